@@ -1,0 +1,37 @@
+// FileNode: the details of one processed file, filed in its directory.
+#pragma once
+
+#include "LinkmoorEngineExport.h"
+#include "app/engine/ServiceTypes.h"
+#include "core/List.h"
+
+class DirNode;
+
+// The name is the file's path below the root URL.
+class LINKMOOR_ENGINE_API FileNode : public NamedNode {
+public:
+    static constexpr unsigned long kType = 2;
+
+    FileNode(const char* name, DirNode* parent = nullptr);
+    ~FileNode() override;
+
+    DirNode* parent;
+    long serial = 0;
+    bool hasparams = false;
+    long linklevel = 0;
+    unsigned long servicetype = kRecordServiceUnknown;
+    String base;
+    String filename;
+    long httpstatus = 0;
+    long size = 0;
+    bool downloaded = false;
+    long seconds = 0;
+    String dateprocessed;
+    String datemodified;
+    String title;
+    String contenttype;
+    List responseheaders; // MetaInfo, arrival order
+    List metatags;        // MetaInfo, document order
+    List pagelinks;       // LinkNode, name order
+    List linkpositions;   // LinkPosition, ascending position
+};

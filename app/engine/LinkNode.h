@@ -1,0 +1,24 @@
+// LinkNode: one link, as a site's master record, a discarded link or a page's link.
+#pragma once
+
+#include "LinkmoorEngineExport.h"
+#include "app/engine/ServiceTypes.h"
+#include "core/List.h"
+
+// Which list a record stands in tells its kind; the name is the resolved URL.
+class LINKMOOR_ENGINE_API LinkNode : public NamedNode {
+public:
+    static constexpr unsigned long kType = 4;
+
+    explicit LinkNode(const char* name);
+    ~LinkNode() override;
+
+    LinkNode* master = nullptr; // a page link's record in the site's links
+    String link;
+    unsigned long servicetype = kRecordServiceUnknown;
+    bool external = false;
+    long count = 0;
+    String info;
+    String date;
+    long status = 0;
+};

@@ -1,0 +1,60 @@
+// Constructors and destructors of the crawl's records; the lists they own free themselves.
+#include "app/engine/DirNode.h"
+#include "app/engine/FileNode.h"
+#include "app/engine/LinkNode.h"
+#include "app/engine/LinkPosition.h"
+#include "app/engine/MetaInfo.h"
+#include "app/engine/SiteFile.h"
+#include "app/engine/SiteRules.h"
+
+SiteFile::SiteFile(const char* name) : NamedNode(name) {}
+SiteFile::~SiteFile() = default;
+
+DirNode::DirNode(const char* name, WebSite* owner) : NamedNode(name), site(owner) {
+    type = kType;
+}
+DirNode::~DirNode() = default;
+
+FileNode::FileNode(const char* name, DirNode* directory) : NamedNode(name), parent(directory) {
+    type = kType;
+}
+FileNode::~FileNode() = default;
+
+LinkNode::LinkNode(const char* name) : NamedNode(name) {
+    type = kType;
+}
+LinkNode::~LinkNode() = default;
+
+LinkPosition::LinkPosition(const char* name, long at, long bytes)
+    : NamedNode(name), position(at), length(bytes) {
+    type = kType;
+}
+LinkPosition::~LinkPosition() = default;
+
+void LinkPosition::InsertOrdered(List& positions, LinkPosition* record) {
+    for (Node* n = positions.head; n; n = n->next) {
+        if (static_cast<LinkPosition*>(n)->position > record->position) {
+            positions.Insert(record, n->prev);
+            return;
+        }
+    }
+    positions.AddTail(record);
+}
+
+MetaInfo::MetaInfo(const char* name, const char* text) : NamedNode(name), value(text ? text : "") {}
+MetaInfo::~MetaInfo() = default;
+
+IncludeFile::IncludeFile(const char* name) : NamedNode(name) {}
+IncludeFile::~IncludeFile() = default;
+
+ExcludeFile::ExcludeFile(const char* name, bool robots) : NamedNode(name), fromrobots(robots) {}
+ExcludeFile::~ExcludeFile() = default;
+
+DefaultFile::DefaultFile(const char* name) : NamedNode(name) {}
+DefaultFile::~DefaultFile() = default;
+
+Keyword::Keyword(const char* name, bool required) : NamedNode(name), mustexist(required) {}
+Keyword::~Keyword() = default;
+
+ScriptEvent::ScriptEvent(const char* name) : NamedNode(name) {}
+ScriptEvent::~ScriptEvent() = default;

@@ -1,0 +1,105 @@
+// The crawl's records: defaults, ordering rules and ownership in their lists.
+#include "app/engine/DirNode.h"
+#include "app/engine/FileNode.h"
+#include "app/engine/LinkNode.h"
+#include "app/engine/LinkPosition.h"
+#include "app/engine/MetaInfo.h"
+#include "app/engine/SiteFile.h"
+#include "app/engine/SiteRules.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(SiteRecords, Defaults) {
+    SiteFile file("dir/page.html");
+    EXPECT_EQ(file.servicetype, 0x1000UL);
+    EXPECT_EQ(file.type, 0UL);
+    EXPECT_EQ(file.file, nullptr);
+    EXPECT_FALSE(file.processed || file.excluded || file.parsable);
+    EXPECT_EQ(file.linklevel, 0);
+
+    FileNode details("dir/page.html");
+    EXPECT_EQ(details.type, FileNode::kType);
+    EXPECT_EQ(details.parent, nullptr);
+    EXPECT_EQ(details.servicetype, 0x1000UL);
+    EXPECT_EQ(details.httpstatus, 0);
+
+    DirNode dir("http://example.test/dir/", nullptr);
+    EXPECT_EQ(dir.type, DirNode::kType);
+
+    LinkNode link("http://example.test/");
+    EXPECT_EQ(link.type, LinkNode::kType);
+    EXPECT_EQ(link.count, 0);
+    EXPECT_EQ(link.status, 0);
+    EXPECT_EQ(link.master, nullptr);
+    EXPECT_EQ(link.servicetype, 0x1000UL);
+
+    ScriptEvent event("OnFile");
+    EXPECT_EQ(event.enabled, 1);
+    EXPECT_EQ(event.eventkind, 0);
+    EXPECT_EQ(event.filters, -1);
+
+    EXPECT_FALSE(ExcludeFile("/cgi-bin/").fromrobots);
+    EXPECT_TRUE(ExcludeFile("/private/", true).fromrobots);
+    EXPECT_FALSE(Keyword("phrase").mustexist);
+    EXPECT_STREQ(MetaInfo("Server", nullptr).value.GetString(), "");
+}
+
+TEST(SiteRecords, LinkPositionsStayAscending) {
+    struct Case {
+        std::vector<long> inserted;
+        std::vector<long> expected;
+    } cases[] = {
+        {{10, 100, 50}, {10, 50, 100}},
+        {{100, 10}, {10, 100}},
+        {{5, 5, 1}, {1, 5, 5}},
+        {{7}, {7}},
+    };
+    for (const auto& c : cases) {
+        List positions;
+        for (long p : c.inserted)
+            LinkPosition::InsertOrdered(positions, new LinkPosition("l", p, 1));
+        std::vector<long> got;
+        for (Node* n = positions.head; n; n = n->next)
+            got.push_back(static_cast<LinkPosition*>(n)->position);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(positions.tail, positions.FindNode(positions.count - 1));
+    }
+}
+
+TEST(SiteRecords, FoundInOwnedLists) {
+    List files;
+    for (const char* name : {"b.html", "A.html", "c/index.html"})
+        files.AddNode(new SiteFile(name), kAddSortedNoCase);
+    static_cast<SiteFile*>(files.FindNode("b.html", 0, 1))->type = 2;
+    files.head->priority = 9;
+
+    EXPECT_STREQ(files.FindNode(0L) ? static_cast<NamedNode*>(files.FindNode(0L))->GetName() : "",
+                 "A.html");
+    EXPECT_NE(files.FindNode("a.HTML", 0, 1), nullptr);
+    EXPECT_EQ(files.FindNode("a.HTML", 1, 1), nullptr);
+    EXPECT_STREQ(static_cast<SiteFile*>(files.FindNodeType(2))->GetName(), "b.html");
+    EXPECT_STREQ(static_cast<SiteFile*>(files.FindNodePriority(9))->GetName(), "A.html");
+    EXPECT_EQ(files.GetNodePos("C/INDEX.HTML"), 2);
+}
+
+// Destroying a directory takes its subdirectories, their file details and
+// every list those details hold; the sanitizer build reports anything left.
+TEST(SiteRecords, DirectoryOwnsItsSubtree) {
+    auto* root = new DirNode("http://example.test/", nullptr);
+    auto* sub = new DirNode("http://example.test/sub/", nullptr);
+    root->subdirs.AddNode(sub, kAddSortedNoCase);
+    auto* page = new FileNode("sub/page.html", sub);
+    page->responseheaders.AddTail(new MetaInfo("Server", "test"));
+    page->metatags.AddTail(new MetaInfo("keywords", "a, b"));
+    page->pagelinks.AddNode(new LinkNode("http://example.test/x"), kAddSortedNoCase);
+    LinkPosition::InsertOrdered(page->linkpositions, new LinkPosition("x", 12, 3));
+    sub->dirfiles.AddNode(page, kAddSortedNoCase);
+    EXPECT_EQ(root->subdirs.count, 1);
+    delete root;
+}
+
+} // namespace

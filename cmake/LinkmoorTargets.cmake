@@ -1,0 +1,38 @@
+# Helpers that give every library and test target the same shape.
+include(GenerateExportHeader)
+
+# linkmoor_library(NAME <target> EXPORT_MACRO <MACRO> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A shared library named after its deliverable, version 1.0, whose headers are
+# included as <dir/Header.h> from the source root.
+function(linkmoor_library)
+    cmake_parse_arguments(ARG "" "NAME;EXPORT_MACRO;EXPORT_HEADER" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(${ARG_NAME} SHARED ${ARG_SOURCES})
+    set_target_properties(${ARG_NAME} PROPERTIES VERSION 1.0 SOVERSION 1.0)
+    target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/exports)
+    generate_export_header(${ARG_NAME}
+        BASE_NAME ${ARG_NAME}
+        EXPORT_MACRO_NAME ${ARG_EXPORT_MACRO}
+        EXPORT_FILE_NAME ${PROJECT_BINARY_DIR}/exports/${ARG_EXPORT_HEADER})
+    if(ARG_PUBLIC_LIBS)
+        target_link_libraries(${ARG_NAME} PUBLIC ${ARG_PUBLIC_LIBS})
+    endif()
+    if(ARG_PRIVATE_LIBS)
+        target_link_libraries(${ARG_NAME} PRIVATE ${ARG_PRIVATE_LIBS})
+    endif()
+    install(TARGETS ${ARG_NAME} LIBRARY DESTINATION lib)
+endfunction()
+
+# linkmoor_test(NAME <target> SOURCES ... LIBS ...)
+# A GoogleTest program registered with ctest case by case.
+function(linkmoor_test)
+    if(NOT LINKMOOR_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${ARG_NAME} PRIVATE
+        LINKMOOR_TEST_SERVER="${LINKMOOR_TEST_SERVER}"
+        LINKMOOR_DATA_DIR="${LINKMOOR_DATA_DIR}")
+    gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

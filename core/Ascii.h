@@ -1,0 +1,21 @@
+// ASCII-only case folding and comparison: the one rule for case-insensitive text everywhere.
+#pragma once
+
+#include "ORVCoreExport.h"
+
+#include <cstddef>
+
+// Folds 'A'..'Z' to 'a'..'z' and leaves every other byte alone, so UTF-8
+// sequences compare byte for byte.
+inline char AsciiToLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+inline char AsciiToUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+// strcmp-style comparisons of unsigned bytes after folding ASCII letters to lower case.
+ORVCORE_API int AsciiCompareNoCase(const char* a, const char* b);
+ORVCORE_API int AsciiCompareNoCaseN(const char* a, const char* b, size_t n);
+// Byte-order comparison, the case-sensitive twin of AsciiCompareNoCase.
+ORVCORE_API int ByteCompare(const char* a, const char* b);

@@ -1,0 +1,198 @@
+// List and its nodes: linking, ordered insertion and the linear searches.
+#include "core/List.h"
+
+#include "core/Ascii.h"
+
+namespace {
+
+const char* NameOf(const Node* node) {
+    const char* name = static_cast<const NamedNode*>(node)->GetName();
+    return name ? name : "";
+}
+
+// One comparison for ordered insertion and for sorted-stop searches, so a
+// search under the same case rule can never stop before the name it seeks.
+int CompareNames(const char* a, const char* b, bool caseSensitive) {
+    return caseSensitive ? ByteCompare(a, b) : AsciiCompareNoCase(a, b);
+}
+
+} // namespace
+
+Node::~Node() {
+    next = nullptr;
+    prev = nullptr;
+}
+
+NamedNode::NamedNode(const char* text) : name(text ? text : "") {}
+
+NamedNode::~NamedNode() = default;
+
+void NamedNode::SetName(const char* text) {
+    if (text) name.SetString(text);
+}
+
+TreeNode::TreeNode(const char* text) : NamedNode(text) {}
+
+TreeNode::~TreeNode() {
+    children.Empty();
+}
+
+List::~List() {
+    Empty();
+}
+
+void List::AddHead(Node* node) {
+    node->prev = nullptr;
+    node->next = head;
+    if (head)
+        head->prev = node;
+    else
+        tail = node;
+    head = node;
+    ++count;
+}
+
+void List::AddTail(Node* node) {
+    node->next = nullptr;
+    node->prev = tail;
+    if (tail)
+        tail->next = node;
+    else
+        head = node;
+    tail = node;
+    ++count;
+}
+
+void List::Insert(Node* node, Node* after) {
+    if (!after) {
+        AddHead(node);
+        return;
+    }
+    if (after == tail) {
+        AddTail(node);
+        return;
+    }
+    node->prev = after;
+    node->next = after->next;
+    after->next->prev = node;
+    after->next = node;
+    ++count;
+}
+
+void List::AddNode(Node* node, long position) {
+    if (!head || position == kAddHead) {
+        AddHead(node);
+        return;
+    }
+    if (position == kAddSorted || position == kAddSortedNoCase) {
+        bool caseSensitive = position == kAddSorted;
+        const char* name = NameOf(node);
+        for (Node* current = head; current; current = current->next) {
+            if (CompareNames(NameOf(current), name, caseSensitive) >= 0) {
+                Insert(node, current->prev);
+                return;
+            }
+        }
+        AddTail(node);
+        return;
+    }
+    if (position > 0) {
+        Node* before = FindNode(position - 1);
+        if (before) {
+            Insert(node, before);
+            return;
+        }
+    }
+    AddTail(node);
+}
+
+void List::RemHead(int destroy) {
+    Node* node = head;
+    if (!node) return;
+    head = node->next;
+    if (head)
+        head->prev = nullptr;
+    else
+        tail = nullptr;
+    node->next = node->prev = nullptr;
+    --count;
+    if (destroy) delete node;
+}
+
+void List::RemTail(int destroy) {
+    Node* node = tail;
+    if (!node) return;
+    tail = node->prev;
+    if (tail)
+        tail->next = nullptr;
+    else
+        head = nullptr;
+    node->next = node->prev = nullptr;
+    --count;
+    if (destroy) delete node;
+}
+
+void List::Remove(Node* node, int destroy) {
+    if (!node || !node->prev || !node->next) return;
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    node->next = node->prev = nullptr;
+    --count;
+    if (destroy) delete node;
+}
+
+void List::RemoveNode(Node* node, int destroy) {
+    if (!head || !node) return;
+    if (node == head)
+        RemHead(destroy);
+    else if (node == tail)
+        RemTail(destroy);
+    else
+        Remove(node, destroy);
+}
+
+void List::Empty() {
+    while (head)
+        RemHead(1);
+}
+
+NamedNode* List::FindNode(const char* name, int caseSensitive, int sortedStop) const {
+    if (!name) return nullptr;
+    for (Node* current = head; current; current = current->next) {
+        int order = CompareNames(NameOf(current), name, caseSensitive != 0);
+        if (order == 0) return static_cast<NamedNode*>(current);
+        if (sortedStop && order > 0) return nullptr;
+    }
+    return nullptr;
+}
+
+Node* List::FindNode(long index) const {
+    if (index < 0 || index >= count) return nullptr;
+    Node* current = head;
+    while (index-- > 0)
+        current = current->next;
+    return current;
+}
+
+Node* List::FindNodeType(unsigned long wanted) const {
+    for (Node* current = head; current; current = current->next) {
+        if (current->type == wanted) return current;
+    }
+    return nullptr;
+}
+
+Node* List::FindNodePriority(long wanted) const {
+    for (Node* current = head; current; current = current->next) {
+        if (current->priority == wanted) return current;
+    }
+    return nullptr;
+}
+
+long List::GetNodePos(const char* name) const {
+    if (!name) return -1;
+    long index = 0;
+    for (Node* current = head; current; current = current->next, ++index) {
+        if (AsciiCompareNoCase(NameOf(current), name) == 0) return index;
+    }
+    return -1;
+}

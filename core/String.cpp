@@ -1,0 +1,206 @@
+// String: every change allocates a fresh buffer of exactly length + 1 bytes.
+#include "core/String.h"
+
+#include "core/Ascii.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+char* CopyOf(const char* text, size_t length) {
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy) {
+        std::memcpy(copy, text, length);
+        copy[length] = 0;
+    }
+    return copy;
+}
+
+// Comparisons treat a missing buffer or argument as the empty text rather than crash.
+const char* Text(const char* text) {
+    return text ? text : "";
+}
+
+} // namespace
+
+String::String() : buffer(CopyOf("", 0)) {}
+
+String::String(const char* text) : buffer(text ? CopyOf(text, std::strlen(text)) : nullptr) {}
+
+String::String(const String& other)
+    : buffer(other.buffer ? CopyOf(other.buffer, std::strlen(other.buffer)) : nullptr) {}
+
+String::String(String&& other) noexcept : buffer(other.buffer) {
+    other.buffer = nullptr;
+}
+
+String::~String() {
+    std::free(buffer);
+}
+
+bool String::SetString(const char* text) {
+    if (!text) return false;
+    if (text == buffer) return true;
+    char* copy = CopyOf(text, std::strlen(text));
+    std::free(buffer);
+    buffer = copy;
+    return copy != nullptr;
+}
+
+void String::FreeString() {
+    std::free(buffer);
+    buffer = nullptr;
+}
+
+long String::GetLength() const {
+    return buffer ? static_cast<long>(std::strlen(buffer)) : 0;
+}
+
+int String::CompareString(const char* other) const {
+    return AsciiCompareNoCase(Text(buffer), Text(other));
+}
+int String::CompareString(const String& other) const {
+    return CompareString(other.buffer);
+}
+
+bool String::operator==(const char* other) const {
+    return ByteCompare(Text(buffer), Text(other)) == 0;
+}
+bool String::operator==(const String& other) const {
+    return *this == other.buffer;
+}
+bool String::operator<(const char* other) const {
+    return ByteCompare(Text(buffer), Text(other)) < 0;
+}
+bool String::operator<(const String& other) const {
+    return *this < other.buffer;
+}
+bool String::operator>(const char* other) const {
+    return ByteCompare(Text(buffer), Text(other)) > 0;
+}
+bool String::operator>(const String& other) const {
+    return *this > other.buffer;
+}
+
+String& String::operator=(const char* text) {
+    SetString(text);
+    return *this;
+}
+
+String& String::operator=(const String& other) {
+    if (this != &other) SetString(other.buffer);
+    return *this;
+}
+
+String& String::operator=(String&& other) noexcept {
+    if (this != &other) {
+        std::free(buffer);
+        buffer = other.buffer;
+        other.buffer = nullptr;
+    }
+    return *this;
+}
+
+String& String::operator+=(const char* text) {
+    if (!text) return *this;
+    size_t own = buffer ? std::strlen(buffer) : 0;
+    size_t add = std::strlen(text);
+    char* joined = static_cast<char*>(std::malloc(own + add + 1));
+    if (!joined) return *this;
+    if (own) std::memcpy(joined, buffer, own);
+    std::memcpy(joined + own, text, add);
+    joined[own + add] = 0;
+    std::free(buffer);
+    buffer = joined;
+    return *this;
+}
+
+String& String::operator+=(const String& other) {
+    if (&other == this) {
+        String copy(other);
+        return *this += copy.buffer;
+    }
+    return *this += other.buffer;
+}
+
+int String::Find(const char* pattern) const {
+    return Find(pattern, 0);
+}
+
+int String::Find(const char* pattern, long start) const {
+    long length = GetLength();
+    if (!pattern || length == 0 || start < 0 || start >= length) return -1;
+    long patternLength = static_cast<long>(std::strlen(pattern));
+    if (length - start < patternLength) return -1;
+    for (long p = start; p < length && p + patternLength <= length; ++p) {
+        if (std::memcmp(buffer + p, pattern, patternLength) == 0) return static_cast<int>(p);
+    }
+    return -1;
+}
+
+void String::SubString(String& destination, long start, long count) const {
+    long length = GetLength();
+    if (start < 0) start = 0;
+    // A start beyond the end is a caller's error; clamping keeps it harmless.
+    if (start > length) start = length;
+    if (count == -1) count = length - start;
+    if (count <= 0) {
+        destination.SetString("");
+        return;
+    }
+    char* piece = static_cast<char*>(std::calloc(count + 1, 1));
+    if (!piece) return;
+    if (buffer) std::strncpy(piece, buffer + start, count);
+    std::free(destination.buffer);
+    destination.buffer = piece;
+}
+
+String String::Mid(long start, long count) const {
+    String result;
+    SubString(result, start, count);
+    return result;
+}
+
+// Yields n - 1 bytes: the file readers compare Left(11) with the ten bytes of
+// "<FileType " and depend on it.
+String String::Left(long n) const {
+    String result;
+    SubString(result, 0, n - 1);
+    return result;
+}
+
+String String::Right(long n) const {
+    String result;
+    SubString(result, GetLength() - n, n);
+    return result;
+}
+
+String String::SpanExcluding(const char* set) const {
+    if (!buffer || !set) return String();
+    return String(buffer + std::strspn(buffer, set));
+}
+
+void String::TrimLeft() {
+    if (!buffer) return;
+    String rest = SpanExcluding(" \t");
+    SetString(rest.buffer);
+}
+
+void String::TrimRight() {
+    if (!buffer) return;
+    for (long i = GetLength() - 1; i >= 0 && (buffer[i] == ' ' || buffer[i] == '\t'); --i) {
+        buffer[i] = 0;
+    }
+}
+
+char String::GetAt(long index) const {
+    if (index < 0 || index >= GetLength()) return static_cast<char>(-1);
+    return buffer[index];
+}
+
+void String::SetAt(long index, char byte) {
+    if (index < 0 || index >= GetLength()) return;
+    buffer[index] = byte;
+}

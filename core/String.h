@@ -1,0 +1,55 @@
+// String: the owned, NUL-terminated byte string used by every library of the system.
+#pragma once
+
+#include "ORVCoreExport.h"
+
+// Lengths and positions count bytes. Several operations have deliberate quirks
+// that callers rely on (Left of n yields n - 1 bytes); see String.cpp.
+class ORVCORE_API String {
+public:
+    String();
+    String(const char* text);
+    String(const String& other);
+    String(String&& other) noexcept;
+    virtual ~String();
+
+    bool SetString(const char* text);
+    void FreeString();
+    const char* GetString() const { return buffer; }
+    long GetLength() const;
+    bool IsEmpty() const { return GetLength() == 0; }
+
+    // The only case-insensitive operation; the operators compare bytes.
+    int CompareString(const char* other) const;
+    int CompareString(const String& other) const;
+
+    bool operator==(const char* other) const;
+    bool operator==(const String& other) const;
+    bool operator<(const char* other) const;
+    bool operator<(const String& other) const;
+    bool operator>(const char* other) const;
+    bool operator>(const String& other) const;
+
+    String& operator=(const char* text);
+    String& operator=(const String& other);
+    String& operator=(String&& other) noexcept;
+    String& operator+=(const char* text);
+    String& operator+=(const String& other);
+
+    int Find(const char* pattern) const;
+    int Find(const char* pattern, long start) const;
+
+    void SubString(String& destination, long start, long count) const;
+    String Mid(long start, long count) const;
+    String Left(long n) const;
+    String Right(long n) const;
+    String SpanExcluding(const char* set) const;
+    void TrimLeft();
+    void TrimRight();
+
+    char GetAt(long index) const;
+    void SetAt(long index, char byte);
+
+private:
+    char* buffer;
+};

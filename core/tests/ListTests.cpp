@@ -1,0 +1,203 @@
+// List: position codes, ordered insertion, sorted-stop searches and ownership.
+#include "core/List.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Names(const List& list) {
+    std::vector<std::string> names;
+    for (Node* n = list.head; n; n = n->next)
+        names.push_back(static_cast<NamedNode*>(n)->GetName());
+    return names;
+}
+
+// Walks both directions so a broken prev link or count shows up.
+void ExpectConsistent(const List& list) {
+    long forward = 0;
+    Node* last = nullptr;
+    for (Node* n = list.head; n; n = n->next) {
+        EXPECT_EQ(n->prev, last);
+        last = n;
+        ++forward;
+    }
+    EXPECT_EQ(last, list.tail);
+    EXPECT_EQ(forward, list.count);
+    EXPECT_EQ(list.count == 0, list.head == nullptr && list.tail == nullptr);
+}
+
+void Fill(List& list, std::initializer_list<const char*> names, long position) {
+    for (const char* name : names)
+        list.AddNode(new NamedNode(name), position);
+}
+
+// Counts destructions so ownership can be checked.
+struct Counted : NamedNode {
+    explicit Counted(int* counter, const char* name = "n") : NamedNode(name), counter(counter) {}
+    ~Counted() override { ++*counter; }
+    int* counter;
+};
+
+TEST(List, OrderedInsertion) {
+    struct Case {
+        long position;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {kAddSortedNoCase, {"a", "A", "b", "C"}},
+        {kAddSorted, {"A", "C", "a", "b"}},
+        {kAddTail, {"b", "A", "a", "C"}},
+        {kAddHead, {"C", "a", "A", "b"}},
+        {-7, {"b", "A", "a", "C"}},
+    };
+    for (const auto& c : cases) {
+        List list;
+        Fill(list, {"b", "A", "a", "C"}, c.position);
+        EXPECT_EQ(Names(list), c.expected) << "position " << c.position;
+        ExpectConsistent(list);
+    }
+}
+
+TEST(List, InsertAtIndex) {
+    struct Case {
+        long position;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {1, {"x", "new", "y", "z"}},
+        {2, {"x", "y", "new", "z"}},
+        {3, {"x", "y", "z", "new"}},
+        {10, {"x", "y", "z", "new"}},
+    };
+    for (const auto& c : cases) {
+        List list;
+        Fill(list, {"x", "y", "z"}, kAddTail);
+        list.AddNode(new NamedNode("new"), c.position);
+        EXPECT_EQ(Names(list), c.expected) << "position " << c.position;
+        ExpectConsistent(list);
+        list.AddTail(new NamedNode("after"));
+        EXPECT_EQ(Names(list).back(), "after");
+        ExpectConsistent(list);
+    }
+    List empty;
+    empty.AddNode(new NamedNode("only"), 5);
+    EXPECT_EQ(empty.head, empty.tail);
+    ExpectConsistent(empty);
+}
+
+TEST(List, FindByName) {
+    List list;
+    Fill(list, {"a", "b", "c"}, kAddSortedNoCase);
+    struct Case {
+        const char* name;
+        int caseSensitive;
+        int sortedStop;
+        const char* expected; // nullptr: not found
+    } cases[] = {
+        {"B", 0, 1, "b"},     {"B", 1, 1, nullptr}, {"B", 1, 0, nullptr}, {"c", 1, 1, "c"},
+        {"0", 0, 1, nullptr}, {"d", 0, 1, nullptr}, {"C", 0, 0, "c"},
+    };
+    for (const auto& c : cases) {
+        NamedNode* found = list.FindNode(c.name, c.caseSensitive, c.sortedStop);
+        if (c.expected) {
+            ASSERT_NE(found, nullptr) << c.name;
+            EXPECT_STREQ(found->GetName(), c.expected);
+        } else {
+            EXPECT_EQ(found, nullptr) << c.name;
+        }
+    }
+    EXPECT_EQ(List().FindNode("a", 0, 0), nullptr);
+}
+
+// Names that differ only around the letters (where upper- and lower-case
+// folding disagree) must still be found by a sorted-stop search in a list
+// built by ordered insertion under the same rule.
+TEST(List, SortedStopNeverMisses) {
+    const char* names[] = {"_x", "Zeta", "alpha", "[b", "ABC", "abd", "a_c", "Ab", "~", "\xc3\xa9"};
+    for (int caseSensitive = 0; caseSensitive <= 1; ++caseSensitive) {
+        List list;
+        for (const char* n : names)
+            list.AddNode(new NamedNode(n), caseSensitive ? kAddSorted : kAddSortedNoCase);
+        for (const char* n : names) {
+            NamedNode* found = list.FindNode(n, caseSensitive, 1);
+            ASSERT_NE(found, nullptr) << n << " case " << caseSensitive;
+        }
+    }
+}
+
+TEST(List, FindByIndexTypeAndPriority) {
+    List list;
+    Fill(list, {"a", "b", "c"}, kAddTail);
+    list.FindNode(1L)->type = 7;
+    list.FindNode(2L)->priority = 3;
+    EXPECT_EQ(list.FindNode(-1L), nullptr);
+    EXPECT_EQ(list.FindNode(3L), nullptr);
+    EXPECT_STREQ(static_cast<NamedNode*>(list.FindNode(2L))->GetName(), "c");
+    EXPECT_EQ(list.FindNodeType(7), list.FindNode(1L));
+    EXPECT_EQ(list.FindNodeType(8), nullptr);
+    EXPECT_EQ(list.FindNodePriority(3), list.FindNode(2L));
+    EXPECT_EQ(list.FindNodePriority(0), list.head);
+    EXPECT_EQ(list.GetNodePos("C"), 2);
+    EXPECT_EQ(list.GetNodePos("x"), -1);
+}
+
+TEST(List, RemovalAndOwnership) {
+    int destroyed = 0;
+    {
+        List list;
+        list.RemHead(1);
+        list.RemTail(1);
+        list.RemoveNode(nullptr, 1);
+        ExpectConsistent(list);
+
+        auto* only = new Counted(&destroyed);
+        list.AddTail(only);
+        list.RemoveNode(only, 1);
+        EXPECT_EQ(destroyed, 1);
+        ExpectConsistent(list);
+
+        auto* a = new Counted(&destroyed, "a");
+        auto* b = new Counted(&destroyed, "b");
+        auto* c = new Counted(&destroyed, "c");
+        list.AddTail(a);
+        list.AddTail(b);
+        list.AddTail(c);
+        list.RemoveNode(b, 0);
+        EXPECT_EQ(destroyed, 1) << "removal without destroy hands the node back";
+        EXPECT_EQ(b->next, nullptr);
+        EXPECT_EQ(b->prev, nullptr);
+        EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "c"}));
+        delete b;
+        list.RemoveNode(c, 1);
+        EXPECT_EQ(list.tail, a);
+        ExpectConsistent(list);
+        list.AddTail(new Counted(&destroyed));
+    }
+    EXPECT_EQ(destroyed, 5) << "the list destroys what it still holds";
+}
+
+TEST(List, TreeNodeOwnsChildren) {
+    int destroyed = 0;
+    struct CountedTree : TreeNode {
+        explicit CountedTree(int* counter) : TreeNode("t"), counter(counter) {}
+        ~CountedTree() override { ++*counter; }
+        int* counter;
+    };
+    auto* root = new CountedTree(&destroyed);
+    auto* child = new CountedTree(&destroyed);
+    root->AddChild(child, kAddTail);
+    child->AddChild(new CountedTree(&destroyed), kAddTail);
+    delete root;
+    EXPECT_EQ(destroyed, 3);
+}
+
+TEST(List, NamedNodeNames) {
+    NamedNode unnamed(nullptr);
+    EXPECT_STREQ(unnamed.GetName(), "");
+    unnamed.SetName("x");
+    unnamed.SetName(nullptr);
+    EXPECT_STREQ(unnamed.GetName(), "x");
+}
+
+} // namespace
