@@ -180,6 +180,30 @@ bool File::ReadString() {
     return result;
 }
 
+bool File::ReadFullLine() {
+    char buffer[kLineSize + 1];
+    String whole;
+    for (;;) {
+        buffer[0] = 0;
+        if (!GetLine(buffer, kLineSize, false)) {
+            line = whole;
+            return false;
+        }
+        whole += buffer;
+        long length = whole.GetLength();
+        if (length > 0 && whole.GetAt(length - 1) == '\n') {
+            long end = length - 1;
+            if (end > 0 && whole.GetAt(end - 1) == '\r') --end;
+            whole.SubString(line, 0, end);
+            return true;
+        }
+        if (endOfFile) {
+            line = whole;
+            return true;
+        }
+    }
+}
+
 bool File::ParseLine() {
     line.TrimLeft();
     line.TrimRight();

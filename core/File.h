@@ -38,6 +38,9 @@ public:
     // Stores at most size bytes plus a NUL: buffer must hold size + 1 bytes.
     bool GetLine(char* buffer, long size, bool stripLineEnd);
     bool ReadString();
+    // Like ReadString, but the whole line lands in `line` however long it is,
+    // so long attribute lines are never split into pieces.
+    bool ReadFullLine();
     bool ParseLine();
 
     String line;

@@ -105,6 +105,28 @@ TEST_F(FileTest, ReadStringAtBufferSize) {
     EXPECT_STREQ(file.line.GetString(), "next");
 }
 
+TEST_F(FileTest, ReadFullLineKeepsLongLinesWhole) {
+    std::string longLine(3 * File::kLineSize + 17, 'y');
+    File file;
+    ASSERT_TRUE(file.OpenReadFile(Make(longLine + "\r\n" + "short\r\n" + "last").c_str()));
+    struct Expect {
+        std::string text;
+        bool eof;
+    } expected[] = {{longLine, false}, {"short", false}, {"last", true}};
+    for (const auto& e : expected) {
+        ASSERT_TRUE(file.ReadFullLine());
+        EXPECT_EQ(std::string(file.line.GetString()), e.text);
+        EXPECT_EQ(file.IsEOF(), e.eof);
+    }
+    // A CR that ends one piece and an LF that starts the next still make one line end.
+    std::string split(File::kLineSize - 1, 'z');
+    ASSERT_TRUE(file.OpenReadFile(Make(split + "\r\nnext\n", "split.txt").c_str()));
+    ASSERT_TRUE(file.ReadFullLine());
+    EXPECT_EQ(std::string(file.line.GetString()), split);
+    ASSERT_TRUE(file.ReadFullLine());
+    EXPECT_STREQ(file.line.GetString(), "next");
+}
+
 TEST_F(FileTest, OpenRules) {
     File file;
     EXPECT_FALSE(file.Open(nullptr, File::kRead, 0, false));

@@ -1,0 +1,110 @@
+// FileType records and the ordered, lockable list that finds them by extension.
+#include "app/engine/FileType.h"
+
+#include "core/Ascii.h"
+
+#include <cstring>
+#include <string>
+
+FileType::FileType(const char* ext) : NamedNode(ext) {}
+
+FileType::~FileType() = default;
+
+void FileType::Reset() {
+    parse = parsedefault;
+    safe = safedefault;
+    exclude = false;
+    download = true;
+    minsize = 0;
+    maxsize = 0;
+}
+
+FileTypeList::FileTypeList() = default;
+
+FileTypeList::~FileTypeList() = default;
+
+FileType* FileTypeList::FindExtension(const char* ext) const {
+    std::lock_guard guard(lock);
+    return static_cast<FileType*>(FindNode(ext, 0, 1));
+}
+
+long FileTypeList::GetImageIndex(const char* ext) const {
+    FileType* type = FindExtension(ext);
+    return type ? type->imageindex : -1;
+}
+
+namespace {
+
+void ApplySystemInfo(FileType* type, const SystemTypeInfo& info) {
+    type->ostypename = info.typeName;
+    if (type->ostypename.IsEmpty()) {
+        // ".xyz" reads "XYZ File" when the desktop has no name for it.
+        std::string name = type->GetName();
+        if (!name.empty() && name[0] == '.') name.erase(0, 1);
+        for (char& c : name)
+            c = AsciiToUpper(c);
+        name += " File";
+        type->ostypename = name.c_str();
+    }
+    type->opencommand = info.openCommand;
+    type->iconname = info.iconName;
+}
+
+} // namespace
+
+bool FileTypeList::AddFileType(FileType* type) {
+    SystemTypeInfo info;
+    if (!GetSystemTypeInfo(type->GetName(), info)) return false;
+    std::lock_guard guard(lock);
+    type->imageindex = kFixedImages + count;
+    AddNode(type, kAddSortedNoCase);
+    ApplySystemInfo(type, info);
+    return true;
+}
+
+void FileTypeList::AddKnownFileType(FileType* type) {
+    SystemTypeInfo info;
+    GetSystemTypeInfo(type->GetName(), info);
+    std::lock_guard guard(lock);
+    type->imageindex = kFixedImages + count;
+    AddNode(type, kAddSortedNoCase);
+    ApplySystemInfo(type, info);
+}
+
+FileType* FileTypeList::GetSystemFileType(const char* ext) {
+    if (!ext || !*ext) return nullptr;
+    std::lock_guard guard(lock);
+    if (FileType* found = FindExtension(ext)) return found;
+    auto* type = new FileType(ext);
+    if (AddFileType(type)) return type;
+    delete type;
+    return nullptr;
+}
+
+void FileTypeList::CopyFrom(const FileTypeList& other) {
+    if (&other == this) return;
+    std::scoped_lock guard(lock, other.lock);
+    Empty();
+    for (Node* n = other.head; n; n = n->next) {
+        auto* from = static_cast<FileType*>(n);
+        auto* to = new FileType(from->GetName());
+        to->type = from->type;
+        to->system = from->system;
+        to->mime = from->mime;
+        to->desc = from->desc;
+        to->exclude = from->exclude;
+        to->parse = from->parse;
+        to->safe = from->safe;
+        to->download = from->download;
+        to->minsize = from->minsize;
+        to->maxsize = from->maxsize;
+        to->openwith = from->openwith;
+        to->ostypename = from->ostypename;
+        to->opencommand = from->opencommand;
+        to->parsedefault = from->parsedefault;
+        to->safedefault = from->safedefault;
+        to->iconname = from->iconname;
+        to->imageindex = kFixedImages + count;
+        AddTail(to);
+    }
+}

@@ -1,0 +1,17 @@
+// Reading and writing file type lists: the global file types file and the lists inside web site
+// blocks.
+#pragma once
+
+#include "LinkmoorPersistExport.h"
+#include "app/engine/FileType.h"
+#include "core/File.h"
+
+// Fills a record from one "<FileType .../>" line; always true.
+LINKMOOR_PERSIST_API bool ReadFileType(FileType& type, const char* line);
+LINKMOOR_PERSIST_API bool WriteFileType(const FileType& type, File& file);
+// Replaces the list's content; false, with the list unchanged, when the file cannot be opened.
+LINKMOOR_PERSIST_API bool LoadFileTypes(FileTypeList& list, const char* path);
+// Writes the list's lines between "<FileTypeList>" and "</FileTypeList>".
+LINKMOOR_PERSIST_API bool WriteFileTypeList(const FileTypeList& list, File& file);
+LINKMOOR_PERSIST_API bool SaveFileTypes(const FileTypeList& list, const char* path,
+                                        bool withHeader);
