@@ -39,6 +39,30 @@ TreeNode::~TreeNode() {
 
 List::~List() {
     Empty();
+    delete nameIndex;
+}
+
+void List::EnableIndex(bool caseSensitive, ListIndex::KeyFunction keyFunction) {
+    DisableIndex();
+    nameIndex = new ListIndex(caseSensitive, keyFunction);
+    for (Node* n = head; n; n = n->next)
+        nameIndex->Add(n);
+}
+
+void List::DisableIndex() {
+    delete nameIndex;
+    nameIndex = nullptr;
+}
+
+Node* List::FindByKey(const std::string& key, bool caseSensitive) const {
+    return nameIndex ? nameIndex->Find(key, caseSensitive) : nullptr;
+}
+
+void List::Unlinked(Node* node, int destroy) {
+    node->next = node->prev = nullptr;
+    --count;
+    if (nameIndex) nameIndex->Remove(node);
+    if (destroy) delete node;
 }
 
 void List::AddHead(Node* node) {
@@ -50,6 +74,7 @@ void List::AddHead(Node* node) {
         tail = node;
     head = node;
     ++count;
+    if (nameIndex) nameIndex->Add(node);
 }
 
 void List::AddTail(Node* node) {
@@ -61,6 +86,7 @@ void List::AddTail(Node* node) {
         head = node;
     tail = node;
     ++count;
+    if (nameIndex) nameIndex->Add(node);
 }
 
 void List::Insert(Node* node, Node* after) {
@@ -77,6 +103,7 @@ void List::Insert(Node* node, Node* after) {
     after->next->prev = node;
     after->next = node;
     ++count;
+    if (nameIndex) nameIndex->Add(node);
 }
 
 void List::AddNode(Node* node, long position) {
@@ -87,6 +114,14 @@ void List::AddNode(Node* node, long position) {
     if (position == kAddSorted || position == kAddSortedNoCase) {
         bool caseSensitive = position == kAddSorted;
         const char* name = NameOf(node);
+        if (nameIndex && !nameIndex->keyFunction && nameIndex->caseSensitive == caseSensitive) {
+            Node* before = nameIndex->FirstNotLess(name);
+            if (before)
+                Insert(node, before->prev);
+            else
+                AddTail(node);
+            return;
+        }
         for (Node* current = head; current; current = current->next) {
             if (CompareNames(NameOf(current), name, caseSensitive) >= 0) {
                 Insert(node, current->prev);
@@ -114,9 +149,7 @@ void List::RemHead(int destroy) {
         head->prev = nullptr;
     else
         tail = nullptr;
-    node->next = node->prev = nullptr;
-    --count;
-    if (destroy) delete node;
+    Unlinked(node, destroy);
 }
 
 void List::RemTail(int destroy) {
@@ -127,18 +160,14 @@ void List::RemTail(int destroy) {
         tail->next = nullptr;
     else
         head = nullptr;
-    node->next = node->prev = nullptr;
-    --count;
-    if (destroy) delete node;
+    Unlinked(node, destroy);
 }
 
 void List::Remove(Node* node, int destroy) {
     if (!node || !node->prev || !node->next) return;
     node->prev->next = node->next;
     node->next->prev = node->prev;
-    node->next = node->prev = nullptr;
-    --count;
-    if (destroy) delete node;
+    Unlinked(node, destroy);
 }
 
 void List::RemoveNode(Node* node, int destroy) {
@@ -158,6 +187,9 @@ void List::Empty() {
 
 NamedNode* List::FindNode(const char* name, int caseSensitive, int sortedStop) const {
     if (!name) return nullptr;
+    // A case-folded index also answers exact questions; the reverse needs the walk.
+    if (nameIndex && !nameIndex->keyFunction && (caseSensitive || !nameIndex->caseSensitive))
+        return static_cast<NamedNode*>(nameIndex->Find(name, caseSensitive != 0));
     for (Node* current = head; current; current = current->next) {
         int order = CompareNames(NameOf(current), name, caseSensitive != 0);
         if (order == 0) return static_cast<NamedNode*>(current);

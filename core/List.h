@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ORVCoreExport.h"
+#include "core/ListIndex.h"
 #include "core/String.h"
 
 // Position codes of List::AddNode.
@@ -63,9 +64,23 @@ public:
     Node* FindNodePriority(long priority) const;
     long GetNodePos(const char* name) const;
 
+    // An optional index of the names (or of keyFunction's form of them):
+    // kept current by every link and unlink, it answers FindNode and ordered
+    // insertion without walking. A name must not change while indexed.
+    void EnableIndex(bool caseSensitive, ListIndex::KeyFunction keyFunction = nullptr);
+    void DisableIndex();
+    const ListIndex* GetIndex() const { return nameIndex; }
+    // The indexed node whose key equals key, under the index's rule or exactly
+    // when caseSensitive; null when none or when the list has no index.
+    Node* FindByKey(const std::string& key, bool caseSensitive) const;
+
     Node* head = nullptr;
     Node* tail = nullptr;
     long count = 0;
+
+private:
+    void Unlinked(Node* node, int destroy);
+    ListIndex* nameIndex = nullptr;
 };
 
 class ORVCORE_API TreeNode : public NamedNode {

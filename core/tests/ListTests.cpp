@@ -1,4 +1,5 @@
 // List: position codes, ordered insertion, sorted-stop searches and ownership.
+#include "core/Ascii.h"
 #include "core/List.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,76 @@ TEST(List, NamedNodeNames) {
     unnamed.SetName("x");
     unnamed.SetName(nullptr);
     EXPECT_STREQ(unnamed.GetName(), "x");
+}
+
+} // namespace
+
+namespace {
+
+// An indexed list must behave exactly like a plain one: same order after
+// ordered insertion and removals, same answers from FindNode.
+TEST(ListIndex, BehavesLikeTheWalk) {
+    const char* alphabet = "aAbB_./~";
+    for (int caseSensitive = 0; caseSensitive <= 1; ++caseSensitive) {
+        long position = caseSensitive ? kAddSorted : kAddSortedNoCase;
+        List plain;
+        List indexed;
+        indexed.EnableIndex(caseSensitive != 0);
+        unsigned seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+        std::vector<std::string> made;
+        for (int i = 0; i < 600; ++i) {
+            std::string name;
+            for (unsigned n = 1 + next() % 3; n > 0; --n)
+                name += alphabet[next() % 8];
+            made.push_back(name);
+            if (!plain.FindNode(name.c_str(), caseSensitive, 1)) {
+                plain.AddNode(new NamedNode(name.c_str()), position);
+                indexed.AddNode(new NamedNode(name.c_str()), position);
+            }
+            if (next() % 5 == 0) {
+                long at = static_cast<long>(next() % plain.count);
+                plain.RemoveNode(plain.FindNode(at), 1);
+                indexed.RemoveNode(indexed.FindNode(at), 1);
+            }
+        }
+        ASSERT_EQ(Names(indexed), Names(plain)) << "case " << caseSensitive;
+        ExpectConsistent(indexed);
+        for (const std::string& name : made) {
+            for (int cs = 0; cs <= 1; ++cs) {
+                NamedNode* a = plain.FindNode(name.c_str(), cs, 0);
+                // A sorted stop is only sound under the rule the list is sorted by.
+                NamedNode* b = indexed.FindNode(name.c_str(), cs, cs == caseSensitive);
+                ASSERT_EQ(a == nullptr, b == nullptr) << name << " cs " << cs;
+                if (a) {
+                    EXPECT_EQ(AsciiCompareNoCase(a->GetName(), b->GetName()), 0);
+                }
+                if (a && cs) {
+                    EXPECT_STREQ(a->GetName(), b->GetName());
+                }
+            }
+        }
+        indexed.Empty();
+        EXPECT_EQ(indexed.FindNode("a", 0, 0), nullptr);
+    }
+}
+
+// Keyed lookups find names through their reduced form.
+TEST(ListIndex, KeyFunction) {
+    List dirs;
+    dirs.EnableIndex(false, [](const char* name) {
+        std::string s = name;
+        size_t scheme = s.find("://");
+        return scheme == std::string::npos ? s : s.substr(scheme + 3);
+    });
+    dirs.AddTail(new NamedNode("http://h/a"));
+    dirs.AddTail(new NamedNode("https://h/B"));
+    ASSERT_NE(dirs.FindByKey("h/b", false), nullptr);
+    EXPECT_STREQ(static_cast<NamedNode*>(dirs.FindByKey("h/A", false))->GetName(), "http://h/a");
+    EXPECT_EQ(dirs.FindByKey("h/b", true), nullptr);
+    dirs.RemoveNode(dirs.head, 1);
+    EXPECT_EQ(dirs.FindByKey("h/a", false), nullptr);
+    EXPECT_EQ(List().FindByKey("x", false), nullptr);
 }
 
 } // namespace
