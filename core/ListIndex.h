@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 class Node;
@@ -36,12 +37,13 @@ public:
     const KeyFunction keyFunction;
 
 private:
-    struct Less {
-        bool caseSensitive;
-        bool operator()(const std::string& a, const std::string& b) const;
-    };
-    using Map = std::multimap<std::string, Node*, Less>;
+    // Keys of a case-folded index are stored folded, so plain byte order
+    // (memcmp, as ByteCompare and AsciiCompareNoCase order) does the work.
+    std::string Stored(const std::string& key) const;
+    using Map = std::multimap<std::string, Node*>;
+    // Order, for ordered insertion.
     Map keys;
-    // Where each node stands, so removal works even if its name changed.
-    std::unordered_map<const Node*, Map::iterator> entries;
+    // Equality, for lookups that a large list answers without a tree walk;
+    // its views point into the keys of `keys`.
+    std::unordered_multimap<std::string_view, Node*> hashed;
 };
