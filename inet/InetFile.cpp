@@ -1,0 +1,627 @@
+// InetFile's retrieval: fetches over one libcurl handle per object, response fields, saving.
+#include "inet/InetFile.h"
+
+#include "core/Ascii.h"
+#include "core/File.h"
+
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+
+const char* const InetFile::kDefaultUserAgent = "ORVInet/1.0 (https://www.orrovan.com/)";
+
+namespace {
+
+constexpr size_t kPiece = 1024;
+// A body we do not keep is still read to its end when it is this small, so
+// the connection stays usable for the next fetch; a larger one costs less to
+// cut off than to transfer.
+constexpr unsigned long kDrainLimit = 64 * 1024;
+constexpr long kMaxRedirects = 10;
+
+std::mutex promptMutex;
+InetFile::PasswordPrompt promptFunction = nullptr;
+void* promptContext = nullptr;
+
+std::string Text(const char* text) {
+    return text ? std::string(text) : std::string();
+}
+std::string Text(const String& text) {
+    return Text(text.GetString());
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    return text.size() >= n && AsciiCompareNoCaseN(text.c_str(), prefix, n) == 0;
+}
+
+// Calls visit(value) for every header line named name, compared without
+// case: HTTP/2 servers send names in lower case. The value runs from after
+// the colon and its blanks to the end of the line, the CR excluded.
+template <typename Visit>
+void ForEachHeader(const std::string& raw, const char* name, Visit visit) {
+    const size_t nameLength = std::strlen(name);
+    size_t lineStart = 0;
+    while (lineStart < raw.size()) {
+        size_t lineEnd = raw.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = raw.size();
+        if (lineEnd - lineStart > nameLength && raw[lineStart + nameLength] == ':' &&
+            AsciiCompareNoCaseN(raw.c_str() + lineStart, name, nameLength) == 0) {
+            size_t valueStart = lineStart + nameLength + 1;
+            while (valueStart < lineEnd && (raw[valueStart] == ' ' || raw[valueStart] == '\t'))
+                ++valueStart;
+            size_t valueEnd = lineEnd;
+            if (valueEnd > valueStart && raw[valueEnd - 1] == '\r') --valueEnd;
+            if (!visit(raw.substr(valueStart, valueEnd - valueStart))) return;
+        }
+        lineStart = lineEnd + 1;
+    }
+}
+
+bool FindHeader(const std::string& raw, const char* name, std::string& value) {
+    bool found = false;
+    ForEachHeader(raw, name, [&](const std::string& v) {
+        value = v;
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+// A negative, non-numeric or missing length counts as absent.
+long ParseContentLength(const std::string& value) {
+    size_t end = value.size();
+    while (end > 0 && (value[end - 1] == ' ' || value[end - 1] == '\t'))
+        --end;
+    if (end == 0) return 0;
+    long result = 0;
+    for (size_t i = 0; i < end; ++i) {
+        const char c = value[i];
+        if (c < '0' || c > '9') return 0;
+        if (result > (0x7FFFFFFFL - 9) / 10) return 0x7FFFFFFFL;
+        result = result * 10 + (c - '0');
+    }
+    return result;
+}
+
+bool FindBasicChallenge(const std::string& raw, std::string& realm) {
+    bool found = false;
+    ForEachHeader(raw, "WWW-Authenticate", [&](const std::string& value) {
+        if (!StartsWithNoCase(value, "Basic")) return true;
+        found = true;
+        const size_t pos = value.find("realm=\"");
+        if (pos != std::string::npos) {
+            const size_t end = value.find('"', pos + 7);
+            realm = value.substr(pos + 7, end == std::string::npos ? end : end - pos - 7);
+        }
+        return false;
+    });
+    return found;
+}
+
+std::string Base64(const std::string& in) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        const unsigned v =
+            (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += kAlphabet[(v >> 6) & 63];
+        out += kAlphabet[v & 63];
+    }
+    if (i < in.size()) {
+        const unsigned v =
+            (unsigned char)in[i] << 16 | (i + 1 < in.size() ? (unsigned char)in[i + 1] << 8 : 0);
+        out += kAlphabet[v >> 18];
+        out += kAlphabet[(v >> 12) & 63];
+        out += i + 1 < in.size() ? kAlphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// Links in pages carry spaces and raw UTF-8 that a browser would escape
+// before sending; libcurl refuses them, so the path is escaped the same way.
+std::string EscapeForWire(const std::string& url) {
+    const size_t scheme = url.find("://");
+    const size_t pathStart = scheme == std::string::npos ? 0 : url.find('/', scheme + 3);
+    if (pathStart == std::string::npos) return url;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = url.substr(0, pathStart);
+    for (size_t i = pathStart; i < url.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(url[i]);
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+// State of one fetch, shared with libcurl's callbacks. As a nested type it
+// may reach InetFile's private members.
+struct InetFile::Transfer {
+    enum class Body { Undecided, Keep, Drain };
+
+    InetFile* self = nullptr;
+    Mode mode = Mode::Binary;
+    bool http = false;
+    bool readBody = false;
+    long minSize = 0;
+    long maxSize = 0;
+    std::string requested;
+    bool authDone = false;
+
+    // Per request (an authenticated fetch sends two).
+    std::string headers;
+    Body body = Body::Undecided;
+    unsigned long total = 0;
+    unsigned long drained = 0;
+    bool needAuth = false;
+    bool aborted = false; // cut off on purpose
+    bool overflow = false;
+    bool outOfMemory = false;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    void StartRequest() {
+        headers.clear();
+        body = Body::Undecided;
+        total = 0;
+        drained = 0;
+        needAuth = false;
+        aborted = false;
+        overflow = false;
+        outOfMemory = false;
+        errorBuffer[0] = '\0';
+    }
+
+    void DecideBody();
+    static size_t OnHeader(char* buffer, size_t size, size_t count, void* context);
+    static size_t OnBody(char* buffer, size_t size, size_t count, void* context);
+};
+
+// The header stage of both fetches, run once the final response's headers are
+// in: status and fields, authentication, redirect check, size check. It
+// settles whether the body is kept or only read past.
+void InetFile::Transfer::DecideBody() {
+    body = Body::Drain;
+    if (http) {
+        long code = 0;
+        curl_easy_getinfo(static_cast<CURL*>(self->handle), CURLINFO_RESPONSE_CODE, &code);
+        self->status = code;
+        self->rawHeaders = headers.c_str();
+        self->ProcessHTTPResponse();
+        if (self->status == 401 && !authDone) {
+            needAuth = true;
+            return;
+        }
+    }
+    if (!self->CheckRedirect(requested.c_str()) || !readBody) return;
+
+    const long announced = self->contentLength;
+    if (mode == Mode::Binary) {
+        if (announced != 0) {
+            if (minSize != 0 && announced < minSize) {
+                self->status = kFileTooSmall;
+                return;
+            }
+            if ((maxSize != 0 && announced > maxSize) ||
+                static_cast<unsigned long>(announced) > self->maxBufferSize) {
+                self->status = kFileTooBig;
+                return;
+            }
+        }
+        const unsigned long wanted =
+            announced == 0 ? self->maxBufferSize + 1 : static_cast<unsigned long>(announced) + 1;
+        if (self->NewFileBuffer(wanted) != 0) {
+            self->status = kOutOfMemory;
+            return;
+        }
+    } else if (announced < minSize) {
+        self->status = kFileTooSmall;
+        return;
+    } else if (maxSize != 0 && announced > maxSize) {
+        self->status = kFileTooBig;
+        return;
+    }
+    body = Body::Keep;
+}
+
+size_t InetFile::Transfer::OnHeader(char* buffer, size_t size, size_t count, void* context) {
+    auto* t = static_cast<Transfer*>(context);
+    const size_t n = size * count;
+    try {
+        // Every response of a redirect chain, and every 1xx answer, starts
+        // anew, so the final response's status line and headers remain.
+        if (n >= 5 && std::memcmp(buffer, "HTTP/", 5) == 0) t->headers.clear();
+        t->headers.append(buffer, n);
+    } catch (...) {
+        t->outOfMemory = true;
+        t->aborted = true;
+        return 0;
+    }
+    return n;
+}
+
+size_t InetFile::Transfer::OnBody(char* buffer, size_t size, size_t count, void* context) {
+    auto* t = static_cast<Transfer*>(context);
+    InetFile& self = *t->self;
+    const size_t n = size * count;
+    if (t->body == Body::Undecided) {
+        try {
+            t->DecideBody();
+        } catch (...) {
+            t->outOfMemory = true;
+            t->aborted = true;
+            return 0;
+        }
+    }
+    if (t->body == Body::Drain) {
+        t->drained += n;
+        if (t->drained > kDrainLimit) {
+            t->aborted = true;
+            return 0;
+        }
+        return n;
+    }
+    for (size_t done = 0; done < n;) {
+        const size_t piece = n - done < kPiece ? n - done : kPiece;
+        // The last byte of the buffer is kept for the terminating NUL.
+        if (!self.data || t->total + piece >= self.bufferSize) {
+            t->overflow = true;
+            t->aborted = true;
+            return 0;
+        }
+        std::memcpy(self.data + t->total, buffer + done, piece);
+        t->total += piece;
+        done += piece;
+    }
+    return n;
+}
+
+InetFile::InetFile() : InetFile(nullptr, kDefaultBufferSize) {}
+
+InetFile::InetFile(const char* address, unsigned long size) : url(address ? address : "") {
+    SetUserAgent(kDefaultUserAgent);
+    maxBufferSize = size;
+    NewFileBuffer(size);
+}
+
+InetFile::~InetFile() {
+    if (handle) curl_easy_cleanup(static_cast<CURL*>(handle));
+    std::free(data);
+}
+
+void InetFile::SetPasswordPrompt(PasswordPrompt prompt, void* context) {
+    std::lock_guard<std::mutex> lock(promptMutex);
+    promptFunction = prompt;
+    promptContext = context;
+}
+
+void InetFile::SetUserAgent(const char* agent) {
+    const std::string name = Text(agent);
+    userAgent = name.c_str();
+    requestHeaders = ("Accept: */*\r\nUser-Agent: " + name + "\r\n").c_str();
+}
+
+long InetFile::NewFileBuffer(unsigned long size) {
+    if (data && bufferSize >= size) return 0;
+    std::free(data);
+    bufferSize = 0;
+    data = static_cast<char*>(std::calloc(size ? size : 1, 1));
+    if (!data) return kOutOfMemory;
+    bufferSize = size;
+    return 0;
+}
+
+int InetFile::GetBinaryFile(const char* address, bool readBody, long minSize, long maxSize) {
+    return FetchChecked(address, readBody, minSize, maxSize, Mode::Binary);
+}
+
+int InetFile::GetTextFile(const char* address, bool readBody, long minSize, long maxSize) {
+    return FetchChecked(address, readBody, minSize, maxSize, Mode::Text);
+}
+
+int InetFile::FetchChecked(const char* address, bool readBody, long minSize, long maxSize,
+                           Mode mode) {
+    const auto start = std::chrono::steady_clock::now();
+    int result = 0;
+    try {
+        result = Fetch(address, readBody, minSize, maxSize, mode);
+    } catch (const std::bad_alloc&) {
+        status = kOutOfMemory;
+        length = 0;
+    } catch (...) {
+        status = kInetError;
+        errorText = "Error: (0 - unexpected failure)\n";
+        length = 0;
+    }
+    elapsed = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count());
+    return result;
+}
+
+void InetFile::ResetFetchFields(const char* address) {
+    url = address ? address : "";
+    length = 0;
+    status = 0;
+    errorText = "";
+    elapsed = 0;
+    redirected = false;
+    location = "";
+    serverAddress = "";
+    rawHeaders = "";
+    server = "";
+    mediaType = "";
+    contentLength = 0;
+    lastModified = "";
+}
+
+bool InetFile::EnsureHandle() {
+    if (handle) return true;
+    InitCurlOnce();
+    CURL* h = curl_easy_init();
+    if (!h) return false;
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp,gopher,file");
+    // A page must not be able to send the crawler into local files.
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
+    handle = h;
+    return true;
+}
+
+void InetFile::ResolveServerAddress(const String& host) {
+    const std::string name = Text(host);
+    if (name.empty()) return;
+    if (!resolvedHost.IsEmpty() &&
+        AsciiCompareNoCase(resolvedHost.GetString(), name.c_str()) == 0) {
+        serverAddress = resolvedAddress;
+        return;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found) return;
+    char text[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    const bool ok = inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr;
+    freeaddrinfo(found);
+    if (!ok) return;
+    // One client serves one site, so the lookup is done once per server.
+    resolvedHost = name.c_str();
+    resolvedAddress = text;
+    serverAddress = text;
+}
+
+bool InetFile::CheckRedirect(const char* requested) {
+    const std::string raw = Text(rawHeaders);
+    std::string value;
+    if (status >= 301 && status <= 303) {
+        if (!FindHeader(raw, "Location", value)) {
+            errorText = "Error: Page redirects with no new location.";
+            return false;
+        }
+        location = value.c_str();
+        redirected = true;
+        return true;
+    }
+    if (FindHeader(raw, "Content-Location", value)) {
+        location = value.c_str();
+        if (!URLBasesSame(location, String(requested))) {
+            redirected = true;
+            status = kRedirectsWithStatus200;
+        }
+    }
+    return true;
+}
+
+int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSize, Mode mode) {
+    ResetFetchFields(address);
+    unsigned long service = kServiceUnknown;
+    String host, object;
+    unsigned short port = 0;
+    const bool parsed = ParseURL(address, service, host, object, port);
+    if (mode == Mode::Text) {
+        if (!parsed || service != kServiceHttp) {
+            errorText = "Error: Can only use URLs beginning with http://";
+            status = kNotHttp;
+            return 1;
+        }
+    } else if (!parsed || service == kServiceUnknown) {
+        errorText = "Error: Unknown Service Type";
+        status = kInvalidServiceType;
+        return 0;
+    }
+    if (!EnsureHandle() || (host.IsEmpty() && service != kServiceFile)) {
+        errorText = "Error: Could not open connection";
+        status = kConnectionFailed;
+        return 0;
+    }
+    ResolveServerAddress(host);
+
+    std::string target = Text(address);
+    if (!IsFile(address) && (target.empty() || target.back() != '/')) target += '/';
+
+    Transfer t;
+    t.self = this;
+    t.mode = mode;
+    t.http = service == kServiceHttp || service == kServiceHttps;
+    t.readBody = readBody;
+    t.minSize = minSize;
+    t.maxSize = maxSize;
+    t.requested = target;
+
+    CURL* h = static_cast<CURL*>(handle);
+    const std::string wire = EscapeForWire(target);
+    const long stall = timeout > 0 ? timeout : kDefaultStallSeconds;
+    curl_easy_setopt(h, CURLOPT_URL, wire.c_str());
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, mode == Mode::Binary ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, stall);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stall);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+
+    std::string authorization;
+    for (;;) {
+        curl_slist* list = nullptr;
+        if (t.http) {
+            const std::string lines = Text(requestHeaders);
+            size_t from = 0;
+            while (from < lines.size()) {
+                size_t end = lines.find("\r\n", from);
+                if (end == std::string::npos) end = lines.size();
+                if (end > from)
+                    list = curl_slist_append(list, lines.substr(from, end - from).c_str());
+                from = end + 2;
+            }
+            if (!authorization.empty()) list = curl_slist_append(list, authorization.c_str());
+        }
+        t.StartRequest();
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.errorBuffer);
+        const CURLcode rc = curl_easy_perform(h);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+        curl_slist_free_all(list);
+
+        if (t.outOfMemory) {
+            status = kOutOfMemory;
+            length = 0;
+            return 0;
+        }
+        if (t.overflow) {
+            errorText = mode == Mode::Binary ? "Error: Buffer Overflow" : "Error: Buffer overflow.";
+            status = kBufferOverflow;
+            length = 0;
+            return 0;
+        }
+        // Once the outcome is settled without the body, how the rest of the
+        // body went no longer matters.
+        if (rc != CURLE_OK && t.body != Transfer::Body::Drain) {
+            length = 0;
+            if (rc == CURLE_UNSUPPORTED_PROTOCOL) {
+                errorText = "Error: Could Not Open File";
+                status = kCouldNotOpen;
+                return 0;
+            }
+            char text[CURL_ERROR_SIZE + 64];
+            std::snprintf(text, sizeof text, "Error: (%d - %s)\n", static_cast<int>(rc),
+                          t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(rc));
+            errorText = text;
+            status = kInetError;
+            return 0;
+        }
+        if (t.body == Transfer::Body::Undecided) t.DecideBody();
+
+        if (t.needAuth) {
+            t.authDone = true;
+            std::string realm;
+            const bool basic = FindBasicChallenge(Text(rawHeaders), realm);
+            String user = userName;
+            String secret = password;
+            if (!basic || user.IsEmpty() || secret.IsEmpty()) {
+                PasswordPrompt prompt = nullptr;
+                void* context = nullptr;
+                {
+                    std::lock_guard<std::mutex> lock(promptMutex);
+                    prompt = promptFunction;
+                    context = promptContext;
+                }
+                if (!prompt || !prompt(context, address, realm.c_str(), user, secret)) {
+                    errorText = "Error: Access Denied - Invalid Password";
+                    return 0;
+                }
+                // Kept, so the site's later pages do not ask again.
+                userName = user;
+                password = secret;
+            }
+            authorization = "Authorization: Basic " + Base64(Text(user) + ":" + Text(secret));
+            continue;
+        }
+
+        if (t.body == Transfer::Body::Keep) {
+            length = static_cast<long>(t.total);
+            data[t.total] = '\0';
+            if (mode == Mode::Binary && t.http && Text(mediaType).compare(0, 4, "text") == 0) {
+                for (unsigned long i = 0; i < t.total; ++i) {
+                    if (data[i] == '\0') data[i] = ' ';
+                }
+            }
+        }
+        return 0;
+    }
+}
+
+void InetFile::ProcessHTTPResponse() {
+    server = "";
+    mediaType = "";
+    lastModified = "";
+    contentLength = 0;
+    const std::string raw = Text(rawHeaders);
+    std::string value;
+    if (FindHeader(raw, "Server", value)) server = value.c_str();
+    if (FindHeader(raw, "Content-Type", value)) mediaType = value.c_str();
+    if (FindHeader(raw, "Content-Length", value)) contentLength = ParseContentLength(value);
+    if (FindHeader(raw, "Last-Modified", value)) lastModified = value.c_str();
+}
+
+long InetFile::SaveBuffer(const char* fileName) {
+    File file;
+    if (!fileName || !file.Open(fileName, File::kWrite, File::kShareNone, false)) {
+        std::fprintf(stderr, "Error: Could Not Open File: %s\n", fileName ? fileName : "");
+        return 1;
+    }
+    if (length > 0 && !file.Write(data, length)) {
+        std::fprintf(stderr, "Error: Could Not Write File: %s\n", fileName);
+        return 2;
+    }
+    file.Close();
+    return 0;
+}
+
+long InetFile::Save(const char* fileName, const String& text) {
+    File file;
+    if (!fileName || !file.Open(fileName, File::kWrite, File::kShareNone, false)) {
+        std::fprintf(stderr, "Error: Could Not Open File: %s\n", fileName ? fileName : "");
+        return 1;
+    }
+    const long size = text.GetLength();
+    if (size > 0 && !file.Write(text.GetString(), size)) {
+        std::fprintf(stderr, "Error: Could Not Write File: %s\n", fileName);
+        return 2;
+    }
+    file.Close();
+    return 0;
+}

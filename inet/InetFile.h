@@ -1,0 +1,142 @@
+// InetFile: URL text utilities and one-URL-at-a-time HTTP retrieval into an owned buffer.
+#pragma once
+
+#include "ORVInetExport.h"
+#include "core/String.h"
+
+class ORVINET_API InetFile {
+public:
+    // Service types, as the URL splitter reports them.
+    static constexpr unsigned long kServiceFtp = 1;
+    static constexpr unsigned long kServiceGopher = 2;
+    static constexpr unsigned long kServiceHttp = 3;
+    static constexpr unsigned long kServiceUnknown = 0x1000;
+    static constexpr unsigned long kServiceFile = 0x1001;
+    static constexpr unsigned long kServiceMailto = 0x1002;
+    static constexpr unsigned long kServiceHttps = 0x100B;
+
+    // The library's own result codes kept in status, next to HTTP status codes.
+    static constexpr long kInetError = 1024;
+    static constexpr long kFileTooSmall = 1025;
+    static constexpr long kFileTooBig = 1026;
+    static constexpr long kBufferOverflow = 1027;
+    static constexpr long kInvalidServiceType = 1028;
+    static constexpr long kNotHttp = 1029;
+    static constexpr long kConnectionFailed = 1030;
+    static constexpr long kCouldNotOpen = 1031;
+    static constexpr long kSaveFailed = 1032;
+    static constexpr long kFileDiscarded = 1033;
+    static constexpr long kRedirectsWithStatus200 = 1034;
+    static constexpr long kOutOfMemory = 1035;
+
+    static constexpr unsigned long kDefaultBufferSize = 0x40000;
+    // Stall limit when the owner set no time-out, so a silent server cannot
+    // stop a crawl for good.
+    static constexpr long kDefaultStallSeconds = 60;
+    static const char* const kDefaultUserAgent;
+
+    // Asks the user for Basic credentials for url (realm may be empty). True
+    // when the user supplied them; false when cancelled.
+    using PasswordPrompt = bool (*)(void* context, const char* url, const char* realm,
+                                    String& userName, String& password);
+
+    InetFile();
+    InetFile(const char* url, unsigned long size);
+    InetFile(const InetFile&) = delete;
+    InetFile& operator=(const InetFile&) = delete;
+    virtual ~InetFile();
+
+    // ---- URL utilities: pure functions of their arguments ----
+
+    // Splits a URL into its service type, server, object path (path, query
+    // and bookmark; "/" when empty) and port (the scheme's default when none
+    // is given). False, with service unknown, when it does not split.
+    static bool ParseURL(const char* url, unsigned long& service, String& server, String& object,
+                         unsigned short& port);
+
+    static unsigned long GetServiceType(const char* url);
+    static bool GetServiceTypeString(unsigned long type, String& out);
+    static void GetServiceTypeString(const char* url, String& out);
+    static void StripServiceType(const char* url, String& out);
+    static bool StripRoot(const char* url, const char* root, String& out);
+    static void StripBookmarks(const char* url, String& out);
+    static void StripParameters(const char* url, String& out);
+    static void StripFilename(const char* url, String& out);
+    static bool IsFile(const char* url);
+    static bool IsLinkExternal(const char* url, const char* base);
+    static bool IsLinkHTTP(const char* url);
+    static bool GetFilename(const char* url, String& out, bool withoutParameters);
+    static bool GetFilenameExt(const char* url, String& out);
+    static bool URLBasesSame(const String& a, const String& b);
+    static void ConvertURLChars(const char* text, String& out);
+    static void ConvertURLEscChars(const char* text, String& out);
+    static unsigned char Hex2Dec(unsigned char digit);
+    static unsigned long Base16Encode(char* destination, const char* source, unsigned long length);
+    static unsigned long Base16Decode(char* destination, const char* source, unsigned long length);
+    static void GetDateString(String& out);
+    static bool GetHTTPStatusString(long code, String& out);
+    static long GetHTTPStatusString(String& out, long row);
+
+    // ---- Retrieval ----
+
+    // Installs the program-wide password prompt; null means every prompt
+    // counts as cancelled.
+    static void SetPasswordPrompt(PasswordPrompt prompt, void* context);
+
+    void SetUserAgent(const char* agent);
+    long NewFileBuffer(unsigned long size);
+    // Follows redirects; sizes the buffer from the announced length. Always 0.
+    int GetBinaryFile(const char* url, bool readBody, long minSize, long maxSize);
+    // Plain HTTP only, redirects handed back, fixed buffer. 1 when the URL is
+    // not plain HTTP, else 0.
+    int GetTextFile(const char* url, bool readBody, long minSize, long maxSize);
+    void ProcessHTTPResponse();
+    long SaveBuffer(const char* fileName);
+    static long Save(const char* fileName, const String& text);
+
+    // Owner settings, copied in by the web site; the fetches read only timeout.
+    long timeout = 0;
+    long retries = 0;
+    bool obeyRobots = false;
+    bool allowRedirects = true;
+    long maxFileSize = 0;
+
+    char* data = nullptr;
+    unsigned long bufferSize = 0;
+    unsigned long maxBufferSize = 0;
+    long length = 0;
+
+    String url;
+    String location;
+    bool redirected = false;
+    String userAgent;
+    String requestHeaders;
+    String userName;
+    String password;
+    String serverAddress;
+    String rawHeaders;
+    String server;
+    String mediaType;
+    long contentLength = 0;
+    String lastModified;
+    long status = 0;
+    String errorText;
+    long elapsed = 0;
+
+private:
+    struct Transfer;
+    enum class Mode { Binary, Text };
+
+    int Fetch(const char* url, bool readBody, long minSize, long maxSize, Mode mode);
+    int FetchChecked(const char* url, bool readBody, long minSize, long maxSize, Mode mode);
+    void ResetFetchFields(const char* url);
+    bool EnsureHandle();
+    void ResolveServerAddress(const String& host);
+    bool CheckRedirect(const char* requested);
+
+    // The transfer handle lives as long as the object so that the fetches of
+    // one site reuse their connection.
+    void* handle = nullptr;
+    String resolvedHost;
+    String resolvedAddress;
+};

@@ -1,0 +1,445 @@
+// InetFile's URL text utilities: service types, stripping, file names, decoding, status texts,
+// dates.
+#include "inet/InetFile.h"
+
+#include "core/Ascii.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace {
+
+std::string Text(const char* text) {
+    return text ? std::string(text) : std::string();
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = AsciiToLower(c);
+    return text;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+void CutAt(std::string& text, char c) {
+    const size_t pos = text.find(c);
+    if (pos != std::string::npos) text.erase(pos);
+}
+
+// Replaces every occurrence of pattern, scanning left to right over the
+// original text so that a replacement is never searched again in this pass.
+void ReplaceAll(std::string& text, const std::string& pattern, const std::string& with) {
+    if (pattern.empty()) return;
+    std::string result;
+    size_t from = 0;
+    for (size_t pos = text.find(pattern); pos != std::string::npos;
+         pos = text.find(pattern, from)) {
+        result.append(text, from, pos - from);
+        result += with;
+        from = pos + pattern.size();
+    }
+    result.append(text, from, std::string::npos);
+    text.swap(result);
+}
+
+struct Scheme {
+    const char* name;
+    unsigned long service;
+    unsigned short port;
+};
+
+constexpr Scheme kSchemes[] = {
+    {"ftp", InetFile::kServiceFtp, 21},      {"gopher", InetFile::kServiceGopher, 70},
+    {"http", InetFile::kServiceHttp, 80},    {"file", InetFile::kServiceFile, 0},
+    {"mailto", InetFile::kServiceMailto, 0}, {"https", InetFile::kServiceHttps, 443},
+};
+
+struct StatusRow {
+    long code;
+    const char* text;
+};
+
+constexpr StatusRow kStatusRows[] = {
+    {100, "OK to continue with request"},
+    {101, "server has switched protocols in upgrade header"},
+    {200, "Ok"},
+    {201, "object created, reason = new URI"},
+    {202, "async completion (TBS)"},
+    {203, "partial completion"},
+    {204, "no info to return"},
+    {205, "request completed, but clear form"},
+    {206, "partial GET fulfilled"},
+    {300, "server couldn't decide what to return"},
+    {301, "object permanently moved"},
+    {302, "object temporarily moved"},
+    {303, "redirection w/ new access method"},
+    {304, "if-modified-since was not modified"},
+    {305, "redirection to proxy, location header specifies proxy to use"},
+    {307, "HTTP/1.1: keep same verb"},
+    {400, "Bad Request"},
+    {401, "Access Denied"},
+    {402, "payment required"},
+    {403, "Request Forbidden"},
+    {404, "Not Found"},
+    {405, "Method Not Allowed"},
+    {406, "Not Acceptable"},
+    {407, "Proxy Authentication Required"},
+    {408, "server timed out waiting for request"},
+    {409, "user should resubmit with more info"},
+    {410, "the resource is no longer available"},
+    {411, "the server refused to accept request w/o a length"},
+    {412, "Precondition Failed"},
+    {413, "request entity was too large"},
+    {414, "Request URI Too Long"},
+    {415, "unsupported media type"},
+    {500, "Internal Server Error"},
+    {501, "Not Implemented"},
+    {502, "Bad Gateway"},
+    {503, "temporarily overloaded"},
+    {504, "timed out waiting for gateway"},
+    {505, "HTTP version not supported"},
+    {1024, "Inet Error"},
+    {1025, "File Too Small"},
+    {1026, "File Too Big"},
+    {1027, "Buffer Overflow"},
+    {1028, "Invalid Service Type"},
+    {1029, "Unexpected Service Type (Not Http)"},
+    {1030, "Connection Failed"},
+    {1031, "Could Not Open"},
+    {1032, "Save Failed"},
+    {1033, "File Discarded"},
+    {1034, "Redirects With Status 200"},
+    {1035, "Out Of Memory"},
+};
+constexpr long kStatusRowCount = sizeof(kStatusRows) / sizeof(kStatusRows[0]);
+static_assert(kStatusRowCount == 50);
+
+bool IsSchemeChar(char c, bool first) {
+    const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (first) return alpha;
+    return alpha || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+// Splits "host", "host:port", "[v6]:port"; false when the port is not a
+// number in range or the host holds bytes no host name can.
+bool SplitHostPort(const std::string& hostPort, std::string& host, long& port) {
+    port = -1;
+    std::string rest;
+    if (!hostPort.empty() && hostPort[0] == '[') {
+        const size_t close = hostPort.find(']');
+        if (close == std::string::npos) return false;
+        host = hostPort.substr(1, close - 1);
+        rest = hostPort.substr(close + 1);
+        if (!rest.empty() && rest[0] != ':') return false;
+    } else {
+        const size_t colon = hostPort.find(':');
+        host = hostPort.substr(0, colon);
+        if (colon != std::string::npos) rest = hostPort.substr(colon);
+    }
+    for (char c : host) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\\' || c == '"' || c == '<' || c == '>')
+            return false;
+    }
+    if (rest.size() > 1) {
+        const std::string digits = rest.substr(1);
+        if (digits.size() > 5) return false;
+        long value = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        if (value > 65535) return false;
+        port = value;
+    }
+    return true;
+}
+
+} // namespace
+
+bool InetFile::ParseURL(const char* url, unsigned long& service, String& server, String& object,
+                        unsigned short& port) {
+    service = kServiceUnknown;
+    const std::string text = Text(url);
+    size_t colon = 0;
+    while (colon < text.size() && IsSchemeChar(text[colon], colon == 0))
+        ++colon;
+    if (colon == 0 || colon >= text.size() || text[colon] != ':') return false;
+
+    const std::string scheme = Lower(text.substr(0, colon));
+    const Scheme* found = nullptr;
+    for (const Scheme& s : kSchemes) {
+        if (scheme == s.name) found = &s;
+    }
+    if (!found) return false;
+
+    std::string rest = text.substr(colon + 1);
+    const bool slashes = StartsWith(rest, "//");
+    // An address needs no server: "mailto:" is complete without "//".
+    if (found->service == kServiceMailto) {
+        if (slashes) rest.erase(0, 2);
+        service = found->service;
+        server = "";
+        object = rest.c_str();
+        port = found->port;
+        return true;
+    }
+    if (!slashes) return false;
+    rest.erase(0, 2);
+
+    const size_t end = rest.find_first_of("/?#");
+    std::string authority = rest.substr(0, end);
+    std::string path = end == std::string::npos ? std::string() : rest.substr(end);
+    const size_t at = authority.rfind('@');
+    if (at != std::string::npos) authority.erase(0, at + 1);
+
+    std::string host;
+    long number = -1;
+    if (!SplitHostPort(authority, host, number)) return false;
+    if (host.empty() && found->service != kServiceFile) return false;
+
+    if (path.empty() || path[0] != '/') path = "/" + path;
+    service = found->service;
+    server = host.c_str();
+    object = path.c_str();
+    port = number >= 0 ? static_cast<unsigned short>(number) : found->port;
+    return true;
+}
+
+unsigned long InetFile::GetServiceType(const char* url) {
+    unsigned long service = kServiceUnknown;
+    String server, object;
+    unsigned short port = 0;
+    ParseURL(url, service, server, object, port);
+    return service;
+}
+
+bool InetFile::GetServiceTypeString(unsigned long type, String& out) {
+    for (const Scheme& s : kSchemes) {
+        if (s.service == type) {
+            out = (std::string(s.name) + "://").c_str();
+            return true;
+        }
+    }
+    out = "http://";
+    return false;
+}
+
+void InetFile::GetServiceTypeString(const char* url, String& out) {
+    std::string text = Text(url);
+    const size_t pos = text.find("://");
+    if (pos != std::string::npos) text.erase(pos + 3);
+    out = text.c_str();
+}
+
+void InetFile::StripServiceType(const char* url, String& out) {
+    std::string text = Text(url);
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+        text.erase(0, colon + 1);
+        const size_t slashes = text.find("//");
+        if (slashes != std::string::npos) text.erase(0, slashes + 2);
+    }
+    out = text.c_str();
+}
+
+bool InetFile::StripRoot(const char* url, const char* root, String& out) {
+    const std::string text = Text(url);
+    out = text.c_str();
+    String strippedUrl, strippedRoot;
+    StripServiceType(Lower(text).c_str(), strippedUrl);
+    StripServiceType(Lower(Text(root)).c_str(), strippedRoot);
+    const std::string lowerRoot = Text(strippedRoot.GetString());
+    if (Text(strippedUrl.GetString()).find(lowerRoot) == std::string::npos) return false;
+
+    const size_t pos = Lower(text).find(lowerRoot);
+    std::string rest = text.substr(pos + lowerRoot.size());
+    if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+    out = rest.c_str();
+    return true;
+}
+
+void InetFile::StripBookmarks(const char* url, String& out) {
+    std::string text = Text(url);
+    CutAt(text, '#');
+    out = text.c_str();
+}
+
+void InetFile::StripParameters(const char* url, String& out) {
+    std::string text = Text(url);
+    CutAt(text, '#');
+    CutAt(text, '?');
+    out = text.c_str();
+}
+
+bool InetFile::IsFile(const char* url) {
+    const unsigned long service = GetServiceType(url);
+    std::string text = Text(url);
+    CutAt(text, '?');
+    const size_t dot = text.rfind('.');
+    if (dot == std::string::npos) return false;
+    const size_t slash = text.rfind('/');
+    if (slash == std::string::npos) return true;
+    // Slashes up to position 7 belong to the scheme's "//", so 'http://host.x'
+    // names a server, not a file.
+    return slash < dot && (service == kServiceUnknown || slash > 7);
+}
+
+void InetFile::StripFilename(const char* url, String& out) {
+    std::string text = Text(url);
+    if (IsFile(url)) {
+        CutAt(text, '?');
+        const size_t slashes = text.find("//");
+        const size_t limit = slashes == std::string::npos ? 0 : slashes + 2;
+        const size_t slash = text.rfind('/');
+        if (slash != std::string::npos && slash > limit) text.erase(slash);
+    }
+    out = text.c_str();
+}
+
+bool InetFile::IsLinkExternal(const char* url, const char* base) {
+    String strippedUrl, strippedBase;
+    StripServiceType(Lower(Text(url)).c_str(), strippedUrl);
+    StripServiceType(Lower(Text(base)).c_str(), strippedBase);
+    return !StartsWith(Text(strippedUrl.GetString()), Text(strippedBase.GetString()));
+}
+
+bool InetFile::IsLinkHTTP(const char* url) {
+    const std::string text = Lower(Text(url));
+    return StartsWith(text, "http://") || StartsWith(text, "https://");
+}
+
+bool InetFile::GetFilename(const char* url, String& out, bool withoutParameters) {
+    if (!IsFile(url)) return false;
+    const std::string text = Text(url);
+    String stripped;
+    StripParameters(url, stripped);
+    const std::string bare = Text(stripped.GetString());
+    const size_t slash = bare.rfind('/');
+    if (slash == std::string::npos) {
+        out = text.c_str();
+    } else {
+        out = (withoutParameters ? bare : text).substr(slash + 1).c_str();
+    }
+    return true;
+}
+
+bool InetFile::GetFilenameExt(const char* url, String& out) {
+    String name;
+    if (!GetFilename(url, name, true)) return false;
+    String stripped;
+    StripParameters(name.GetString(), stripped);
+    const std::string bare = Text(stripped.GetString());
+    const size_t dot = bare.rfind('.');
+    if (dot == std::string::npos) return false;
+    out = Lower(bare.substr(dot)).c_str();
+    return true;
+}
+
+bool InetFile::URLBasesSame(const String& a, const String& b) {
+    String baseA, baseB;
+    StripFilename(a.GetString(), baseA);
+    StripFilename(b.GetString(), baseB);
+    std::string textA = Text(baseA.GetString());
+    std::string textB = Text(baseB.GetString());
+    if (!textA.empty() && textA.back() == '/') textA.pop_back();
+    if (!textB.empty() && textB.back() == '/') textB.pop_back();
+    return AsciiCompareNoCase(textA.c_str(), textB.c_str()) == 0;
+}
+
+void InetFile::ConvertURLChars(const char* text, String& out) {
+    std::string result = Text(text);
+    for (;;) {
+        const size_t start = result.find("&#");
+        if (start == std::string::npos) break;
+        const size_t end = result.find(';', start + 2);
+        // A ';' far away belongs to other text; decoding stops altogether.
+        if (end == std::string::npos || end - (start + 2) > 5) break;
+        const std::string reference = result.substr(start, end - start + 1);
+        const std::string number = result.substr(start + 2, end - start - 2);
+        const unsigned char byte = static_cast<unsigned char>(std::atoi(number.c_str()));
+        ReplaceAll(result, reference,
+                   byte == 0 ? std::string() : std::string(1, static_cast<char>(byte)));
+    }
+    ReplaceAll(result, "&amp;", "&");
+    ReplaceAll(result, "&lt;", "<");
+    ReplaceAll(result, "&gt;", ">");
+    ReplaceAll(result, "&quot;", "'");
+    out = result.c_str();
+}
+
+void InetFile::ConvertURLEscChars(const char* text, String& out) {
+    std::string result = Text(text);
+    for (;;) {
+        const size_t percent = result.find('%');
+        if (percent == std::string::npos || percent + 2 >= result.size()) break;
+        const unsigned char high = Hex2Dec(static_cast<unsigned char>(result[percent + 1]));
+        const unsigned char low = Hex2Dec(static_cast<unsigned char>(result[percent + 2]));
+        if (high == 255 || low == 255) break;
+        const unsigned char byte = static_cast<unsigned char>(high * 16 + low);
+        // Searching again from the start lets a decoded "%" open a new escape.
+        ReplaceAll(result, result.substr(percent, 3),
+                   byte == 0 ? std::string() : std::string(1, static_cast<char>(byte)));
+    }
+    out = result.c_str();
+}
+
+unsigned char InetFile::Hex2Dec(unsigned char digit) {
+    if (digit >= '0' && digit <= '9') return static_cast<unsigned char>(digit - '0');
+    if (digit >= 'A' && digit <= 'F') return static_cast<unsigned char>(digit - 'A' + 10);
+    if (digit >= 'a' && digit <= 'f') return static_cast<unsigned char>(digit - 'a' + 10);
+    return 255;
+}
+
+unsigned long InetFile::Base16Encode(char* destination, const char* source, unsigned long length) {
+    if (!destination || !source || length == 0) return 0;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (unsigned long i = 0; i < length; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(source[i]);
+        destination[2 * i] = kDigits[byte >> 4];
+        destination[2 * i + 1] = kDigits[byte & 0x0F];
+    }
+    return 2 * length;
+}
+
+unsigned long InetFile::Base16Decode(char* destination, const char* source, unsigned long length) {
+    if (!destination || !source) return 0;
+    for (unsigned long i = 0; i < length; ++i) {
+        const unsigned char high = Hex2Dec(static_cast<unsigned char>(source[2 * i]));
+        const unsigned char low = Hex2Dec(static_cast<unsigned char>(source[2 * i + 1]));
+        destination[i] = static_cast<char>((high << 4) | (low & 0x0F));
+    }
+    return 2 * length;
+}
+
+void InetFile::GetDateString(String& out) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    // Formatted by hand: the text must not depend on the process locale.
+    const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%d/%d %d:%02d:%02d %s", local.tm_mon + 1, local.tm_mday,
+                  local.tm_year + 1900, hour, local.tm_min, local.tm_sec,
+                  local.tm_hour < 12 ? "AM" : "PM");
+    out = text;
+}
+
+bool InetFile::GetHTTPStatusString(long code, String& out) {
+    for (const StatusRow& row : kStatusRows) {
+        if (row.code == code) {
+            out = row.text;
+            return true;
+        }
+    }
+    return false;
+}
+
+long InetFile::GetHTTPStatusString(String& out, long row) {
+    if (row < 0 || row >= kStatusRowCount) return -1;
+    out = kStatusRows[row].text;
+    return kStatusRows[row].code;
+}

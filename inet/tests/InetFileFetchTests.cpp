@@ -1,0 +1,485 @@
+// Fetch tests of InetFile against the real test HTTP server on 127.0.0.1 with a small fixture site.
+#include "inet/InetFile.h"
+
+#include "tests/server/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPage = "<html><body><a href=\"dir/\">dir</a> page</body></html>";
+
+std::string S(const String& text) {
+    return text.GetString() ? text.GetString() : "";
+}
+std::string Body(const InetFile& file) {
+    return std::string(file.data, size_t(file.length));
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class InetFetch : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/orvinet-site-XXXXXX";
+        root = mkdtemp(pattern);
+        WriteFile(root / "page.htm", kPage);
+        WriteFile(root / "dir" / "index.html", "<html>dir index</html>");
+        WriteFile(root / "other" / "new.htm", "<html>new</html>");
+        WriteFile(root / "a b.htm", "spaced");
+        WriteFile(root / "\xC3\xBC.htm", "utf8");
+        server = new TestServer(LINKMOOR_TEST_SERVER, {"--root", root.string()});
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+        fs::remove_all(root);
+        InetFile::SetPasswordPrompt(nullptr, nullptr);
+    }
+    void SetUp() override { ASSERT_TRUE(server->Ok()) << "test server did not start"; }
+
+    static std::string Url(const std::string& path) { return server->Url(path); }
+
+    static TestServer* server;
+    static fs::path root;
+};
+
+TestServer* InetFetch::server = nullptr;
+fs::path InetFetch::root;
+
+TEST_F(InetFetch, BinaryFetchFillsBodyAndResponseFields) {
+    InetFile file;
+    const std::string url = Url("/page.htm");
+    EXPECT_EQ(file.GetBinaryFile(url.c_str(), true, 0, 0), 0);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(S(file.errorText), "");
+    EXPECT_EQ(S(file.url), url);
+    EXPECT_EQ(Body(file), kPage);
+    EXPECT_EQ(file.data[file.length], '\0');
+    EXPECT_EQ(file.contentLength, long(kPage.size()));
+    EXPECT_EQ(S(file.mediaType), "text/html");
+    EXPECT_EQ(S(file.server), "LinkmoorTest/1.0");
+    EXPECT_FALSE(file.lastModified.IsEmpty());
+    EXPECT_EQ(S(file.serverAddress), "127.0.0.1");
+    EXPECT_EQ(S(file.rawHeaders).rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_NE(S(file.rawHeaders).find("\r\nContent-Type: text/html\r\n"), std::string::npos);
+    EXPECT_FALSE(file.redirected);
+
+    // Headers only: the fields are filled, no body is kept.
+    EXPECT_EQ(file.GetBinaryFile(url.c_str(), false, 0, 0), 0);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(file.length, 0);
+    EXPECT_EQ(file.contentLength, long(kPage.size()));
+    EXPECT_EQ(S(file.mediaType), "text/html");
+}
+
+TEST_F(InetFetch, RequestLineAndAddedHeaders) {
+    const struct {
+        const char* path;
+        const char* requested;
+    } cases[] = {
+        {"/__case/echo", "GET /__case/echo/ HTTP/1.1"},
+        {"/__case/echo/", "GET /__case/echo/ HTTP/1.1"},
+        {"/__case/echo.htm", "GET /__case/echo.htm HTTP/1.1"},
+    };
+    InetFile file;
+    file.SetUserAgent("Probe/2.0 (test)");
+    EXPECT_EQ(S(file.requestHeaders), "Accept: */*\r\nUser-Agent: Probe/2.0 (test)\r\n");
+    for (const auto& c : cases) {
+        for (bool text : {false, true}) {
+            SCOPED_TRACE(std::string(c.path) + (text ? " text" : " binary"));
+            const std::string url = Url(c.path);
+            if (text)
+                file.GetTextFile(url.c_str(), true, 0, 0);
+            else
+                file.GetBinaryFile(url.c_str(), true, 0, 0);
+            ASSERT_EQ(file.status, 200);
+            std::istringstream lines(Body(file));
+            std::string line;
+            std::getline(lines, line);
+            EXPECT_EQ(line, std::string(c.requested) + "\r");
+            std::set<std::string> names;
+            while (std::getline(lines, line) && line != "\r" && !line.empty()) {
+                names.insert(line.substr(0, line.find(':')));
+                if (line.rfind("Accept:", 0) == 0) {
+                    EXPECT_EQ(line, "Accept: */*\r");
+                }
+                if (line.rfind("User-Agent:", 0) == 0) {
+                    EXPECT_EQ(line, "User-Agent: Probe/2.0 (test)\r");
+                }
+            }
+            // Nothing else: no Accept-Encoding, so bodies arrive as stored.
+            EXPECT_EQ(names, (std::set<std::string>{"Host", "Accept", "User-Agent"}));
+        }
+    }
+}
+
+TEST_F(InetFetch, LinksWithSpacesAndUtf8AreEscapedOnTheWire) {
+    InetFile file;
+    file.GetBinaryFile(Url("/a b.htm").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(Body(file), "spaced");
+    EXPECT_EQ(S(file.url), Url("/a b.htm")) << "url keeps the text as passed";
+    file.GetTextFile(Url("/\xC3\xBC.htm").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(Body(file), "utf8");
+}
+
+TEST_F(InetFetch, RedirectsFollowedOnlyByBinaryFetch) {
+    const std::string to = "/__case/redirect.htm?code=302&to=/page.htm";
+    InetFile file;
+    file.GetBinaryFile(Url(to).c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(Body(file), kPage);
+    EXPECT_FALSE(file.redirected);
+    EXPECT_EQ(S(file.rawHeaders).rfind("HTTP/1.1 200", 0), 0u) << "final response's headers";
+
+    const struct {
+        const char* path;
+        long status;
+        const char* location;
+    } cases[] = {
+        {"/__case/redirect.htm?code=301&to=/other/new.htm", 301, "/other/new.htm"},
+        {"/__case/redirect.htm?code=302&to=http://elsewhere.test/x", 302,
+         "http://elsewhere.test/x"},
+        {"/__case/redirect.htm?code=303&to=/a.htm%3Fx%3D1", 303, "/a.htm?x=1"},
+        // The Location line, not the Content-Location line before it.
+        {"/__case/redirect.htm?code=302&content_location=/cl.htm&to=/loc.htm", 302, "/loc.htm"},
+        // HTTP/2 servers send lower-case names.
+        {"/__case/redirect.htm?code=302&lower=1&to=/low.htm", 302, "/low.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(file.GetTextFile(Url(c.path).c_str(), true, 0, 0), 0);
+        EXPECT_EQ(file.status, c.status);
+        EXPECT_TRUE(file.redirected);
+        EXPECT_EQ(S(file.location), c.location);
+        EXPECT_EQ(S(file.errorText), "");
+    }
+}
+
+TEST_F(InetFetch, RedirectWithoutLocationEndsTheFetch) {
+    InetFile file;
+    for (bool text : {false, true}) {
+        const std::string url = Url("/__case/redirect.htm?code=302");
+        if (text)
+            file.GetTextFile(url.c_str(), true, 0, 0);
+        else
+            file.GetBinaryFile(url.c_str(), true, 0, 0);
+        EXPECT_EQ(file.status, 302);
+        EXPECT_EQ(S(file.errorText), "Error: Page redirects with no new location.");
+        EXPECT_FALSE(file.redirected);
+        EXPECT_EQ(file.length, 0);
+    }
+}
+
+TEST_F(InetFetch, ContentLocationWithAnotherBase) {
+    InetFile file;
+    file.GetBinaryFile(Url("/__case/content-location.htm?loc=/other/new.htm").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 1034);
+    EXPECT_TRUE(file.redirected);
+    EXPECT_EQ(S(file.location), "/other/new.htm");
+    EXPECT_GT(file.length, 0) << "the body of a 1034 answer is still read";
+
+    const std::string same = Url("/__case/index.htm");
+    file.GetTextFile(Url("/__case/content-location.htm?loc=" + same).c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_FALSE(file.redirected);
+    EXPECT_EQ(S(file.location), same);
+}
+
+TEST_F(InetFetch, ErrorStatusesKeepTheirBody) {
+    const struct {
+        const char* path;
+        long status;
+        const char* body;
+    } cases[] = {
+        {"/missing.htm", 404, "<html><body><h1>Not Found</h1></body></html>"},
+        {"/__case/status.htm?code=404&body=gone", 404, "gone"},
+        {"/__case/status.htm?code=503&body=busy", 503, "busy"},
+    };
+    InetFile file;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        file.GetBinaryFile(Url(c.path).c_str(), true, 0, 0);
+        EXPECT_EQ(file.status, c.status);
+        EXPECT_EQ(Body(file), c.body);
+        EXPECT_EQ(S(file.errorText), "");
+    }
+}
+
+TEST_F(InetFetch, NulBytesInTextBecomeSpacesOnlyInBinaryFetch) {
+    const char raw[] = "<html>\0<body>a\0b</body>\0</html>";
+    const std::string stored(raw, sizeof raw - 1);
+    std::string spaced = stored;
+    for (char& c : spaced)
+        c = c == '\0' ? ' ' : c;
+
+    InetFile file;
+    file.GetBinaryFile(Url("/__case/nul.htm").c_str(), true, 0, 0);
+    EXPECT_EQ(Body(file), spaced);
+    file.GetTextFile(Url("/__case/nul.htm").c_str(), true, 0, 0);
+    EXPECT_EQ(Body(file), stored);
+    file.GetBinaryFile(Url("/__case/nul.bin?type=application/octet-stream").c_str(), true, 0, 0);
+    EXPECT_EQ(Body(file), stored);
+}
+
+TEST_F(InetFetch, ChunkedBodyArrivesDecoded) {
+    InetFile file;
+    file.GetBinaryFile(Url("/__case/chunked.txt?size=5000&fill=c").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(file.contentLength, 0);
+    EXPECT_EQ(Body(file), std::string(5000, 'c'));
+}
+
+TEST_F(InetFetch, SizeLimits) {
+    const struct {
+        const char* path;
+        bool text;
+        unsigned long buffer;
+        long minSize, maxSize;
+        long status;
+        long length;
+        const char* error;
+    } cases[] = {
+        // Announced lengths against the caller's limits and the largest buffer.
+        {"/__case/body.txt?size=300000", false, 0x40000, 0, 0, 1026, 0, ""},
+        {"/__case/body.txt?size=2000", false, 0x40000, 0, 1000, 1026, 0, ""},
+        {"/__case/body.txt?size=2000", false, 0x40000, 5000, 0, 1025, 0, ""},
+        {"/__case/body.txt?size=2000", false, 0x40000, 1000, 3000, 200, 2000, ""},
+        // Without a length the buffer is the largest size plus the NUL.
+        {"/__case/body.txt?chunked=1&size=262144", false, 0x40000, 0, 0, 200, 0x40000, ""},
+        {"/__case/body.txt?chunked=1&size=262145", false, 0x40000, 0, 0, 1027, 0,
+         "Error: Buffer Overflow"},
+        // The text fetch never resizes its buffer.
+        {"/__case/body.txt?size=999", true, 1000, 0, 0, 200, 999, ""},
+        {"/__case/body.txt?size=1000", true, 1000, 0, 0, 1027, 0, "Error: Buffer overflow."},
+        {"/__case/body.txt?size=2000", true, 1000, 0, 1500, 1026, 0, ""},
+        {"/__case/body.txt?chunked=1&size=10", true, 1000, 5, 0, 1025, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.text ? " text" : " binary"));
+        InetFile file(nullptr, c.buffer);
+        const std::string url = Url(c.path);
+        if (c.text)
+            file.GetTextFile(url.c_str(), true, c.minSize, c.maxSize);
+        else
+            file.GetBinaryFile(url.c_str(), true, c.minSize, c.maxSize);
+        EXPECT_EQ(file.status, c.status);
+        EXPECT_EQ(file.length, c.length);
+        EXPECT_EQ(S(file.errorText), c.error);
+    }
+}
+
+bool PromptWith(void* context, const char*, const char* realm, String& user, String& password) {
+    auto* calls = static_cast<std::string*>(context);
+    *calls += std::string("[") + realm + "]";
+    user = "user";
+    password = "pass";
+    return true;
+}
+
+TEST_F(InetFetch, BasicAuthentication) {
+    const std::string url = Url("/__case/auth.htm?realm=Zone");
+    {
+        InetFile file;
+        file.userName = "user";
+        file.password = "pass";
+        file.GetBinaryFile(url.c_str(), true, 0, 0);
+        EXPECT_EQ(file.status, 200);
+        EXPECT_EQ(Body(file), "<html><body>welcome user</body></html>");
+
+        file.password = "wrong";
+        file.GetTextFile(url.c_str(), true, 0, 0);
+        EXPECT_EQ(file.status, 401) << "one retry with the owner's credentials";
+        EXPECT_EQ(S(file.errorText), "");
+    }
+    {
+        InetFile::SetPasswordPrompt(nullptr, nullptr);
+        InetFile file;
+        file.GetBinaryFile(url.c_str(), true, 0, 0);
+        EXPECT_EQ(file.status, 401);
+        EXPECT_EQ(S(file.errorText), "Error: Access Denied - Invalid Password");
+        EXPECT_EQ(file.length, 0);
+    }
+    {
+        std::string calls;
+        InetFile::SetPasswordPrompt(&PromptWith, &calls);
+        InetFile file;
+        file.GetTextFile(url.c_str(), true, 0, 0);
+        EXPECT_EQ(file.status, 200);
+        file.GetBinaryFile(url.c_str(), true, 0, 0);
+        EXPECT_EQ(file.status, 200);
+        EXPECT_EQ(calls, "[Zone]") << "credentials given once serve the later fetches";
+        InetFile::SetPasswordPrompt(nullptr, nullptr);
+    }
+}
+
+TEST_F(InetFetch, ClientFailuresAndRefusedUrls) {
+    InetFile file;
+    EXPECT_EQ(file.GetTextFile("https://127.0.0.1/a.htm", true, 0, 0), 1);
+    EXPECT_EQ(file.status, 1029);
+    EXPECT_EQ(S(file.errorText), "Error: Can only use URLs beginning with http://");
+    EXPECT_EQ(file.GetTextFile("ftp://127.0.0.1/a.htm", true, 0, 0), 1);
+    EXPECT_EQ(file.status, 1029);
+
+    EXPECT_EQ(file.GetBinaryFile("javascript:go()", true, 0, 0), 0);
+    EXPECT_EQ(file.status, 1028);
+    EXPECT_EQ(S(file.errorText), "Error: Unknown Service Type");
+
+    // A port nobody listens on: the client's own failure, with its code.
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    close(probe);
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    EXPECT_EQ(file.GetBinaryFile(closed.c_str(), true, 0, 0), 0);
+    EXPECT_EQ(file.status, 1024);
+    EXPECT_EQ(S(file.errorText).rfind("Error: (7 - ", 0), 0u) << S(file.errorText);
+    EXPECT_EQ(S(file.errorText).back(), '\n');
+    EXPECT_EQ(file.length, 0);
+}
+
+TEST_F(InetFetch, StalledServerFailsAfterTheOwnersTimeout) {
+    InetFile file;
+    file.timeout = 1;
+    for (const char* path :
+         {"/__case/stall.htm?seconds=20", "/__case/stall.htm?seconds=20&after=headers"}) {
+        SCOPED_TRACE(path);
+        file.GetBinaryFile(Url(path).c_str(), true, 0, 0);
+        EXPECT_EQ(file.status, 1024);
+        EXPECT_EQ(S(file.errorText).rfind("Error: (28 - ", 0), 0u) << S(file.errorText);
+        EXPECT_EQ(file.length, 0);
+    }
+    // The handle is still good for the next fetch.
+    file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 200);
+}
+
+TEST_F(InetFetch, TlsCertificatesAreVerified) {
+    const fs::path pem = root / "self-signed.pem";
+    const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1"
+                                " -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
+                                pem.string() + "' -out '" + pem.string() + ".crt' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a certificate";
+    {
+        std::ofstream out(pem, std::ios::app);
+        std::ifstream in(pem.string() + ".crt");
+        out << in.rdbuf();
+    }
+    TestServer tls(LINKMOOR_TEST_SERVER, {"--root", root.string(), "--tls", pem.string()});
+    ASSERT_TRUE(tls.Ok());
+    InetFile file;
+    const std::string url = "https://127.0.0.1:" + std::to_string(tls.Port()) + "/page.htm";
+    file.GetBinaryFile(url.c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 1024);
+    EXPECT_EQ(S(file.errorText).rfind("Error: (60 - ", 0), 0u) << S(file.errorText);
+}
+
+std::string ConnectionOf(const InetFile& file) {
+    const std::string raw = S(file.rawHeaders);
+    const size_t pos = raw.find("X-Test-Connection: ");
+    return pos == std::string::npos ? "" : raw.substr(pos, raw.find('\r', pos) - pos);
+}
+
+TEST_F(InetFetch, OneObjectReusesItsConnection) {
+    InetFile file;
+    std::set<std::string> connections;
+    for (int i = 0; i < 10; ++i) {
+        file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0);
+        connections.insert(ConnectionOf(file));
+        file.GetBinaryFile(Url("/missing.htm").c_str(), true, 0, 0);
+        connections.insert(ConnectionOf(file));
+        file.GetTextFile(Url("/dir/").c_str(), false, 0, 0);
+        connections.insert(ConnectionOf(file));
+    }
+    EXPECT_EQ(connections.size(), 1u);
+    EXPECT_NE(*connections.begin(), "");
+}
+
+TEST(InetFileFields, ProcessHttpResponse) {
+    const struct {
+        const char* raw;
+        const char* server;
+        const char* type;
+        long length;
+        const char* modified;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nServer: Test/1.0\r\nContent-Type: text/html\r\n"
+         "Content-Length: 42\r\nLast-Modified: Mon, 1 Jan 2024 00:00:00 GMT\r\n\r\n",
+         "Test/1.0", "text/html", 42, "Mon, 1 Jan 2024 00:00:00 GMT"},
+        {"HTTP/2 200\r\nserver: h2\r\ncontent-type: image/gif\r\ncontent-length: 7\r\n\r\n", "h2",
+         "image/gif", 7, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", "", "", 0, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\n", "", "", 0, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\n", "", "", 0, ""},
+        {"HTTP/1.1 200 OK\r\nX-Server: no\r\nContent-Typed: no\r\n\r\n", "", "", 0, ""},
+        {"", "", "", 0, ""},
+    };
+    InetFile file;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        file.server = "stale";
+        file.contentLength = 99;
+        file.rawHeaders = c.raw;
+        file.ProcessHTTPResponse();
+        EXPECT_EQ(S(file.server), c.server);
+        EXPECT_EQ(S(file.mediaType), c.type);
+        EXPECT_EQ(file.contentLength, c.length);
+        EXPECT_EQ(S(file.lastModified), c.modified);
+    }
+}
+
+TEST(InetFileFields, NewFileBufferKeepsALargerBuffer) {
+    InetFile file(nullptr, 100);
+    EXPECT_EQ(file.bufferSize, 100u);
+    EXPECT_EQ(file.maxBufferSize, 100u);
+    char* before = file.data;
+    EXPECT_EQ(file.NewFileBuffer(50), 0);
+    EXPECT_EQ(file.data, before);
+    EXPECT_EQ(file.NewFileBuffer(500), 0);
+    EXPECT_EQ(file.bufferSize, 500u);
+    EXPECT_EQ(std::string(file.data, 500), std::string(500, '\0'));
+}
+
+TEST_F(InetFetch, SaveBufferAndSave) {
+    InetFile file;
+    file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0);
+    const fs::path target = root / "saved.htm";
+    EXPECT_EQ(file.SaveBuffer(target.c_str()), 0);
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kPage);
+
+    EXPECT_EQ(InetFile::Save(target.c_str(), String("short")), 0);
+    std::ifstream again(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "short");
+
+    const fs::path missing = root / "no-such-dir" / "x.htm";
+    EXPECT_EQ(file.SaveBuffer(missing.c_str()), 1);
+    EXPECT_EQ(InetFile::Save(missing.c_str(), String("x")), 1);
+}
+
+} // namespace

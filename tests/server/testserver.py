@@ -1,0 +1,347 @@
+#!/usr/bin/env python3
+"""Test HTTP server for the library, crawl and end-to-end tests.
+
+Serves a directory and a set of scripted cases on 127.0.0.1, on a port it
+picks itself, printed as the first stdout line ("PORT 12345"). HTTP/1.1 with
+keep-alive, TCP_NODELAY (without it every response waits ~40 ms for the
+client's delayed ACK), one thread per connection. Python standard library only.
+
+Usage: testserver.py [--root DIR] [--routes FILE] [--port N] [--tls PEM]
+
+--tls serves HTTPS with the certificate and key in one PEM file.
+
+Scripted cases, all under /__case/NAME, where "/__case/NAME/..." and
+"/__case/NAME.ext" select the same case (query parameters in brackets):
+  status      [code=404 body= type=text/html]       any status with a body
+  redirect    [code=302 to=URL content_location=URL lower=0]
+              redirect; without "to" there is no Location; lower=1 sends the
+              header names in lower case, as HTTP/2 servers do
+  content-location [loc=URL body= type=text/html]   200 with a Content-Location header
+  auth        [user=user pass=pass realm=Test]      Basic authentication; 401 until the
+                                                    request carries the right credentials
+  nul         [type=text/html]                      a body with NUL bytes in it
+  body        [size=1000 fill=x type=text/plain chunked=0 declared=]
+              a body of "size" bytes; chunked=1 sends it chunked (no length);
+              declared=N announces N bytes whatever is sent (the connection
+              is closed after a mismatch)
+  chunked     [size=5000]                           same as body?chunked=1
+  stall       [seconds=30 after=none]               answers nothing for that long
+                                                    (after=headers: sends the headers first)
+  headers     [Name=Value ...]                      200 with exactly these extra headers,
+                                                    names kept in their given case
+  echo                                              the request line and headers as text/plain
+Other paths:
+  /__stats    [reset=1]  JSON {"requests": n, "connections": m} counted since start or the
+                         last reset; /__stats requests themselves are not counted
+Every response carries "X-Test-Connection: N", the number of its connection,
+so a test can see whether its requests shared one connection.
+
+A routes file (JSON) adds fixed answers by exact path:
+  {"routes": [{"path": "/a", "status": 200, "headers": {"Content-Type": "text/html"},
+               "body": "...", "body_file": "relative/to/routes/file", "chunked": false}]}
+"""
+
+import argparse
+import base64
+import email.utils
+import http.server
+import json
+import mimetypes
+import os
+import re
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+from http import HTTPStatus
+
+
+class Stats:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.requests = 0
+        self.connections = 0
+        self.next_connection = 0
+
+    def connection(self):
+        with self.lock:
+            self.connections += 1
+            self.next_connection += 1
+            return self.next_connection
+
+    def request(self):
+        with self.lock:
+            self.requests += 1
+
+    def snapshot(self, reset):
+        with self.lock:
+            result = {"requests": self.requests, "connections": self.connections}
+            if reset:
+                self.requests = 0
+                self.connections = 0
+            return result
+
+
+def reason(code):
+    try:
+        return HTTPStatus(code).phrase
+    except ValueError:
+        return "Status"
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "LinkmoorTest/1.0"
+    sys_version = ""
+    disable_nagle_algorithm = True
+
+    def setup(self):
+        super().setup()
+        self.connection_number = self.server.stats.connection()
+
+    def log_message(self, format, *args):
+        pass
+
+    def do_GET(self):
+        self.dispatch(head=False)
+
+    def do_HEAD(self):
+        self.dispatch(head=True)
+
+    def do_POST(self):
+        size = int(self.headers.get("Content-Length") or 0)
+        if size > 0:
+            self.rfile.read(size)
+        self.dispatch(head=False)
+
+    # ---- responses ----
+
+    def respond(self, code, headers=None, body=b"", chunked=False, declared=None, close=False):
+        """Sends the whole response in one write."""
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        headers = list(headers or [])
+        names = set(name.lower() for name, _ in headers)
+        lines = ["HTTP/1.1 %d %s" % (code, reason(code))]
+        if "server" not in names:
+            lines.append("Server: " + self.server_version)
+        if "date" not in names:
+            lines.append("Date: " + email.utils.formatdate(usegmt=True))
+        lines.append("X-Test-Connection: %d" % self.connection_number)
+        for name, value in headers:
+            lines.append("%s: %s" % (name, value))
+        if chunked:
+            lines.append("Transfer-Encoding: chunked")
+        elif "content-length" not in names:
+            lines.append("Content-Length: %d" % (len(body) if declared is None else declared))
+        if close:
+            lines.append("Connection: close")
+            self.close_connection = True
+        head = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
+        if self.command == "HEAD":
+            payload = b""
+        elif chunked:
+            parts = []
+            for start in range(0, len(body), 1000):
+                piece = body[start:start + 1000]
+                parts.append(b"%x\r\n%s\r\n" % (len(piece), piece))
+            parts.append(b"0\r\n\r\n")
+            payload = b"".join(parts)
+        else:
+            payload = body
+        self.wfile.write(head + payload)
+
+    def dispatch(self, head):
+        parts = urllib.parse.urlsplit(self.path)
+        path = urllib.parse.unquote(parts.path)
+        query = dict(urllib.parse.parse_qsl(parts.query, keep_blank_values=True))
+        if path == "/__stats":
+            body = json.dumps(self.server.stats.snapshot(query.get("reset") == "1"))
+            self.respond(200, [("Content-Type", "application/json")], body)
+            return
+        self.server.stats.request()
+        if path.startswith("/__case/"):
+            # "/__case/echo/" and "/__case/echo.htm" reach the same case, so
+            # a test can ask for a directory-like or a file-like URL.
+            name = re.split(r"[/.]", path[8:])[0]
+            case = getattr(self, "case_" + name.replace("-", "_"), None)
+            if case is None:
+                self.respond(404, [("Content-Type", "text/plain")], "no such case")
+            else:
+                case(query)
+            return
+        route = self.server.routes.get(path)
+        if route is not None:
+            self.serve_route(route)
+            return
+        self.serve_file(path)
+
+    # ---- directory ----
+
+    def serve_file(self, path):
+        root = self.server.root
+        if root is None:
+            self.not_found()
+            return
+        local = os.path.realpath(os.path.join(root, path.lstrip("/")))
+        if local != root and not local.startswith(root + os.sep):
+            self.not_found()
+            return
+        if os.path.isdir(local):
+            if not path.endswith("/"):
+                self.respond(301, [("Location", path + "/"), ("Content-Type", "text/html")],
+                             "<html><body>Moved</body></html>")
+                return
+            index = os.path.join(local, "index.html")
+            if not os.path.isfile(index):
+                self.listing(path, local)
+                return
+            local = index
+        if not os.path.isfile(local):
+            self.not_found()
+            return
+        with open(local, "rb") as handle:
+            body = handle.read()
+        kind = mimetypes.guess_type(local)[0] or "application/octet-stream"
+        modified = email.utils.formatdate(os.path.getmtime(local), usegmt=True)
+        self.respond(200, [("Content-Type", kind), ("Last-Modified", modified)], body)
+
+    def listing(self, path, local):
+        items = "".join('<li><a href="%s">%s</a></li>' % (urllib.parse.quote(name), name)
+                        for name in sorted(os.listdir(local)))
+        self.respond(200, [("Content-Type", "text/html")],
+                     "<html><body><h1>%s</h1><ul>%s</ul></body></html>" % (path, items))
+
+    def not_found(self):
+        self.respond(404, [("Content-Type", "text/html")],
+                     "<html><body><h1>Not Found</h1></body></html>")
+
+    def serve_route(self, route):
+        body = route.get("body", "")
+        if "body_file" in route:
+            with open(os.path.join(self.server.routes_dir, route["body_file"]), "rb") as handle:
+                body = handle.read()
+        self.respond(int(route.get("status", 200)), list(route.get("headers", {}).items()), body,
+                     chunked=bool(route.get("chunked", False)))
+
+    # ---- scripted cases ----
+
+    def case_status(self, q):
+        code = int(q.get("code", "404"))
+        body = q.get("body", "<html><body>%d</body></html>" % code)
+        self.respond(code, [("Content-Type", q.get("type", "text/html"))], body)
+
+    def case_redirect(self, q):
+        headers = [("Content-Type", "text/html")]
+        if "content_location" in q:
+            headers.append(("Content-Location", q["content_location"]))
+        if "to" in q:
+            headers.append(("Location", q["to"]))
+        if q.get("lower") == "1":
+            headers = [(name.lower(), value) for name, value in headers]
+        self.respond(int(q.get("code", "302")), headers, "<html><body>Moved</body></html>")
+
+    def case_content_location(self, q):
+        self.respond(200, [("Content-Type", q.get("type", "text/html")),
+                           ("Content-Location", q.get("loc", "/elsewhere/index.html"))],
+                     q.get("body", "<html><body>moved content</body></html>"))
+
+    def case_auth(self, q):
+        user, password = q.get("user", "user"), q.get("pass", "pass")
+        expected = "Basic " + base64.b64encode(
+            ("%s:%s" % (user, password)).encode("utf-8")).decode("ascii")
+        if self.headers.get("Authorization") == expected:
+            self.respond(200, [("Content-Type", "text/html")],
+                         "<html><body>welcome %s</body></html>" % user)
+            return
+        self.respond(401, [("Content-Type", "text/html"),
+                           ("WWW-Authenticate", 'Basic realm="%s"' % q.get("realm", "Test"))],
+                     "<html><body>denied</body></html>")
+
+    def case_nul(self, q):
+        self.respond(200, [("Content-Type", q.get("type", "text/html"))],
+                     b"<html>\x00<body>a\x00b</body>\x00</html>")
+
+    def case_body(self, q):
+        size = int(q.get("size", "1000"))
+        body = (q.get("fill", "x") or "x").encode("latin-1")[:1] * size
+        chunked = q.get("chunked", "0") == "1"
+        declared = int(q["declared"]) if q.get("declared") else None
+        self.respond(200, [("Content-Type", q.get("type", "text/plain"))], body, chunked=chunked,
+                     declared=declared, close=declared is not None and declared != size)
+
+    def case_chunked(self, q):
+        q = dict(q)
+        q.setdefault("size", "5000")
+        q["chunked"] = "1"
+        self.case_body(q)
+
+    def case_stall(self, q):
+        if q.get("after") == "headers":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                             b"Content-Length: 100\r\n\r\nabc")
+        time.sleep(float(q.get("seconds", "30")))
+        self.close_connection = True
+
+    def case_headers(self, q):
+        headers = list(q.items())
+        if not any(name.lower() == "content-type" for name, _ in headers):
+            headers.append(("Content-Type", "text/plain"))
+        self.respond(200, headers, "ok")
+
+    def case_echo(self, q):
+        self.respond(200, [("Content-Type", "text/plain")],
+                     self.requestline + "\r\n" +
+                     "".join("%s: %s\r\n" % item for item in self.headers.items()) + "\r\n")
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 128
+
+    def handle_error(self, request, client_address):
+        # Clients that cut a transfer short (size limits, time-outs) or refuse
+        # the certificate are expected here; anything else is worth a trace.
+        if isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError, ssl.SSLError)):
+            return
+        super().handle_error(request, client_address)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Test HTTP server")
+    parser.add_argument("--root", help="directory to serve")
+    parser.add_argument("--routes", help="JSON file of fixed answers")
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--tls", help="PEM file holding the certificate and its key")
+    args = parser.parse_args()
+
+    server = Server(("127.0.0.1", args.port), Handler)
+    if args.tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls)
+        # The handshake runs in the connection's thread, so a client that
+        # never completes it cannot hold up the accepting loop.
+        server.socket = context.wrap_socket(server.socket, server_side=True,
+                                            do_handshake_on_connect=False)
+    server.stats = Stats()
+    server.root = os.path.realpath(args.root) if args.root else None
+    server.routes = {}
+    server.routes_dir = ""
+    if args.routes:
+        with open(args.routes, encoding="utf-8") as handle:
+            server.routes = {r["path"]: r for r in json.load(handle).get("routes", [])}
+        server.routes_dir = os.path.dirname(os.path.abspath(args.routes))
+
+    print("PORT %d" % server.server_address[1], flush=True)
+    # The reader may close its end once it has the port.
+    sys.stdout = open(os.devnull, "w")
+    try:
+        server.serve_forever(poll_interval=0.5)
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
