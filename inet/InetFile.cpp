@@ -471,7 +471,11 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
     ResolveServerAddress(host);
 
     std::string target = Text(address);
-    if (!IsFile(address) && (target.empty() || target.back() != '/')) target += '/';
+    // A directory URL is asked for with its closing "/"; a URL with a query
+    // or a bookmark is sent as it is, or the slash would land in the query.
+    if (!IsFile(address) && target.find_first_of("?#") == std::string::npos &&
+        (target.empty() || target.back() != '/'))
+        target += '/';
 
     Transfer t;
     t.self = this;

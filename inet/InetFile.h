@@ -14,6 +14,15 @@ public:
     static constexpr unsigned long kServiceFile = 0x1001;
     static constexpr unsigned long kServiceMailto = 0x1002;
     static constexpr unsigned long kServiceHttps = 0x100B;
+    // Recognised only so that links to them can be refused.
+    static constexpr unsigned long kServiceMid = 0x1003;
+    static constexpr unsigned long kServiceCid = 0x1004;
+    static constexpr unsigned long kServiceNews = 0x1005;
+    static constexpr unsigned long kServiceNntp = 0x1006;
+    static constexpr unsigned long kServiceProspero = 0x1007;
+    static constexpr unsigned long kServiceTelnet = 0x1008;
+    static constexpr unsigned long kServiceWais = 0x1009;
+    static constexpr unsigned long kServiceAfs = 0x100A;
 
     // The library's own result codes kept in status, next to HTTP status codes.
     static constexpr long kInetError = 1024;

@@ -58,6 +58,15 @@ constexpr Scheme kSchemes[] = {
     {"mailto", InetFile::kServiceMailto, 0}, {"https", InetFile::kServiceHttps, 443},
 };
 
+// Schemes the crawler must recognise to refuse them; like "mailto:" they need
+// no server. They have no prefix text of their own.
+constexpr Scheme kOtherSchemes[] = {
+    {"mid", InetFile::kServiceMid, 0},           {"cid", InetFile::kServiceCid, 0},
+    {"news", InetFile::kServiceNews, 0},         {"nntp", InetFile::kServiceNntp, 0},
+    {"prospero", InetFile::kServiceProspero, 0}, {"telnet", InetFile::kServiceTelnet, 0},
+    {"wais", InetFile::kServiceWais, 0},         {"afs", InetFile::kServiceAfs, 0},
+};
+
 struct StatusRow {
     long code;
     const char* text;
@@ -171,15 +180,19 @@ bool InetFile::ParseURL(const char* url, unsigned long& service, String& server,
 
     const std::string scheme = Lower(text.substr(0, colon));
     const Scheme* found = nullptr;
+    bool serverless = false;
     for (const Scheme& s : kSchemes) {
         if (scheme == s.name) found = &s;
+    }
+    for (const Scheme& s : kOtherSchemes) {
+        if (scheme == s.name) found = &s, serverless = true;
     }
     if (!found) return false;
 
     std::string rest = text.substr(colon + 1);
     const bool slashes = StartsWith(rest, "//");
     // An address needs no server: "mailto:" is complete without "//".
-    if (found->service == kServiceMailto) {
+    if (found->service == kServiceMailto || serverless) {
         if (slashes) rest.erase(0, 2);
         service = found->service;
         server = "";
@@ -255,7 +268,11 @@ bool InetFile::StripRoot(const char* url, const char* root, String& out) {
     const std::string lowerRoot = Text(strippedRoot.GetString());
     if (Text(strippedUrl.GetString()).find(lowerRoot) == std::string::npos) return false;
 
-    const size_t pos = Lower(text).find(lowerRoot);
+    // Searched after the scheme, where the stripped URL begins: a short
+    // server name must not match inside "http://".
+    const std::string lowerUrl = Lower(text);
+    const size_t pos =
+        lowerRoot.empty() ? 0 : lowerUrl.find(lowerRoot, lowerUrl.size() - strippedUrl.GetLength());
     std::string rest = text.substr(pos + lowerRoot.size());
     if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
     out = rest.c_str();

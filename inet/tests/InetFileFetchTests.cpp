@@ -100,6 +100,7 @@ TEST_F(InetFetch, RequestLineAndAddedHeaders) {
         {"/__case/echo", "GET /__case/echo/ HTTP/1.1"},
         {"/__case/echo/", "GET /__case/echo/ HTTP/1.1"},
         {"/__case/echo.htm", "GET /__case/echo.htm HTTP/1.1"},
+        {"/__case/echo?q=a", "GET /__case/echo?q=a HTTP/1.1"},
     };
     InetFile file;
     file.SetUserAgent("Probe/2.0 (test)");

@@ -42,7 +42,9 @@ TEST(UrlUtility, ParseUrlSplitsServiceServerObjectAndPort) {
         {"http://host:8x/", false, 0x1000, nullptr, nullptr, 0},
         {"http:///path", false, 0x1000, nullptr, nullptr, 0},
         {"http:host/a", false, 0x1000, nullptr, nullptr, 0},
-        {"news://host/x", false, 0x1000, nullptr, nullptr, 0},
+        {"news:comp.x", true, 0x1005, "", "comp.x", 0},
+        {"telnet://host", true, 0x1008, "", "host", 0},
+        {"xyz://host/x", false, 0x1000, nullptr, nullptr, 0},
         {"a/b.htm", false, 0x1000, nullptr, nullptr, 0},
         {"", false, 0x1000, nullptr, nullptr, 0},
     };
@@ -70,11 +72,12 @@ TEST(UrlUtility, ServiceTypeAndItsText) {
         const char* url;
         unsigned long type;
     } types[] = {
-        {"http://h/a", 3},      {"HtTp://h", 3},
-        {"https://h/", 0x100B}, {"ftp://h/f", 1},
-        {"gopher://h", 2},      {"file:///c/x", 0x1001},
-        {"mailto:a@b", 0x1002}, {"javascript:go()", 0x1000},
-        {"page.htm", 0x1000},   {"//h/a", 0x1000},
+        {"http://h/a", 3},       {"HtTp://h", 3},
+        {"https://h/", 0x100B},  {"ftp://h/f", 1},
+        {"gopher://h", 2},       {"file:///c/x", 0x1001},
+        {"mailto:a@b", 0x1002},  {"javascript:go()", 0x1000},
+        {"NEWS:comp.x", 0x1005}, {"afs:/x", 0x100A},
+        {"page.htm", 0x1000},    {"//h/a", 0x1000},
     };
     for (const auto& c : types)
         EXPECT_EQ(InetFile::GetServiceType(c.url), c.type) << c.url;
@@ -170,6 +173,8 @@ TEST(UrlUtility, StripRootKeepsTheUrlsOwnCase) {
         {"http://h/Dir/Y.htm", "https://H/dir/", true, "Y.htm"},
         {"http://www.h.x/", "http://www.h.x", true, ""},
         {"http://www.h.x", "", true, "http://www.h.x"},
+        {"http://h/a/b.htm", "http://h", true, "a/b.htm"},
+        {"https://t/x.htm", "https://t", true, "x.htm"},
     };
     String out;
     for (const auto& c : cases) {
