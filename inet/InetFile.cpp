@@ -584,6 +584,16 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
                 }
             }
         }
+        // A redirect the client followed is still a redirect: the body
+        // belongs to the final URL, and the caller must know which one.
+        long hops = 0;
+        curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &hops);
+        char* finalUrl = nullptr;
+        if (t.http && hops > 0 && !redirected &&
+            curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl) {
+            location = finalUrl;
+            redirected = true;
+        }
         return 0;
     }
 }

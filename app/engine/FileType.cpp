@@ -19,6 +19,25 @@ void FileType::Reset() {
     maxsize = 0;
 }
 
+void FileType::CopyFrom(const FileType& other) {
+    type = other.type;
+    system = other.system;
+    mime = other.mime;
+    desc = other.desc;
+    exclude = other.exclude;
+    parse = other.parse;
+    safe = other.safe;
+    download = other.download;
+    minsize = other.minsize;
+    maxsize = other.maxsize;
+    openwith = other.openwith;
+    ostypename = other.ostypename;
+    opencommand = other.opencommand;
+    parsedefault = other.parsedefault;
+    safedefault = other.safedefault;
+    iconname = other.iconname;
+}
+
 FileTypeList::FileTypeList() = default;
 
 FileTypeList::~FileTypeList() = default;
@@ -88,22 +107,7 @@ void FileTypeList::CopyFrom(const FileTypeList& other) {
     for (Node* n = other.head; n; n = n->next) {
         auto* from = static_cast<FileType*>(n);
         auto* to = new FileType(from->GetName());
-        to->type = from->type;
-        to->system = from->system;
-        to->mime = from->mime;
-        to->desc = from->desc;
-        to->exclude = from->exclude;
-        to->parse = from->parse;
-        to->safe = from->safe;
-        to->download = from->download;
-        to->minsize = from->minsize;
-        to->maxsize = from->maxsize;
-        to->openwith = from->openwith;
-        to->ostypename = from->ostypename;
-        to->opencommand = from->opencommand;
-        to->parsedefault = from->parsedefault;
-        to->safedefault = from->safedefault;
-        to->iconname = from->iconname;
+        to->CopyFrom(*from);
         to->imageindex = kFixedImages + count;
         AddTail(to);
     }

@@ -24,6 +24,8 @@ public:
 
     // Back to the defaults a user can return to from the editor.
     void Reset();
+    // Every setting of another type; the name and list links stay.
+    void CopyFrom(const FileType& other);
 
     bool system = false;
     String mime;

@@ -6,12 +6,21 @@
 #include "app/engine/MetaInfo.h"
 #include "app/engine/SiteFile.h"
 #include "app/engine/SiteRules.h"
+#include "inet/InetFile.h"
 
 SiteFile::SiteFile(const char* name) : NamedNode(name) {}
 SiteFile::~SiteFile() = default;
 
 DirNode::DirNode(const char* name, WebSite* owner) : NamedNode(name), site(owner) {
     type = kType;
+    subdirs.EnableIndex(false, &DirNode::KeyOf);
+    dirfiles.EnableIndex(false);
+}
+
+std::string DirNode::KeyOf(const char* directoryUrl) {
+    String stripped;
+    InetFile::StripServiceType(directoryUrl, stripped);
+    return stripped.GetString() ? stripped.GetString() : "";
 }
 DirNode::~DirNode() = default;
 

@@ -151,7 +151,8 @@ TEST_F(InetFetch, RedirectsFollowedOnlyByBinaryFetch) {
     file.GetBinaryFile(Url(to).c_str(), true, 0, 0);
     EXPECT_EQ(file.status, 200);
     EXPECT_EQ(Body(file), kPage);
-    EXPECT_FALSE(file.redirected);
+    EXPECT_TRUE(file.redirected) << "the caller learns where the body came from";
+    EXPECT_EQ(S(file.location), Url("/page.htm"));
     EXPECT_EQ(S(file.rawHeaders).rfind("HTTP/1.1 200", 0), 0u) << "final response's headers";
 
     const struct {

@@ -1,0 +1,102 @@
+// The crawl loop: take the next file, process it, count it, and decide when the site is done.
+#include "app/engine/ScriptEngine.h"
+#include "app/engine/SiteRules.h"
+#include "app/engine/WebSite.h"
+
+#include <string>
+
+SiteFile* WebSite::NextFile() {
+    std::lock_guard guard(lock);
+    for (Node* n = filelist.head; n; n = n->next) {
+        auto* entry = static_cast<SiteFile*>(n);
+        if (entry->processed || entry->excluded) continue;
+        if (settings.maxlinklevel != -1 && entry->linklevel > settings.maxlinklevel) continue;
+        return entry;
+    }
+    return nullptr;
+}
+
+// A file recorded in the tree by other means (an on-demand fetch, robots.txt)
+// gives way to the crawl's newer record, and nothing keeps pointing at it.
+void WebSite::ReplaceFiledNode(FileNode* fresh, const char* fileUrl) {
+    std::lock_guard guard(lock);
+    DirNode* dir = GetDirNode(fileUrl, false, false);
+    if (!dir) return;
+    auto* old = static_cast<FileNode*>(
+        dir->dirfiles.FindNode(fresh->GetName(), settings.casesensitiveurls, 1));
+    if (!old || old == fresh) return;
+    for (Node* n = filelist.head; n; n = n->next) {
+        auto* entry = static_cast<SiteFile*>(n);
+        if (entry->file == old) entry->file = fresh;
+    }
+    dir->dirfiles.RemoveNode(old, 1);
+    AttachFileNode(fresh);
+}
+
+long WebSite::Crawl(bool single) {
+    if (!rootdir) {
+        state = kStateError;
+        return 1;
+    }
+    state = kStateMapping;
+    currentfile = NextFile();
+    while (currentfile) {
+        SiteFile* entry = currentfile;
+        String fileUrl = BuildFileURL(entry->GetName(), entry->servicetype);
+        std::string header =
+            std::string("\r\n========== ") + fileUrl.GetString() + " ==========\r\n";
+        WriteLog(header.c_str());
+
+        bool process = true;
+        if (FindEvent(ScriptEngine::kOnFile)) process = FireOnFile(entry, fileUrl.GetString()) == 0;
+        if (stoprequest) break;
+
+        if (!entry->file) entry->file = CreateFileNode(fileUrl.GetString());
+        bool success = false;
+        if (entry->file && process) {
+            entry->file->linklevel = entry->linklevel;
+            if (ProcessFile(entry->file, fileUrl.GetString())) {
+                std::lock_guard guard(lock);
+                entry->processed = true;
+                InetFile::GetDateString(entry->dateprocessed);
+                FileNode* fresh = entry->file;
+                AttachFileNode(fresh);
+                if (!fresh->parent) ReplaceFiledNode(fresh, fileUrl.GetString());
+                success = true;
+            }
+        }
+        if (!success) {
+            std::lock_guard guard(lock);
+            entry->excluded = true;
+            InetFile::GetDateString(entry->dateprocessed);
+            if (entry->file && !entry->file->parent) delete entry->file;
+            entry->file = nullptr;
+        }
+        ++sessionfiles;
+        ++files;
+        if (success) {
+            if (ScriptEvent* event = FindFileProcessedEvent(entry, fileUrl.GetString()))
+                FireOnFileProcessed(event, entry, fileUrl.GetString());
+        }
+
+        if (stoprequest) break;
+        if (settings.maxfiles != 0 && sessionfiles == settings.maxfiles) {
+            state = kStateSessionDone;
+            sessionfiles = 0;
+            return -2;
+        }
+        if (settings.downloaddelay != 0 || single) return 0;
+        currentfile = NextFile();
+    }
+    if (stoprequest) {
+        state = kStatePaused;
+        stoprequest = false;
+        return -1;
+    }
+    if (errors != files) {
+        state = kStateSiteDone;
+        return -3;
+    }
+    state = kStateError;
+    return 1;
+}

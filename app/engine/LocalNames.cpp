@@ -1,0 +1,196 @@
+// Local names of links: relative links between local copies and file names for dynamic pages.
+#include "app/engine/LocalPath.h"
+#include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
+
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+std::string Str(const String& s) {
+    return s.GetString() ? s.GetString() : "";
+}
+
+// In a local file name "?" becomes "@", ":" "%3A" and "/" "%2F".
+std::string EncodeParameters(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '?')
+            out += '@';
+        else if (c == ':')
+            out += "%3A";
+        else if (c == '/')
+            out += "%2F";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+bool WebSite::GetRelativeLink(const char* pageUrl, const char* targetUrl, String& out) {
+    out = "";
+    if (!pageUrl || !targetUrl) return false;
+    String name;
+    std::string file = InetFile::GetFilename(targetUrl, name, false) ? Str(name) : "";
+    String pageDir;
+    String targetDir;
+    InetFile::StripFilename(pageUrl, pageDir);
+    InetFile::StripFilename(targetUrl, targetDir);
+    if (Str(pageDir) == Str(targetDir)) {
+        out = file.c_str();
+        return true;
+    }
+    std::string pd = Str(pageDir);
+    std::string td = Str(targetDir);
+    if (pd.empty() || pd.back() != '/') pd += '/';
+    if (td.empty() || td.back() != '/') td += '/';
+    unsigned long service = 0;
+    String server1, server2, object1, object2;
+    unsigned short port = 0;
+    if (!InetFile::ParseURL(pd.c_str(), service, server1, object1, port)) return false;
+    if (!InetFile::ParseURL(td.c_str(), service, server2, object2, port)) return false;
+    std::string o1 = Str(object1);
+    std::string o2 = Str(object2);
+    if (Str(server1) != Str(server2)) {
+        o1 = Str(server1) + o1;
+        o2 = Str(server2) + o2;
+    }
+    if (!o1.empty() && o1[0] == '/') o1.erase(0, 1);
+    if (!o2.empty() && o2[0] == '/') o2.erase(0, 1);
+    for (;;) {
+        size_t s1 = o1.find('/');
+        size_t s2 = o2.find('/');
+        if (s1 == std::string::npos || s2 == std::string::npos) break;
+        if (o1.compare(0, s1, o2, 0, s2) != 0 || s1 != s2) break;
+        o1.erase(0, s1 + 1);
+        o2.erase(0, s2 + 1);
+    }
+    std::string up;
+    for (char c : o1)
+        if (c == '/') up += "../";
+    std::string result = up + o2 + file;
+    if (file.empty()) result += ".htm";
+    out = result.c_str();
+    return true;
+}
+
+void WebSite::GetLocalLinkName(const char* link, String& out) {
+    std::string s = link ? link : "";
+    out = s.c_str();
+    String extText;
+    std::string ext = InetFile::GetFilenameExt(s.c_str(), extText) ? Str(extText) : "";
+    std::string t = s;
+    std::string bookmark;
+    size_t hash = s.find('#');
+    if (hash != std::string::npos) {
+        bookmark = s.substr(hash);
+        t = s.substr(0, hash);
+    }
+    bool hasQuery = t.find('?') != std::string::npos;
+    std::string result = s;
+    if (hasQuery) {
+        String fileName;
+        InetFile::GetFilename(t.c_str(), fileName, false);
+        std::string f = Str(fileName);
+        size_t at = f.empty() ? std::string::npos : t.find(f);
+        std::string prefix = (at != std::string::npos && at > 0) ? t.substr(0, at) : "";
+        result = prefix + EncodeParameters(f);
+    }
+    FileType* type = FindFileType(t.c_str(), false);
+    if (type && type->mime == "text/html") {
+        if (hasQuery)
+            result += ".htm" + bookmark;
+        else if (ext == ".htm" || ext == ".html")
+            result = s;
+        else
+            result = t + ".htm" + bookmark;
+    } else if (hasQuery) {
+        result += ext + bookmark;
+    }
+    out = result.c_str();
+}
+
+namespace {
+
+// The server's folder: its name, with "." and the port when that is not 80.
+std::string ServerDirectory(const String& server, unsigned short port) {
+    std::string dir = Str(server);
+    if (port != 80) dir += "." + std::to_string(port);
+    return dir;
+}
+
+} // namespace
+
+String WebSite::GetLocalRoot() const {
+    return project && project->localpath.GetString() ? project->localpath : String("");
+}
+
+bool WebSite::GetLocalParamPath(const char* fileUrl, String& path) {
+    std::string root = Str(GetLocalRoot());
+    if (!fileUrl || root.empty()) return false;
+    String dir;
+    InetFile::StripFilename(fileUrl, dir);
+    unsigned long service = 0;
+    String server, object;
+    unsigned short port = 0;
+    if (!InetFile::ParseURL(dir.GetString(), service, server, object, port)) return false;
+    std::string d = ServerDirectory(server, port) + Str(object);
+    if (d.empty() || d.back() != '/') d += '/';
+    d += "Kelp/";
+    String name;
+    InetFile::GetFilename(fileUrl, name, false);
+    return MakeLocalPath(root, d + EncodeParameters(Str(name) + ".htm"), path);
+}
+
+bool WebSite::GetLocalPath(const char* fileUrl, String& path) {
+    std::string root = Str(GetLocalRoot());
+    if (!fileUrl || root.empty()) return false;
+    unsigned long service = 0;
+    String server, object;
+    unsigned short port = 0;
+    if (!InetFile::ParseURL(fileUrl, service, server, object, port)) return false;
+    std::string relative;
+    if (settings.localizefiles) {
+        String stripped;
+        InetFile::StripServiceType(fileUrl, stripped);
+        String local;
+        GetLocalLinkName(stripped.GetString(), local);
+        relative = Str(local);
+        // The server folder is host.port in both modes.
+        std::string hostPort = Str(server) + ":" + std::to_string(port);
+        if (port != 80 && relative.compare(0, hostPort.size(), hostPort) == 0)
+            relative = ServerDirectory(server, port) + relative.substr(hostPort.size());
+    } else if (std::string(fileUrl).find('?') != std::string::npos) {
+        return GetLocalParamPath(fileUrl, path);
+    } else {
+        relative = ServerDirectory(server, port) + Str(object);
+    }
+    return MakeLocalPath(root, relative, path);
+}
+
+bool WebSite::MakeLocalDirs(const char* directoryUrl) {
+    std::string root = Str(GetLocalRoot());
+    if (!directoryUrl || root.empty()) return false;
+    unsigned long service = 0;
+    String server, object;
+    unsigned short port = 0;
+    if (!InetFile::ParseURL(directoryUrl, service, server, object, port)) return false;
+    std::string relative = ServerDirectory(server, port) + Str(object);
+    if (relative.empty() || relative.back() != '/') relative += '/';
+    String full;
+    if (!MakeLocalPath(root, relative, full)) return false;
+    // Every folder from the local root down, each new one with its Kelp folder.
+    std::string path = full.GetString();
+    std::string rootPath = root;
+    while (rootPath.size() > 1 && rootPath.back() == '/')
+        rootPath.pop_back();
+    for (size_t slash = path.find('/', rootPath.size() + 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        std::string dir = path.substr(0, slash);
+        if (::mkdir(dir.c_str(), 0777) == 0) ::mkdir((dir + "/Kelp").c_str(), 0777);
+    }
+    return true;
+}

@@ -1,0 +1,216 @@
+// Page processing: fetch with retries, record, parse, save or localize one file; probes and
+// fetches.
+#include "app/engine/LinkNode.h"
+#include "app/engine/SiteRules.h"
+#include "app/engine/WebSite.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Str(const String& s) {
+    return s.GetString() ? s.GetString() : "";
+}
+
+std::string Format(const char* format, auto... args) {
+    int length = std::snprintf(nullptr, 0, format, args...);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
+    return text;
+}
+
+bool Transient(long status) {
+    return status == 408 || status == 503 || status == 504;
+}
+
+} // namespace
+
+bool WebSite::GetLocalFilePath(const char* fileUrl, String& path) {
+    if (!GetLocalPath(fileUrl, path)) return false;
+    if (!InetFile::IsFile(fileUrl)) {
+        std::string text = Str(path);
+        if (text.empty() || text.back() != '/') text += '/';
+        text += ".htm";
+        path = text.c_str();
+    }
+    return true;
+}
+
+bool WebSite::SaveFile(const char* fileUrl, InetFile* client) {
+    if (!client) client = &httpclient;
+    String path;
+    if (!GetLocalFilePath(fileUrl, path)) return false;
+    return client->SaveBuffer(path.GetString()) == 0;
+}
+
+bool WebSite::SaveLocalizedFile(FileNode* page, const char* fileUrl) {
+    if (!page || !fileUrl) return false;
+    if (page->linkpositions.count == 0) return SaveFile(fileUrl, &httpclient);
+    String path;
+    if (!GetLocalFilePath(fileUrl, path)) return false;
+    File out;
+    if (!out.Open(path.GetString(), File::kWrite, File::kShareNone, false)) {
+        WriteLog(Format("***ERROR: Could Not Open File %s", path.GetString()).c_str());
+        return false;
+    }
+    const char* body = httpclient.data;
+    const long length = body ? httpclient.length : 0;
+    long from = 0;
+    bool ok = true;
+    for (Node* n = page->linkpositions.head; n && ok; n = n->next) {
+        auto* at = static_cast<LinkPosition*>(n);
+        // Positions come from this body; one out of order or past its end
+        // is skipped rather than read beyond the buffer.
+        if (at->position < from || at->position + at->length > length) continue;
+        ok = out.Write(body + from, at->position - from) && out.WriteString(at->GetName());
+        from = at->position + at->length;
+    }
+    ok = ok && out.Write(body ? body + from : "", length - from);
+    out.Close();
+    return ok;
+}
+
+bool WebSite::ProcessFile(FileNode* page, const char* fileUrl) {
+    WriteLog(Format("Getting: %s", fileUrl ? fileUrl : "").c_str());
+    if (!page) {
+        WriteLog("ERROR: Missing Page\r\n");
+        return false;
+    }
+    bool save = settings.downloadfiles;
+    bool parse = true;
+    bool readBody = true;
+    long minSize = 0;
+    long maxSize = 0;
+    FileType* type = nullptr;
+    if (InetFile::IsFile(fileUrl)) {
+        type = FindFileType(fileUrl, false);
+        if (type) {
+            save = settings.downloadfiles && type->download;
+            parse = type->parse;
+            readBody = save || type->parse;
+            minSize = type->minsize;
+            maxSize = type->maxsize;
+        } else {
+            WriteLog(Format("***WARNING: File Extension Does Not Exist: %s", fileUrl).c_str());
+        }
+    }
+
+    bool fetched = false;
+    if (!(page->downloaded && !parse)) {
+        fetched = true;
+        for (long attempt = 0; attempt <= settings.retries; ++attempt) {
+            httpclient.GetBinaryFile(fileUrl, readBody, minSize, maxSize);
+            if (type && type->type == 0 && type->mime.IsEmpty()) type->mime = httpclient.mediaType;
+            if (httpclient.redirected) {
+                ProcessLink(page, httpclient.location.GetString(), false, 0);
+                break;
+            }
+            if (!Transient(httpclient.status)) break;
+        }
+        const long status = httpclient.status;
+        if (status != 0 && status != 200) ++errors;
+        String statusText("");
+        InetFile::GetHTTPStatusString(status, statusText);
+        WriteLog(
+            Format("HTTP Status: %d %s", static_cast<int>(status), statusText.GetString()).c_str());
+        page->size = httpclient.length ? httpclient.length : httpclient.contentLength;
+        totalbytes += page->size;
+        page->seconds = httpclient.elapsed;
+        page->contenttype = httpclient.mediaType;
+        page->httpstatus = status;
+        InetFile::GetDateString(page->dateprocessed);
+
+        // A followed redirect's body belongs to its target, which is parsed
+        // under its own URL when the crawl reaches it.
+        if (parse && (status == 0 || status == 200) && !httpclient.redirected) {
+            std::string decides = type ? Str(type->mime) : Str(httpclient.mediaType);
+            bool exclude = decides.rfind("text/html", 0) == 0 ? ParseHTML(page) : ParseText(page);
+            if (exclude) {
+                page->linkpositions.Empty();
+                return false;
+            }
+        }
+
+        // Nor is it saved here: the local copy of the target is its own file.
+        bool followed = httpclient.redirected && status == 200;
+        if (save && httpclient.length != 0 && !followed) {
+            bool current =
+                !page->datemodified.IsEmpty() && page->datemodified == httpclient.lastModified;
+            bool write = true;
+            if (settings.overwritefiles) {
+                write = !(settings.checkdate && current);
+            } else {
+                String path;
+                File existing;
+                if (GetLocalFilePath(fileUrl, path) && existing.OpenReadFile(path.GetString()))
+                    write = settings.checkdate && !current;
+            }
+            if (write) {
+                bool saved;
+                if (settings.localizefiles) {
+                    saved = SaveLocalizedFile(page, fileUrl);
+                    page->linkpositions.Empty();
+                } else {
+                    saved = SaveFile(fileUrl, &httpclient);
+                }
+                if (saved) {
+                    page->downloaded = true;
+                    page->datemodified = httpclient.lastModified;
+                } else {
+                    page->downloaded = false;
+                    page->httpstatus = InetFile::kSaveFailed;
+                    ++errors;
+                }
+            }
+        }
+        page->linkpositions.Empty();
+    }
+
+    std::lock_guard guard(lock);
+    if (auto* link =
+            static_cast<LinkNode*>(linkslist.FindNode(fileUrl, settings.casesensitiveurls, 1))) {
+        InetFile::GetDateString(link->date);
+        if (fetched) link->status = httpclient.status;
+    }
+    return true;
+}
+
+void WebSite::ProbeDefaultFiles(const char* directoryUrl) {
+    if (!directoryUrl || defaultfiles.count == 0) return;
+    InetFile client(nullptr, InetFile::kDefaultBufferSize);
+    client.SetUserAgent(settings.useragent.GetString());
+    std::string dir = directoryUrl;
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    // The directory's own scheme: an https site is probed over https.
+    String prefix;
+    InetFile::GetServiceTypeString(directoryUrl, prefix);
+    if (InetFile::GetServiceType(directoryUrl) == InetFile::kServiceUnknown) prefix = "http://";
+    String base;
+    InetFile::StripServiceType(dir.c_str(), base);
+    for (Node* n = defaultfiles.head; n; n = n->next) {
+        std::string candidate = Str(prefix) + Str(base) + static_cast<NamedNode*>(n)->GetName();
+        client.GetBinaryFile(candidate.c_str(), false, 0, 0);
+        if (client.status == 200) AddFile(candidate.c_str(), 0, true, false);
+    }
+}
+
+FileNode* WebSite::FetchFile(const char* fileUrl) {
+    InetFile client(nullptr, InetFile::kDefaultBufferSize);
+    FileNode* node = AddFileNode(fileUrl);
+    if (!node) {
+        WriteLog(Format("***Internal Error: %s", fileUrl ? fileUrl : "").c_str());
+        return nullptr;
+    }
+    client.GetBinaryFile(fileUrl, true, 0, 0);
+    node->size = client.length;
+    node->httpstatus = client.status;
+    InetFile::GetDateString(node->dateprocessed);
+    if (SaveFile(fileUrl, &client)) {
+        node->downloaded = true;
+    } else {
+        node->downloaded = false;
+        node->httpstatus = InetFile::kSaveFailed;
+    }
+    return node;
+}

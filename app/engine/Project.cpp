@@ -1,0 +1,173 @@
+// Project: its site list, guarded for the workers that add sites while others read it.
+#include "app/engine/Project.h"
+
+#include "app/engine/SiteObserver.h"
+#include "app/engine/SiteThread.h"
+#include "inet/InetFile.h"
+
+SiteObserver::~SiteObserver() = default;
+void SiteObserver::SiteStateChanged(WebSite*) {}
+void SiteObserver::FileProcessed(WebSite*, SiteFile*) {}
+void SiteObserver::LogLineWritten(WebSite*) {}
+void SiteObserver::WebSiteCreated(WebSite*) {}
+
+Bookmark::~Bookmark() = default;
+
+Project::Project()
+    : rundate(""), enddate(""), savedate(""), projectdir(""), projectname(""), localpath(""),
+      wstemplate("") {
+    InetFile::GetDateString(datecreated);
+}
+
+Project::~Project() {
+    StopAll();
+    std::lock_guard guard(siteslock);
+    delete templatesite;
+    templatesite = nullptr;
+    websites.Empty();
+    bookmarks.Empty();
+}
+
+void Project::AddWebSite(WebSite* site) {
+    if (!site) return;
+    std::lock_guard guard(siteslock);
+    site->project = this;
+    websites.AddNode(site, kAddSortedNoCase);
+}
+
+WebSite* Project::FindWebSite(const char* rootUrl, bool caseSensitive) const {
+    std::lock_guard guard(siteslock);
+    return static_cast<WebSite*>(websites.FindNode(rootUrl, caseSensitive, 0));
+}
+
+void Project::ResetAll(bool reload) {
+    std::lock_guard guard(siteslock);
+    for (Node* n = websites.head; n; n = n->next)
+        static_cast<WebSite*>(n)->Reset(reload);
+}
+
+namespace {
+
+bool IsTemplateSite(const WebSite* site) {
+    return site->url == WebSite::kTemplateName;
+}
+
+} // namespace
+
+void Project::Start() {
+    InetFile::GetDateString(rundate);
+    StartThreads(true);
+}
+
+void Project::Resume() {
+    InetFile::GetDateString(rundate);
+    StartThreads(false);
+}
+
+namespace {
+
+CWebSiteThread* BindThread(Project& project, WebSite* site) {
+    auto* thread = new CWebSiteThread();
+    thread->site = site;
+    thread->threadstate = kStateStarting;
+    site->state = kStateStarting;
+    site->stoprequest = false;
+    if (!thread->CreateThread()) {
+        delete thread;
+        return nullptr;
+    }
+    project.threads.AddTail(thread);
+    return thread;
+}
+
+} // namespace
+
+long Project::StartThreads(bool restart) {
+    std::lock_guard guard(siteslock);
+    long started = 0;
+    for (Node* n = websites.head; n && started < maxthreads; n = n->next) {
+        auto* site = static_cast<WebSite*>(n);
+        if (IsTemplateSite(site)) continue;
+        if (!restart && (site->state & kStateMaskFinished)) continue;
+        CWebSiteThread* thread = BindThread(*this, site);
+        if (!thread) continue;
+        bool resume = !restart && site->loaded && site->files != 0;
+        thread->PostCommand(resume ? CWebSiteThread::kContinue : CWebSiteThread::kStart);
+        ++started;
+    }
+    return threads.count;
+}
+
+void Project::PauseAll() {
+    InetFile::GetDateString(enddate);
+    for (Node* n = threads.head; n; n = n->next) {
+        auto* thread = static_cast<CWebSiteThread*>(n);
+        long state = thread->threadstate;
+        if (state == kStateStarting || state == kStateMapping) {
+            thread->site->stoprequest = true;
+            thread->PostCommand(CWebSiteThread::kPause);
+        }
+    }
+}
+
+void Project::StopAll() {
+    while (threads.head) {
+        auto* thread = static_cast<CWebSiteThread*>(threads.head);
+        threads.RemHead(0);
+        thread->PostQuit();
+    }
+}
+
+long Project::ManageThreads(bool startmore) {
+    for (Node* n = threads.head; n;) {
+        Node* next = n->next;
+        auto* thread = static_cast<CWebSiteThread*>(n);
+        if (thread->threadstate & kStateMaskThreadEnded) {
+            threads.RemoveNode(thread, 0);
+            thread->PostQuit();
+        }
+        n = next;
+    }
+    if (!startmore || threads.count >= maxthreads) return threads.count;
+    std::lock_guard guard(siteslock);
+    for (Node* n = websites.head; n && threads.count < maxthreads; n = n->next) {
+        auto* site = static_cast<WebSite*>(n);
+        if (IsTemplateSite(site)) continue;
+        if (site->state != kStateIdle && site->state != kStatePaused) continue;
+        bool running = false;
+        for (Node* t = threads.head; t && !running; t = t->next)
+            running = static_cast<CWebSiteThread*>(t)->site == site;
+        if (running) continue;
+        if (CWebSiteThread* thread = BindThread(*this, site))
+            thread->PostCommand(CWebSiteThread::kStart);
+    }
+    return threads.count;
+}
+
+bool Project::AllInState(bool ofthreads, long mask) const {
+    if (ofthreads) {
+        for (Node* n = threads.head; n; n = n->next)
+            if (!(static_cast<CWebSiteThread*>(n)->threadstate & mask)) return false;
+        return true;
+    }
+    std::lock_guard guard(siteslock);
+    for (Node* n = websites.head; n; n = n->next)
+        if (!(static_cast<WebSite*>(n)->state & mask)) return false;
+    return true;
+}
+
+bool Project::HasStartable() const {
+    std::lock_guard guard(siteslock);
+    for (Node* n = websites.head; n; n = n->next) {
+        long state = static_cast<WebSite*>(n)->state;
+        if (state == kStateIdle || (state & kStateMaskResumable)) return true;
+    }
+    return false;
+}
+
+bool Project::AnyLoaded() const {
+    std::lock_guard guard(siteslock);
+    for (Node* n = websites.head; n; n = n->next)
+        if (static_cast<WebSite*>(n)->loaded) return true;
+    return false;
+}

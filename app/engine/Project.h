@@ -1,0 +1,79 @@
+// Project: the web sites crawled together, their template, bookmarks and automation switches.
+#pragma once
+
+#include "LinkmoorEngineExport.h"
+#include "app/engine/WebSite.h"
+#include "core/List.h"
+#include "core/String.h"
+
+#include <mutex>
+
+class SiteObserver;
+
+// The name is the bookmarked URL.
+class LINKMOOR_ENGINE_API Bookmark : public NamedNode {
+public:
+    static constexpr unsigned long kType = 8;
+    explicit Bookmark(const char* name) : NamedNode(name) { type = kType; }
+    ~Bookmark() override;
+};
+
+class LINKMOOR_ENGINE_API Project {
+public:
+    Project();
+    Project(const Project&) = delete;
+    Project& operator=(const Project&) = delete;
+    virtual ~Project();
+
+    // Links a site made for this project in name order. Safe while workers
+    // and the user interface walk the list: every walker holds siteslock.
+    void AddWebSite(WebSite* site);
+    WebSite* FindWebSite(const char* rootUrl, bool caseSensitive) const;
+    void ResetAll(bool reload);
+
+    // ---- Worker threads; every call is made on the thread that owns the project ----
+    void Start();
+    void Resume();
+    long StartThreads(bool restart);
+    // Asks every running site to stop after its current file.
+    void PauseAll();
+    // Tells every thread to end and forgets them; each deletes itself.
+    void StopAll();
+    // Retires finished threads and, when asked, starts idle or paused sites.
+    long ManageThreads(bool startmore);
+    bool IsRunning() const { return threads.count != 0; }
+    bool IsIdle() const { return threads.count == 0; }
+    bool AllInState(bool ofthreads, long mask) const;
+    bool HasStartable() const;
+    bool AnyLoaded() const;
+
+    String datecreated;
+    String rundate;
+    String enddate;
+    String savedate;
+    long maxwebsites = 10;
+    long maxthreads = 3;
+    List threads; // running site threads; not owned
+    String projectdir;
+    String projectname;
+    String localpath;
+    String wstemplate;
+    WebSite* templatesite = nullptr;
+    List websites; // WebSite, case-insensitive name order
+    List bookmarks;
+    bool quietmode = false;
+    bool autostart = false;
+    bool autoreset = false;
+    bool autoquit = false;
+    bool autosavepaused = true;
+    bool autosavedone = true;
+    long autosaveminutes = 10;
+    bool hideerrors = false;
+    bool allowdirlistings = true;
+
+    // Held by everything that walks or changes `websites`: a worker may add
+    // a site for an external link while others read the list.
+    mutable std::recursive_mutex siteslock;
+    // Told of state changes, processed files, log lines and new sites; not owned.
+    SiteObserver* observer = nullptr;
+};

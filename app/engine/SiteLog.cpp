@@ -1,0 +1,37 @@
+// The site log: plain lines in the site's local folder, each write optionally told to the front
+// end.
+#include "app/engine/Project.h"
+#include "app/engine/SiteObserver.h"
+#include "app/engine/WebSite.h"
+
+#include <string>
+
+String WebSite::GetLogPath() {
+    String folder;
+    // The path of the root URL names the site's own folder.
+    if (!GetLocalPath(rooturl.GetString(), folder)) return String("");
+    std::string path = folder.GetString();
+    if (path.empty() || path.back() != '/') path += '/';
+    path += "LinkmoorSpider.log";
+    return String(path.c_str());
+}
+
+void WebSite::OpenLog() {
+    if (!settings.writelog || logfile.IsOpen()) return;
+    String path = GetLogPath();
+    if (path.IsEmpty()) return;
+    logfile.Open(path.GetString(), File::kWrite, File::kShareReadWrite, settings.appendlog);
+}
+
+void WebSite::WriteLog(const char* line, bool notify) {
+    if (logfile.IsOpen()) {
+        std::string text = line ? line : "";
+        text += "\r\n";
+        logfile.Write(text.data(), static_cast<long>(text.size()));
+    }
+    if (notify && project && project->observer) project->observer->LogLineWritten(this);
+}
+
+void WebSite::CloseLog() {
+    logfile.Close();
+}

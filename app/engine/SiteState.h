@@ -1,0 +1,22 @@
+// SiteState: the bit-flag states of a web site, tested with masks.
+#pragma once
+
+enum SiteState : long {
+    kStateIdle = 0,
+    kStateStarting = 1,
+    kStateMapping = 2,
+    kStatePaused = 4,
+    kStateSessionDone = 8,
+    kStateSiteDone = 16,
+    kStateReading = 32,
+    kStateLoaded = 64,
+    kStateUnloaded = 128,
+    kStateError = 32768,
+};
+
+// Site Done or Unloaded: skipped when resuming.
+inline constexpr long kStateMaskFinished = 0x90;
+// A worker in one of these states has finished its run.
+inline constexpr long kStateMaskThreadEnded = 0x809c;
+// A site that can still be started or resumed (Idle counts too).
+inline constexpr long kStateMaskResumable = 0x800d;

@@ -1,0 +1,178 @@
+// CWebSiteThread: commands, the download-delay timer, the time limit and the reports of one crawl.
+#include "app/engine/SiteThread.h"
+
+#include "app/engine/Project.h"
+#include "app/engine/ScriptEngine.h"
+#include "app/engine/SiteObserver.h"
+#include "app/engine/WebSite.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+
+#include <ctime>
+
+namespace {
+
+std::atomic<long> liveThreads{0};
+
+SiteObserver* ObserverOf(WebSite* site) {
+    return site && site->project ? site->project->observer : nullptr;
+}
+
+} // namespace
+
+CWebSiteThread::CWebSiteThread() {
+    ++liveThreads;
+}
+
+CWebSiteThread::~CWebSiteThread() {
+    delete context;
+    if (thread) {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+    --liveThreads;
+}
+
+long CWebSiteThread::LiveCount() {
+    return liveThreads.load();
+}
+
+bool CWebSiteThread::CreateThread() {
+    thread = new QThread();
+    context = new QObject();
+    context->moveToThread(thread);
+    // Runs on the creating thread once the worker's loop has ended.
+    QObject::connect(
+        thread, &QThread::finished, thread,
+        [this] {
+            thread->deleteLater();
+            thread = nullptr;
+            delete this;
+        },
+        Qt::QueuedConnection);
+    thread->start();
+    return thread->isRunning();
+}
+
+void CWebSiteThread::PostCommand(long command) {
+    QMetaObject::invokeMethod(
+        context, [this, command] { HandleCommand(command); }, Qt::QueuedConnection);
+}
+
+void CWebSiteThread::PostQuit() {
+    QMetaObject::invokeMethod(
+        context,
+        [this] {
+            delete timer;
+            timer = nullptr;
+            timerid = 0;
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+}
+
+void CWebSiteThread::ArmTimer() {
+    delete timer;
+    timer = nullptr;
+    timerid = 0;
+    if (site->settings.downloaddelay == 0) return;
+    timerinterval = static_cast<unsigned>(site->settings.downloaddelay) * 1000;
+    timer = new QTimer();
+    timer->setInterval(static_cast<int>(timerinterval));
+    QObject::connect(timer, &QTimer::timeout, [this] { Tick(); });
+    timer->start();
+    timerid = 2;
+}
+
+void CWebSiteThread::Tick() {
+    if (timerid != 0 && threadstate == kStateMapping && !done) PostCommand(kContinue);
+}
+
+void CWebSiteThread::HandleCommand(long command) {
+    if (done || !site || command < kStart || command > kPause) return;
+    switch (command) {
+    case kStart:
+        site->CloseLog();
+        site->OpenLog();
+        site->LoadScript();
+        site->FireSiteEvent(ScriptEngine::kOnStart);
+        if (!site->todofilename.IsEmpty()) site->LoadToDoFile(site->todofilename.GetString());
+        ArmTimer();
+        Run();
+        break;
+    case kContinue:
+        if (site->settings.downloaddelay != 0 && timerid == 0) ArmTimer();
+        Run();
+        break;
+    case kPause:
+        done = true;
+        threadstate = kStatePaused;
+        site->state = kStatePaused;
+        if (SiteObserver* observer = ObserverOf(site)) observer->SiteStateChanged(site);
+        break;
+    }
+}
+
+void CWebSiteThread::Run() {
+    threadstate = kStateMapping;
+    site->starttime = std::time(nullptr);
+    if (site->state != kStateMapping) {
+        if (!site->logfile.IsOpen()) site->OpenLog();
+        site->ProcessRobots();
+        site->state = kStateMapping;
+        if (SiteObserver* observer = ObserverOf(site)) observer->SiteStateChanged(site);
+        if (!site->scriptloaded) site->LoadScript();
+        site->FireSiteEvent(ScriptEngine::kOnResume);
+    }
+    for (;;) {
+        long result = site->Crawl(true);
+        long maxminutes = site->settings.maxminutes;
+        if (maxminutes != 0 && (std::time(nullptr) - site->starttime) / 60 >= maxminutes) {
+            site->state = kStatePaused;
+            threadstate = kStatePaused;
+            Finish(ScriptEngine::kOnPause);
+            return;
+        }
+        switch (result) {
+        case 0:
+            if (!(site->project && site->project->quietmode)) {
+                if (SiteObserver* observer = ObserverOf(site))
+                    observer->FileProcessed(site, site->currentfile);
+            }
+            if (site->settings.downloaddelay != 0) return;
+            continue;
+        case -3:
+            threadstate = kStateSiteDone;
+            Finish(ScriptEngine::kOnDone);
+            return;
+        case -2:
+            threadstate = kStateSessionDone;
+            Finish(ScriptEngine::kOnDone);
+            return;
+        case -1:
+            threadstate = kStatePaused;
+            Finish(ScriptEngine::kOnPause);
+            return;
+        default:
+            threadstate = kStateError;
+            Finish(0);
+            return;
+        }
+    }
+}
+
+void CWebSiteThread::Finish(long eventkind) {
+    if (eventkind) site->FireSiteEvent(eventkind);
+    done = true;
+    site->UnloadScript();
+    site->CloseLog();
+    std::time_t now = std::time(nullptr);
+    site->seconds += static_cast<long>(now - site->starttime);
+    site->starttime = now;
+    if (SiteObserver* observer = ObserverOf(site)) observer->SiteStateChanged(site);
+    if (threadstate == kStateSiteDone && site->settings.unloadwhendone) site->Unload();
+}

@@ -1,0 +1,49 @@
+// CWebSiteThread: one worker thread with its own event loop that crawls one web site.
+#pragma once
+
+#include "LinkmoorEngineExport.h"
+#include "core/List.h"
+
+#include <atomic>
+
+class Project;
+class QObject;
+class QThread;
+class QTimer;
+class WebSite;
+
+// Commands arrive as queued calls on the thread's event loop, so they are
+// handled between bursts of work. The object deletes itself once its thread
+// has ended, on the thread that created it; that thread must run an event loop.
+class LINKMOOR_ENGINE_API CWebSiteThread : public Node {
+public:
+    enum Command : long { kStart = 1, kContinue = 2, kPause = 3 };
+
+    CWebSiteThread();
+    ~CWebSiteThread() override;
+
+    // Starts the thread and its event loop; false when it could not be made.
+    bool CreateThread();
+    void PostCommand(long command);
+    // Ends the event loop; the object is deleted afterwards.
+    void PostQuit();
+    // Threads not yet deleted, for a clean exit.
+    static long LiveCount();
+
+    WebSite* site = nullptr;
+    std::atomic<long> threadstate{0};
+    unsigned timerid = 0;
+    unsigned timerinterval = 1000;
+    bool done = false;
+
+private:
+    void HandleCommand(long command);
+    void ArmTimer();
+    void Run();
+    void Finish(long eventkind);
+    void Tick();
+
+    QThread* thread = nullptr;
+    QObject* context = nullptr; // lives in the worker thread
+    QTimer* timer = nullptr;    // created and used in the worker thread
+};

@@ -1,0 +1,243 @@
+// WebSite: construction with defaults, URL normalisation, reset, unload and settings copying.
+#include "app/engine/WebSite.h"
+
+#include "app/engine/ScriptEngine.h"
+#include "app/engine/SiteRules.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char* const WebSiteSettings::kDefaultUserAgent = InetFile::kDefaultUserAgent;
+
+WebSiteSettings::WebSiteSettings() : useragent(kDefaultUserAgent), username(""), password("") {}
+
+namespace {
+
+FileTypeList* applicationFileTypes = nullptr;
+
+unsigned short DefaultPort(unsigned long service) {
+    return service == InetFile::kServiceHttps ? 443 : 80;
+}
+
+} // namespace
+
+void WebSite::SetApplicationFileTypes(FileTypeList* list) {
+    applicationFileTypes = list;
+}
+
+FileTypeList* WebSite::ApplicationFileTypes() {
+    return applicationFileTypes;
+}
+
+WebSite::WebSite(Project* owner, const char* startUrl, bool serverAsRoot)
+    : NamedNode(""), project(owner), url(""), rooturl(""), serverasroot(serverAsRoot),
+      todofilename(""), httpclient(nullptr, InetFile::kDefaultBufferSize), scriptfilename("") {
+    // Lookups in these lists must not walk them: a large site has hundreds of
+    // thousands of files. The case-folded index also answers exact questions.
+    filelist.EnableIndex(false);
+    linkslist.EnableIndex(false);
+    discardedlist.EnableIndex(false);
+    globalfiletypes = applicationFileTypes;
+    ApplySettingsToClient();
+    SetURL(startUrl);
+}
+
+WebSite::~WebSite() {
+    std::lock_guard guard(lock);
+    filelist.Empty();
+    linkslist.Empty();
+    discardedlist.Empty();
+    DeleteDirTree();
+    logfile.Close();
+    delete scriptengine;
+}
+
+bool WebSite::NormalizeSiteURL(const char* input, bool serverAsRoot, String& outUrl,
+                               String& outRoot) {
+    if (!input || std::strcmp(input, "http://") == 0 || std::strcmp(input, "https://") == 0)
+        return false;
+    unsigned long service = InetFile::kServiceUnknown;
+    String server;
+    String object;
+    unsigned short port = 0;
+    if (!InetFile::ParseURL(input, service, server, object, port)) return false;
+    if (service != InetFile::kServiceHttp && service != InetFile::kServiceHttps) return false;
+    if (server.IsEmpty()) return false;
+
+    String prefix;
+    InetFile::GetServiceTypeString(service, prefix);
+    String normal = prefix;
+    normal += server;
+    // Only a port other than the scheme's own is written, so https sites keep
+    // the form their own links use.
+    if (port != DefaultPort(service)) {
+        char text[16];
+        std::snprintf(text, sizeof text, ":%u", static_cast<unsigned>(port));
+        normal += text;
+    }
+    normal += object;
+    long length = normal.GetLength();
+    if (length > 0 && normal.GetAt(length - 1) == '/') normal = normal.Mid(0, length - 1);
+
+    if (serverAsRoot) {
+        outRoot = prefix;
+        outRoot += server;
+    } else {
+        InetFile::StripFilename(normal.GetString(), outRoot);
+    }
+    outUrl = normal;
+    return true;
+}
+
+void WebSite::SetURL(const char* newUrl) {
+    if (newUrl && std::strcmp(newUrl, kTemplateName) == 0) {
+        SetName(kTemplateName);
+        url = kTemplateName;
+        rooturl = kTemplateName;
+        return;
+    }
+    String normalUrl;
+    String normalRoot;
+    if (NormalizeSiteURL(newUrl, serverasroot, normalUrl, normalRoot)) {
+        url = normalUrl;
+        rooturl = normalRoot;
+    }
+    SetName(rooturl.GetString());
+    Reset(true);
+}
+
+void WebSite::DeleteDirTree() {
+    delete rootdir;
+    rootdir = nullptr;
+}
+
+void WebSite::NewRootDir() {
+    DeleteDirTree();
+    if (rooturl.IsEmpty()) return;
+    rootdir = new DirNode(rooturl.GetString(), this);
+    rootdir->dirname = rooturl;
+}
+
+void WebSite::ClearCounters() {
+    files = totalbytes = links = externallinks = errors = seconds = 0;
+}
+
+void WebSite::Reset(bool reload) {
+    std::lock_guard guard(lock);
+    if (!reload || !addroottodo) {
+        for (Node* n = filelist.head; n; n = n->next) {
+            auto* entry = static_cast<SiteFile*>(n);
+            entry->processed = false;
+            entry->excluded = false;
+            if (entry->file) entry->file->pagelinks.Empty();
+        }
+        loaded = true;
+    } else {
+        NewRootDir();
+        // Entries point into the tree just destroyed.
+        filelist.Empty();
+        loaded = false;
+    }
+    linkslist.Empty();
+    discardedlist.Empty();
+    currentfile = nullptr;
+    state = kStateIdle;
+    sessionfiles = 0;
+    stoprequest = false;
+    ClearCounters();
+    if (!reload) return;
+
+    if (!rooturl.IsEmpty()) MakeLocalDirs(rooturl.GetString());
+    if (!addroottodo) {
+        loaded = true;
+        return;
+    }
+    String decoded;
+    InetFile::ConvertURLEscChars(url.GetString(), decoded);
+    url = decoded;
+    AddFile(url.GetString(), 0, true, false);
+    ProbeDefaultFiles(rooturl.GetString());
+    loaded = true;
+}
+
+void WebSite::Unload() {
+    std::lock_guard guard(lock);
+    NewRootDir();
+    filelist.Empty();
+    linkslist.Empty();
+    discardedlist.Empty();
+    currentfile = nullptr;
+    state = kStateUnloaded;
+    sessionfiles = 0;
+    stoprequest = false;
+    loaded = false;
+}
+
+const char* WebSite::StateName(long value) {
+    switch (value) {
+    case kStateIdle:
+        return "Idle";
+    case kStateStarting:
+        return "Starting";
+    case kStateMapping:
+        return "Mapping";
+    case kStatePaused:
+        return "Paused";
+    case kStateSessionDone:
+        return "Session Done";
+    case kStateSiteDone:
+        return "Site Done";
+    case kStateLoaded:
+        return "Loaded";
+    case kStateUnloaded:
+        return "Unloaded";
+    case kStateError:
+        return "Error";
+    default:
+        return "?";
+    }
+}
+
+const char* WebSite::GetStateName() const {
+    return StateName(state);
+}
+
+void WebSite::ApplySettingsToClient() {
+    httpclient.maxFileSize = settings.maxfilesize;
+    httpclient.timeout = settings.timeout;
+    httpclient.retries = settings.retries;
+    httpclient.obeyRobots = settings.obeyrobots;
+    httpclient.allowRedirects = settings.allowredirects;
+    httpclient.SetUserAgent(settings.useragent.GetString());
+    httpclient.userName = settings.username;
+    httpclient.password = settings.password;
+}
+
+void WebSite::CopySettings(const WebSite& source) {
+    if (&source == this) return;
+    settings = source.settings;
+    ApplySettingsToClient();
+    for (Node* n = source.defaultfiles.head; n; n = n->next)
+        AddDefaultFile(static_cast<DefaultFile*>(n)->GetName());
+    for (Node* n = source.scriptevents.head; n; n = n->next) {
+        auto* from = static_cast<ScriptEvent*>(n);
+        auto* to = new ScriptEvent(from->GetName());
+        to->enabled = from->enabled;
+        to->eventkind = from->eventkind;
+        to->filters = from->filters;
+        to->filefilter = from->filefilter;
+        scriptevents.AddTail(to);
+    }
+    for (Node* n = source.filetypes.head; n; n = n->next) {
+        auto* from = static_cast<FileType*>(n);
+        if (filetypes.FindExtension(from->GetName())) continue;
+        auto* to = new FileType(from->GetName());
+        to->CopyFrom(*from);
+        filetypes.AddKnownFileType(to);
+    }
+    for (Node* n = source.keywords.head; n; n = n->next) {
+        auto* from = static_cast<Keyword*>(n);
+        keywords.AddTail(new Keyword(from->GetName(), from->mustexist));
+    }
+    globalfiletypes = applicationFileTypes ? applicationFileTypes : source.globalfiletypes;
+}

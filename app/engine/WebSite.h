@@ -1,0 +1,202 @@
+// WebSite: one site to map, with its settings, its rules and everything its crawl has found.
+#pragma once
+
+#include "LinkmoorEngineExport.h"
+#include "app/engine/DirNode.h"
+#include "app/engine/FileNode.h"
+#include "app/engine/FileType.h"
+#include "app/engine/LinkPosition.h"
+#include "app/engine/SiteFile.h"
+#include "app/engine/SiteState.h"
+#include "app/engine/WebSiteSettings.h"
+#include "core/File.h"
+#include "core/List.h"
+#include "inet/InetFile.h"
+
+#include <ctime>
+#include <mutex>
+
+class LinkNode;
+class Project;
+class ScriptEngine;
+class ScriptEvent;
+
+// The name is always the root URL, or "[template]" for a project's template.
+// The site owns every node in its lists and its directory tree; file list
+// entries only refer to the FileNodes filed in the tree.
+class LINKMOOR_ENGINE_API WebSite : public NamedNode {
+public:
+    static constexpr const char* kTemplateName = "[template]";
+
+    WebSite(Project* project, const char* url, bool serverasroot);
+    ~WebSite() override;
+
+    // Normalises url into url and rooturl (server only, or its directory).
+    // False, with both unchanged, for anything but an http or https URL with a server.
+    static bool NormalizeSiteURL(const char* input, bool serverasroot, String& url,
+                                 String& rooturl);
+
+    void SetURL(const char* newUrl);
+    void Reset(bool reload);
+    void Unload();
+    const char* GetStateName() const;
+    static const char* StateName(long state);
+    void CopySettings(const WebSite& source);
+    void ApplySettingsToClient();
+    bool IsTemplate() const { return name == kTemplateName; }
+
+    // ---- File list and directory tree; each holds `lock` throughout ----
+    SiteFile* AddFile(const char* fileUrl, long linklevel, bool parsable, bool processed);
+    SiteFile* FindFile(const char* fileUrl);
+    static NamedNode* FindSiteFileByURL(const List& list, const char* fileUrl, bool caseSensitive,
+                                        bool sortedStop);
+    DirNode* GetDirNode(const char* fileUrl, bool create, bool probe);
+    FileNode* CreateFileNode(const char* fileUrl);
+    FileNode* AddFileNode(const char* fileUrl);
+    FileNode* AttachFileNode(FileNode* node);
+    bool AddDefaultFile(const char* fileName);
+    // The full URL of a file list entry from its path and service.
+    String BuildFileURL(const char* path, unsigned long servicetype) const;
+
+    // ---- Local copies, below the project's local path ----
+    String GetLocalRoot() const;
+    // Creates the folders of a directory URL, each with its "Kelp" folder.
+    bool MakeLocalDirs(const char* directoryUrl);
+    // False when the URL does not parse, when there is no local root, or when
+    // the path would leave the local root.
+    bool GetLocalPath(const char* fileUrl, String& path);
+    bool GetLocalParamPath(const char* fileUrl, String& path);
+    // Asks the server which default files a directory has and queues those found.
+    void ProbeDefaultFiles(const char* directoryUrl);
+    // The local file of a URL: its local path, or the ".htm" file of a directory URL.
+    bool GetLocalFilePath(const char* fileUrl, String& path);
+    bool SaveFile(const char* fileUrl, InetFile* client = nullptr);
+    bool SaveLocalizedFile(FileNode* page, const char* fileUrl);
+
+    // ---- Page processing and the crawl loop ----
+    // Fetches, records, parses and saves one file; false drops it from the site.
+    bool ProcessFile(FileNode* page, const char* fileUrl);
+    // One file on demand, outside the crawl; saved whatever its status.
+    FileNode* FetchFile(const char* fileUrl);
+    SiteFile* NextFile();
+    // One step of the crawl: 0 one file done, -1 paused, -2 session done,
+    // -3 site done, 1 error.
+    long Crawl(bool single);
+    // Exclude rules from the site's robots.txt, made anew at each start.
+    bool ProcessRobots();
+    void ClearRobotExcludes();
+    bool LoadToDoFile(const char* fileName);
+
+    // ---- Links found on pages ----
+    // Cleans, resolves and classifies one link of page; position is its byte
+    // offset in the page (0 for a redirect target). Returns the master or
+    // discarded record, or null when nothing was recorded.
+    LinkNode* ProcessLink(FileNode* page, const char* text, bool exclude, long position);
+    LinkNode* AddLink(FileNode* page, const char* linkUrl, const char* text);
+    LinkNode* AddDiscardedLink(FileNode* page, const char* linkUrl, const char* text,
+                               const char* reason);
+    static void AddLinkPosition(FileNode* page, LinkPosition* record);
+    bool AddLinkedSite(LinkNode* master);
+    bool AddExternalImage(LinkNode* master);
+    FileType* FindFileType(const char* fileUrl, bool create);
+    bool IsTypeExcluded(const char* fileUrl);
+    bool IsPageType(const char* fileUrl);
+    bool IsIncluded(const char* fileUrl) const;
+    bool IsExcluded(const char* fileUrl) const;
+    // Fetches the link once; its status and date are recorded. True below 400.
+    static bool CheckLink(LinkNode* record);
+    // The page's own URL, from its name and service.
+    String PageURL(const FileNode* page) const;
+
+    // ---- Local names of links ----
+    // The link from a page's local directory to a target's local file; false
+    // when either URL is missing or does not parse.
+    static bool GetRelativeLink(const char* pageUrl, const char* targetUrl, String& out);
+    // The local name of a link or path: parameters folded into the file name,
+    // ".htm" added to pages served as HTML under other extensions.
+    void GetLocalLinkName(const char* link, String& out);
+
+    // ---- Parsing and keywords; the body is httpclient's data ----
+    // True when the site has keywords and the page failed them.
+    bool ParseHTML(FileNode* page);
+    bool ParseText(FileNode* page);
+    bool ParseBase(const char* body, const char* lower, FileNode* page);
+    bool SearchKeywords(FileNode* page, const char* body, bool isHTML);
+    bool CheckURLKeywords(const char* pageUrl);
+
+    // ---- Script events; without a loaded script a firing is a script error ----
+    ScriptEvent* FindEvent(long eventkind) const;
+    ScriptEvent* FindLinkProcessedEvent(const LinkNode* link) const;
+    // Each returns the routine's steering number: 0 goes on.
+    long FireOnLink(FileNode* page, const char* text);
+    long FireOnLinkProcessed(ScriptEvent* event, FileNode* page, LinkNode* link);
+    long FireOnWebSite(const char* siteUrl);
+    long FireOnFile(SiteFile* entry, const char* fileUrl);
+    // ONSTART and ONRESUME with the root URL, project folder and ToDo file;
+    // ONDONE and ONPAUSE without arguments.
+    long FireSiteEvent(long eventkind);
+    bool LoadScript();
+    void UnloadScript();
+    // Makes the engine of a script language ("VBScript" or "JScript"); none
+    // installed means no script can be loaded.
+    using ScriptEngineFactory = ScriptEngine* (*)(const char* language);
+    static void SetScriptEngineFactory(ScriptEngineFactory factory);
+    ScriptEvent* FindFileProcessedEvent(const SiteFile* entry, const char* fileUrl) const;
+    long FireOnFileProcessed(ScriptEvent* event, SiteFile* entry, const char* fileUrl);
+
+    // ---- Site log ----
+    String GetLogPath();
+    void OpenLog();
+    // Writes line and CR LF when the log is open; tells the observer when notify is set.
+    void WriteLog(const char* line, bool notify = true);
+    void CloseLog();
+
+    // The application's own file types, given to every site made after it is set.
+    static void SetApplicationFileTypes(FileTypeList* list);
+    static FileTypeList* ApplicationFileTypes();
+
+    // Re-entrant so operations may nest; the user interface waits at most a
+    // second for it and skips a refresh when the crawl holds it.
+    mutable std::recursive_timed_mutex lock;
+    std::time_t starttime = 0;
+    long state = kStateIdle;
+    Project* project;
+    String url;
+    String rooturl;
+    bool serverasroot;
+    bool addroottodo = true;
+    DirNode* rootdir = nullptr;
+    FileTypeList* globalfiletypes = nullptr;
+    FileTypeList filetypes;
+    SiteFile* currentfile = nullptr;
+    String todofilename;
+    List filelist;      // SiteFile
+    List linkslist;     // LinkNode
+    List discardedlist; // LinkNode
+    List defaultfiles;  // DefaultFile
+    List includes;      // IncludeFile
+    List excludes;      // ExcludeFile
+    List keywords;      // Keyword
+    bool loaded = false;
+    bool stoprequest = false;
+    long sessionfiles = 0;
+    long files = 0;
+    long totalbytes = 0;
+    long links = 0;
+    long externallinks = 0;
+    long errors = 0;
+    long seconds = 0;
+    InetFile httpclient;
+    WebSiteSettings settings;
+    File logfile;
+    ScriptEngine* scriptengine = nullptr;
+    bool scriptloaded = false;
+    String scriptfilename;
+    List scriptevents; // ScriptEvent
+
+private:
+    void ReplaceFiledNode(FileNode* fresh, const char* fileUrl);
+    void NewRootDir();
+    void DeleteDirTree();
+    void ClearCounters();
+};

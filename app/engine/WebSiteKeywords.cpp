@@ -1,0 +1,82 @@
+// WebSite keywords: whether a page talks about what the site is restricted to.
+#include "app/engine/HtmlScan.h"
+#include "app/engine/MetaInfo.h"
+#include "app/engine/SiteRules.h"
+#include "app/engine/WebSite.h"
+#include "core/Ascii.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+void FoldCase(std::string& text) {
+    for (char& c : text)
+        c = AsciiToLower(c);
+}
+
+bool BeginsWithNoCase(const String& text, const char* prefix) {
+    const char* value = text.GetString();
+    return value && AsciiCompareNoCaseN(value, prefix, std::strlen(prefix)) == 0;
+}
+
+} // namespace
+
+bool WebSite::SearchKeywords(FileNode* page, const char* body, bool isHTML) {
+    if (!page || !body || keywords.count == 0) return false;
+
+    std::string text;
+    switch (settings.kwsearchtype) {
+    case 0:
+        if (!isHTML) return false;
+        text = page->title.GetString() ? page->title.GetString() : "";
+        break;
+    case 1:
+        if (!isHTML) return false;
+        for (Node* n = page->metatags.head; n; n = n->next) {
+            const String& value = static_cast<MetaInfo*>(n)->value;
+            text += value.GetString() ? value.GetString() : "";
+            text += "\r\n";
+        }
+        break;
+    case 2:
+        text = body;
+        break;
+    default:
+        break;
+    }
+
+    const bool foldCase = !settings.kwcasesensitive;
+    if (foldCase) FoldCase(text);
+    if (settings.kwsearchtype == 2 && isHTML && settings.kwstriphtml) StripHTML(text);
+
+    long found = 0;
+    for (Node* n = keywords.head; n; n = n->next) {
+        const auto* keyword = static_cast<Keyword*>(n);
+        std::string phrase = keyword->GetName() ? keyword->GetName() : "";
+        if (foldCase) FoldCase(phrase);
+        if (text.find(phrase) != std::string::npos)
+            ++found;
+        else if (keyword->mustexist)
+            return false;
+    }
+    return found > 0;
+}
+
+bool WebSite::CheckURLKeywords(const char* pageUrl) {
+    if (!pageUrl) return false;
+    InetFile client(nullptr, InetFile::kDefaultBufferSize);
+    client.GetBinaryFile(pageUrl, true, 0, 0);
+    if (client.status != 200) return false;
+
+    FileNode page(pageUrl);
+    const bool isHTML = BeginsWithNoCase(client.mediaType, "text/html");
+    const bool isText = BeginsWithNoCase(client.mediaType, "text/");
+    const char* body = client.data ? client.data : "";
+    if (isHTML) {
+        const std::string lower = MakeScanCopy(body, std::strlen(body));
+        ParseTitle(body, lower.c_str(), page.title);
+        ParseMetaTags(body, lower.c_str(), &page);
+    }
+    return (isHTML || isText) && SearchKeywords(&page, body, isHTML);
+}

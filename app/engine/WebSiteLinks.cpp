@@ -1,0 +1,490 @@
+// Link resolution: every link found on a page is cleaned, resolved, classified, then kept or
+// discarded.
+#include "app/engine/LinkNode.h"
+#include "app/engine/Project.h"
+#include "app/engine/SiteObserver.h"
+#include "app/engine/SiteRules.h"
+#include "app/engine/WebSite.h"
+#include "core/Ascii.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+std::string Str(const String& s) {
+    return s.GetString() ? s.GetString() : "";
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = AsciiToLower(c);
+    return text;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The bytes trimmed from both ends of a link, and the semicolon from its end.
+constexpr const char* kTrimLeft = "\r\n\t '\"`";
+constexpr const char* kTrimRight = "\r\n\t '\"`;";
+
+void TrimRight(std::string& text) {
+    size_t end = text.find_last_not_of(kTrimRight);
+    text.erase(end == std::string::npos ? 0 : end + 1);
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+bool IsWebService(unsigned long service) {
+    return service == InetFile::kServiceHttp || service == InetFile::kServiceHttps;
+}
+
+std::string Decoded(const std::string& text) {
+    String chars;
+    InetFile::ConvertURLChars(text.c_str(), chars);
+    String escapes;
+    InetFile::ConvertURLEscChars(chars.GetString(), escapes);
+    return Str(escapes);
+}
+
+std::string Format(const char* format, auto... args) {
+    int length = std::snprintf(nullptr, 0, format, args...);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
+    return text;
+}
+
+// Lists without an index keep the order their look-ups assume.
+long SortCode(bool caseSensitive) {
+    return caseSensitive ? kAddSorted : kAddSortedNoCase;
+}
+
+} // namespace
+
+String WebSite::PageURL(const FileNode* page) const {
+    return page ? BuildFileURL(page->GetName(), page->servicetype) : String("");
+}
+
+LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, long position) {
+    if (!page) return nullptr;
+    const char* original = text ? text : "";
+    std::string link = original;
+    auto discard = [&](const std::string& url, const char* reason) {
+        return AddDiscardedLink(page, url.c_str(), original, reason);
+    };
+
+    if (!link.empty()) {
+        link = Decoded(link);
+        size_t start = link.find_first_not_of(kTrimLeft);
+        link.erase(0, start == std::string::npos ? link.size() : start);
+        TrimRight(link);
+        size_t bad = link.find_first_of("\r\n<>\"");
+        if (bad != std::string::npos) {
+            std::string reason =
+                Format("Illegal Char - 0x%x",
+                       static_cast<unsigned>(static_cast<unsigned char>(link[bad])));
+            return discard(link, reason.c_str());
+        }
+        if (Contains(link, "/?") || link[0] == '?') return discard(link, "Unsupported Link");
+        if (Contains(link, ":80/")) ReplaceAll(link, ":80", "");
+        for (char& c : link)
+            if (c == '\\') c = '/';
+    }
+    const std::string cleaned = link;
+    ++links;
+
+    if (StartsWith(link, "#")) return AddLink(page, (Str(PageURL(page)) + link).c_str(), original);
+    if (Contains(Lower(link), "script:")) return AddLink(page, link.c_str(), original);
+
+    std::string base;
+    std::string dir;
+    if (!page->base.IsEmpty()) {
+        base = dir = Str(page->base);
+    } else {
+        base = Str(rooturl);
+        String stripped;
+        InetFile::StripFilename(PageURL(page).GetString(), stripped);
+        dir = Str(stripped);
+    }
+
+    bool resolved = false;
+    if (StartsWith(link, "/") || StartsWith(link, "./")) {
+        unsigned long rootService = 0;
+        String server, object;
+        unsigned short port = 0;
+        if (!InetFile::ParseURL(rooturl.GetString(), rootService, server, object, port))
+            return AddDiscardedLink(page, link.c_str(), link.c_str(), "Invalid URL");
+        String prefixText;
+        InetFile::GetServiceTypeString(rooturl.GetString(), prefixText);
+        std::string prefix = Str(prefixText);
+        // The root's port belongs to the server a server-relative link names.
+        std::string host = Str(server);
+        unsigned short defaultPort = rootService == InetFile::kServiceHttps ? 443 : 80;
+        std::string hostPort = port != defaultPort ? host + ":" + std::to_string(port) : host;
+        if (StartsWith(link, "//")) {
+            // A scheme-relative link names its own server.
+            link = prefix.substr(0, prefix.find("//")) + link;
+        } else if (StartsWith(link, "/")) {
+            link = link.compare(1, host.size(), host) == 0 && !host.empty()
+                       ? prefix + link.substr(1)
+                       : prefix + hostPort + link;
+        } else {
+            link = link.compare(2, host.size(), host) == 0 && !host.empty()
+                       ? prefix + link.substr(2)
+                       : prefix + hostPort + link.substr(1);
+        }
+    } else if (StartsWith(link, "../")) {
+        resolved = true;
+        if (!dir.empty() && dir.back() == '/') dir.pop_back();
+        std::string rest = link;
+        while (StartsWith(rest, "../")) {
+            size_t slash = dir.rfind('/');
+            if (slash == std::string::npos) return discard(link, "Link Below Root 1");
+            dir.erase(slash);
+            rest.erase(0, 3);
+        }
+        if (!StartsWith(dir, base.c_str())) return discard(link, "Link Below Root 2");
+        link = dir + (!dir.empty() && dir.back() == '/' ? "" : "/") + rest;
+    }
+
+    unsigned long service = InetFile::GetServiceType(link.c_str());
+    if (service == InetFile::kServiceUnknown) {
+        if (Contains(link, "://")) return discard(link, "Unknown Service Type");
+        link = dir + (!dir.empty() && dir.back() == '/' ? "" : "/") + link;
+        service = InetFile::GetServiceType(link.c_str());
+        resolved = true;
+    }
+    TrimRight(link);
+
+    switch (service) {
+    case InetFile::kServiceFtp:
+    case InetFile::kServiceHttp:
+    case InetFile::kServiceHttps:
+        break;
+    case InetFile::kServiceMailto:
+        if (Contains(link, "@")) return AddLink(page, link.c_str(), original);
+        return discard(link, "Invalid E-Mail Address");
+    case InetFile::kServiceUnknown:
+        return discard(link, "Unknown Service Type");
+    case InetFile::kServiceGopher:
+    case InetFile::kServiceFile:
+        return discard(link, "Unsupported Service Type");
+    default:
+        if (service >= 0x1003 && service <= 0x100A)
+            return discard(link, "Unsupported Service Type");
+        return nullptr;
+    }
+
+    if (Contains(link, "./")) return discard(link, "Illegal ../ or ./");
+    const long textLength = static_cast<long>(std::strlen(original));
+    const std::string pageUrl = Str(PageURL(page));
+
+    if (InetFile::IsLinkExternal(link.c_str(), rooturl.GetString())) {
+        if (exclude) return discard(link, "Page Excluded");
+        ++externallinks;
+        LinkNode* record = AddLink(page, link.c_str(), original);
+        if (!record) return nullptr;
+        if (settings.checkexternallinks && record->count == 1) CheckLink(record);
+        bool localize = false;
+        if (settings.autowebsites) {
+            if (record->count == 1) AddLinkedSite(record);
+            localize = true;
+        } else if (settings.downloadexternalimages) {
+            FileType* type = FindFileType(link.c_str(), false);
+            if (type && (type->name == ".css" || type->type != FileType::kText)) {
+                if (record->count == 1) AddExternalImage(record);
+                localize = true;
+            }
+        }
+        if (localize && settings.localizefiles && position != 0) {
+            String relative;
+            GetRelativeLink(pageUrl.c_str(), link.c_str(), relative);
+            String local;
+            GetLocalLinkName(relative.GetString(), local);
+            AddLinkPosition(page, new LinkPosition(local.GetString(), position, textLength));
+        }
+        return record;
+    }
+
+    if (exclude) {
+        FileType* type = FindFileType(link.c_str(), false);
+        if (type && type->type != FileType::kText) return discard(link, "Page Excluded");
+    }
+    LinkNode* record = nullptr;
+    if (InetFile::IsFile(link.c_str())) {
+        if (IsTypeExcluded(link.c_str())) return discard(link, "Excluded File Type");
+        if (!IsIncluded(link.c_str())) return discard(link, "File Not Included");
+        if (IsExcluded(link.c_str())) return discard(link, "Excluded File");
+        record = AddLink(page, link.c_str(), original);
+        bool isPage = IsPageType(link.c_str());
+        AddFile(link.c_str(), isPage ? page->linklevel + 1 : page->linklevel, isPage, false);
+    } else {
+        if (!IsIncluded(link.c_str())) return discard(link, "Dir Not Included");
+        if (IsExcluded(link.c_str())) return discard(link, "Excluded Dir");
+        record = AddLink(page, link.c_str(), original);
+        AddFile(link.c_str(), page->linklevel + 1, true, false);
+    }
+    if (settings.localizefiles && position != 0) {
+        String relative;
+        if (resolved)
+            relative = cleaned.c_str();
+        else
+            GetRelativeLink(pageUrl.c_str(), link.c_str(), relative);
+        String local;
+        GetLocalLinkName(relative.GetString(), local);
+        if (Str(local) != cleaned)
+            AddLinkPosition(page, new LinkPosition(local.GetString(), position, textLength));
+    }
+    return record;
+}
+
+LinkNode* WebSite::AddLink(FileNode* page, const char* linkUrl, const char* text) {
+    if (!linkUrl || !*linkUrl) return nullptr;
+    if (state != kStateReading && FireOnLink(page, text) != 0) return nullptr;
+    if (!settings.savelinks) return nullptr;
+    unsigned long service = InetFile::GetServiceType(linkUrl);
+    bool external = IsWebService(service) && InetFile::IsLinkExternal(linkUrl, rooturl.GetString());
+    const char* linkText = text ? text : "";
+
+    std::lock_guard guard(lock);
+    auto make = [&] {
+        auto* record = new LinkNode(linkUrl);
+        record->link = linkText;
+        record->servicetype = service;
+        record->external = external;
+        record->count = 1;
+        return record;
+    };
+    LinkNode* pageLink = nullptr;
+    if (settings.detailedlinks && page) {
+        if (state != kStateReading)
+            pageLink = static_cast<LinkNode*>(
+                page->pagelinks.FindNode(linkUrl, settings.casesensitiveurls, 1));
+        if (pageLink) {
+            ++pageLink->count;
+        } else {
+            WriteLog(Format("Page Link %04lx: %s (%s)", service, linkUrl, linkText).c_str());
+            pageLink = make();
+            page->pagelinks.AddNode(pageLink, SortCode(settings.casesensitiveurls));
+        }
+    }
+    if (state != kStateReading) {
+        auto* master =
+            static_cast<LinkNode*>(linkslist.FindNode(linkUrl, settings.casesensitiveurls, 1));
+        if (master) {
+            if (pageLink) pageLink->master = master;
+            ++master->count;
+            return master;
+        }
+    }
+    WriteLog(Format("Master Link %04lx: %s (%s)", service, linkUrl, linkText).c_str());
+    LinkNode* master = make();
+    linkslist.AddNode(master, kAddSortedNoCase);
+    if (pageLink) pageLink->master = master;
+    if (state != kStateReading) {
+        if (ScriptEvent* event = FindLinkProcessedEvent(master))
+            FireOnLinkProcessed(event, page, master);
+    }
+    return master;
+}
+
+LinkNode* WebSite::AddDiscardedLink(FileNode* page, const char* linkUrl, const char* text,
+                                    const char* reason) {
+    if (!settings.discardedlinks) return nullptr;
+    std::lock_guard guard(lock);
+    std::string url = linkUrl ? linkUrl : "";
+    std::string linkText = text ? text : "";
+    std::erase_if(url, [](char c) { return c == '\r' || c == '\n'; });
+    std::erase_if(linkText, [](char c) { return c == '\r' || c == '\n'; });
+    if (state != kStateReading) {
+        auto* found = static_cast<LinkNode*>(
+            discardedlist.FindNode(url.c_str(), settings.casesensitiveurls, 1));
+        if (found) {
+            ++found->count;
+            return found;
+        }
+    }
+    unsigned long service = InetFile::GetServiceType(url.c_str());
+    bool external =
+        IsWebService(service) && InetFile::IsLinkExternal(url.c_str(), rooturl.GetString());
+    WriteLog(
+        Format("Discarded Link %04lx: %s (%s)", service, url.c_str(), linkText.c_str()).c_str());
+    auto* record = new LinkNode(url.c_str());
+    record->link = linkText.c_str();
+    record->servicetype = service;
+    record->external = external;
+    record->count = 1;
+    std::string info =
+        std::string(page ? page->GetName() : "") + " (" + (reason ? reason : "") + ")";
+    record->info = info.c_str();
+    discardedlist.AddNode(record, kAddSortedNoCase);
+    return record;
+}
+
+void WebSite::AddLinkPosition(FileNode* page, LinkPosition* record) {
+    if (!page || !record) {
+        delete record;
+        return;
+    }
+    LinkPosition::InsertOrdered(page->linkpositions, record);
+}
+
+namespace {
+
+bool SameServer(const char* a, const char* b) {
+    unsigned long service = 0;
+    String serverA, serverB, object;
+    unsigned short portA = 0;
+    unsigned short portB = 0;
+    if (!InetFile::ParseURL(a, service, serverA, object, portA)) return false;
+    if (!InetFile::ParseURL(b, service, serverB, object, portB)) return false;
+    return portA == portB && serverA.CompareString(serverB) == 0;
+}
+
+// A site made from a link takes the finding site's settings, but its
+// credentials only when it is the same server: they are never sent elsewhere.
+void TakeSettings(WebSite& created, const WebSite& finder) {
+    created.CopySettings(finder);
+    created.settings.autowebsites = false;
+    created.settings.maxlinklevel = 0;
+    if (!SameServer(created.rooturl.GetString(), finder.rooturl.GetString())) {
+        created.settings.username = "";
+        created.settings.password = "";
+    }
+    created.ApplySettingsToClient();
+}
+
+constexpr long kStateMaskRevivable = 0x8098;
+
+} // namespace
+
+bool WebSite::AddLinkedSite(LinkNode* master) {
+    if (!project || !master) return false;
+    if (project->websites.count >= project->maxwebsites) return false;
+    if (project->templatesite) serverasroot = project->templatesite->serverasroot;
+    String siteUrl;
+    String serverRoot;
+    if (!NormalizeSiteURL(master->link.GetString(), true, siteUrl, serverRoot)) return false;
+    // Only a site with keywords has anything to test a first page against.
+    bool testKeywords = settings.kwautowebsites && keywords.count > 0;
+
+    std::lock_guard sites(project->siteslock);
+    auto* found = static_cast<WebSite*>(project->websites.FindNode(serverRoot.GetString(), 1, 0));
+    if (found) {
+        if (testKeywords && !CheckURLKeywords(siteUrl.GetString())) return false;
+        if (!found->AddFile(siteUrl.GetString(), 0, true, false)) return false;
+        if (found->state & kStateMaskRevivable) found->state = kStateStarting;
+        return true;
+    }
+    if (testKeywords && !CheckURLKeywords(siteUrl.GetString())) return false;
+    if (FireOnWebSite(serverRoot.GetString()) != 0) return false;
+    auto* created = new WebSite(project, serverRoot.GetString(), true);
+    if (project->templatesite) {
+        created->CopySettings(*project->templatesite);
+    } else {
+        TakeSettings(*created, *this);
+    }
+    project->AddWebSite(created);
+    created->AddFile(siteUrl.GetString(), 0, true, false);
+    if (project->observer) project->observer->WebSiteCreated(created);
+    return true;
+}
+
+bool WebSite::AddExternalImage(LinkNode* master) {
+    if (!project || !master) return false;
+    if (project->maxwebsites != 0 && project->websites.count >= project->maxwebsites) return false;
+    String siteUrl;
+    String serverRoot;
+    if (!NormalizeSiteURL(master->link.GetString(), true, siteUrl, serverRoot)) return false;
+    bool isPage = IsPageType(siteUrl.GetString());
+
+    std::lock_guard sites(project->siteslock);
+    auto* found = static_cast<WebSite*>(project->websites.FindNode(serverRoot.GetString(), 1, 0));
+    if (found) {
+        if (!found->AddFile(siteUrl.GetString(), 0, isPage, false)) return false;
+        if (found->state & kStateMaskRevivable) found->state = kStateStarting;
+        return true;
+    }
+    auto* created = new WebSite(project, serverRoot.GetString(), true);
+    // Only this one file is to be fetched.
+    created->filelist.Empty();
+    created->addroottodo = false;
+    TakeSettings(*created, *this);
+    project->AddWebSite(created);
+    created->AddFile(siteUrl.GetString(), 0, isPage, false);
+    if (project->observer) project->observer->WebSiteCreated(created);
+    return true;
+}
+
+FileType* WebSite::FindFileType(const char* fileUrl, bool create) {
+    String ext;
+    if (!fileUrl || !InetFile::GetFilenameExt(fileUrl, ext)) return nullptr;
+    if (FileType* own = filetypes.FindExtension(ext.GetString())) return own;
+    if (globalfiletypes) {
+        if (FileType* global = globalfiletypes->FindExtension(ext.GetString())) return global;
+    }
+    FileTypeList* application = ApplicationFileTypes();
+    if (create && application) return application->GetSystemFileType(ext.GetString());
+    return nullptr;
+}
+
+bool WebSite::IsTypeExcluded(const char* fileUrl) {
+    FileType* type = FindFileType(fileUrl, false);
+    return type && type->exclude;
+}
+
+bool WebSite::IsPageType(const char* fileUrl) {
+    String ext;
+    if (!fileUrl || !InetFile::GetFilenameExt(fileUrl, ext)) return false;
+    if (FileType* own = filetypes.FindExtension(ext.GetString())) return own->parse;
+    if (!globalfiletypes) return ext == ".htm" || ext == ".html" || ext == ".asp";
+    FileType* global = globalfiletypes->FindExtension(ext.GetString());
+    return global && global->parse;
+}
+
+namespace {
+
+bool MatchesRule(const List& rules, const std::string& url, bool caseSensitive, bool star) {
+    std::string u = caseSensitive ? url : Lower(url);
+    for (Node* n = rules.head; n; n = n->next) {
+        std::string rule = static_cast<NamedNode*>(n)->GetName();
+        if (star && rule == "*") return true;
+        if (!caseSensitive) rule = Lower(rule);
+        if (u.find(rule) != std::string::npos) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool WebSite::IsIncluded(const char* fileUrl) const {
+    if (includes.count == 0) return true;
+    return MatchesRule(includes, fileUrl ? fileUrl : "", settings.casesensitiveurls, false);
+}
+
+bool WebSite::IsExcluded(const char* fileUrl) const {
+    if (excludes.count == 0) return false;
+    return MatchesRule(excludes, fileUrl ? fileUrl : "", settings.casesensitiveurls, true);
+}
+
+bool WebSite::CheckLink(LinkNode* record) {
+    if (!record) return false;
+    String target;
+    InetFile::StripBookmarks(record->GetName(), target);
+    InetFile client(nullptr, InetFile::kDefaultBufferSize);
+    client.GetBinaryFile(target.GetString(), false, 0, 0);
+    record->status = client.status;
+    InetFile::GetDateString(record->date);
+    return client.status < 400;
+}

@@ -1,0 +1,137 @@
+// WebSite parsing: runs the scanners over the fetched page, with the keyword test and the log.
+#include "app/engine/HtmlScan.h"
+#include "app/engine/LinkNode.h"
+#include "app/engine/WebSite.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Hands what the scanners find on one page to the site.
+class PageLinks : public LinkScanSink {
+public:
+    PageLinks(WebSite& site, FileNode* page, bool exclude)
+        : site(site), page(page), exclude(exclude) {}
+
+    LinkNode* FoundLink(const char* value, long position) override {
+        return site.ProcessLink(page, value, exclude, position);
+    }
+    void FoundLinkInfo(LinkNode* record, const char* info) override {
+        // The master record is in the site's links, which the user interface reads.
+        std::lock_guard guard(site.lock);
+        record->info = info;
+    }
+    bool IsFileType(const char* text) override { return site.FindFileType(text, false) != nullptr; }
+    void Log(const char* line) override { site.WriteLog(line); }
+
+private:
+    WebSite& site;
+    FileNode* page;
+    bool exclude;
+};
+
+LinkScanOptions ScanOptions(const WebSiteSettings& settings) {
+    LinkScanOptions options;
+    options.missingquotes = settings.missingquotes;
+    options.parsesrc = settings.parsesrc;
+    options.parsegfx = settings.parsegfx;
+    options.parseforms = settings.parseforms;
+    options.parsescript = settings.parsescript;
+    options.parselinkinfo = settings.parselinkinfo;
+    return options;
+}
+
+// The body up to its first NUL. The client keeps the buffer's last byte for
+// that NUL; a buffer filled by anyone else is held to the same rule.
+const char* PageBody(InetFile& client, long& length) {
+    if (!client.data || client.bufferSize == 0) {
+        length = 0;
+        return "";
+    }
+    size_t found = strnlen(client.data, client.bufferSize);
+    if (found == client.bufferSize) client.data[--found] = '\0';
+    length = static_cast<long>(found);
+    return client.data;
+}
+
+} // namespace
+
+bool WebSite::ParseBase(const char* body, const char* lower, FileNode* page) {
+    if (!body || !lower || !page) return false;
+    const std::string_view text(lower);
+    const size_t tag = text.find("<base");
+    if (tag == std::string_view::npos) return false;
+    const size_t gt = text.find('>', tag + 1);
+    if (gt == std::string_view::npos) return false;
+    const size_t href = text.find("href='", tag + 1);
+    if (href == std::string_view::npos || href > gt) return false;
+    const size_t start = href + 6;
+    const size_t quote = text.find('\'', start);
+    if (quote == std::string_view::npos || quote >= gt || quote - start > 255) return false;
+
+    const std::string value(body + start, quote - start);
+    String stripped;
+    InetFile::StripFilename(value.c_str(), stripped);
+    std::string base = stripped.GetString() ? stripped.GetString() : "";
+    if (!base.empty() && base.back() == '/') base.pop_back();
+
+    unsigned long service = 0;
+    String server;
+    String object;
+    unsigned short port = 0;
+    if (!InetFile::ParseURL(rooturl.GetString(), service, server, object, port)) return false;
+    page->base = base.c_str();
+    return true;
+}
+
+bool WebSite::ParseHTML(FileNode* page) {
+    if (!page) return false;
+    long length = 0;
+    const char* body = PageBody(httpclient, length);
+    const std::string lower = MakeScanCopy(body, static_cast<size_t>(length));
+
+    ParseBase(body, lower.c_str(), page);
+    ParseTitle(body, lower.c_str(), page->title);
+    if (settings.savemetatags) ParseMetaTags(body, lower.c_str(), page);
+
+    bool exclude = false;
+    if (keywords.count > 0) {
+        WriteLog("Searching For Keywords...\r\n");
+        if (SearchKeywords(page, body, true)) {
+            WriteLog("Keeping File - Keywords Found\r\n");
+        } else {
+            // The links are still examined: pages found on it are followed.
+            exclude = true;
+            WriteLog("Excluding File - No Keywords Found\r\n");
+        }
+    }
+
+    PageLinks links(*this, page, exclude);
+    ScanHTMLLinks(body, lower.c_str(), length, ScanOptions(settings), links);
+    return exclude;
+}
+
+bool WebSite::ParseText(FileNode* page) {
+    if (!page) return false;
+    long length = 0;
+    const char* body = PageBody(httpclient, length);
+
+    bool exclude = false;
+    if (keywords.count > 0) {
+        WriteLog("\r\nSearching For Keywords...");
+        if (SearchKeywords(page, body, false)) {
+            WriteLog("Keeping File - Keywords Found\r\n");
+        } else {
+            exclude = true;
+            WriteLog("Excluding File - No Keywords Found\r\n");
+        }
+    }
+
+    const std::string lower = MakeScanCopy(body, static_cast<size_t>(length));
+    PageLinks links(*this, page, exclude);
+    ScanTextLinks(body, lower.c_str(), length, links);
+    return exclude;
+}

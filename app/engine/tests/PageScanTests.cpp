@@ -1,0 +1,397 @@
+// Page scanning: which values, positions, titles, bases, meta tags and anchor texts a page yields.
+#include "app/engine/HtmlScan.h"
+#include "app/engine/LinkNode.h"
+#include "app/engine/LinkPosition.h"
+#include "app/engine/MetaInfo.h"
+#include "app/engine/SiteRules.h"
+#include "app/engine/WebSite.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Found = std::vector<std::pair<std::string, long>>;
+
+std::string Str(const String& s) {
+    return s.GetString() ? s.GetString() : "";
+}
+
+// Records what the scanners hand on; every value becomes a record without info.
+struct Recorder : LinkScanSink {
+    LinkNode* FoundLink(const char* value, long position) override {
+        found.emplace_back(value, position);
+        records.push_back(std::make_unique<LinkNode>(value));
+        return records.back().get();
+    }
+    void FoundLinkInfo(LinkNode* record, const char* info) override {
+        record->info = info;
+        infos.emplace_back(record->GetName(), info);
+    }
+    bool IsFileType(const char* text) override {
+        String ext;
+        return InetFile::GetFilenameExt(text, ext) && types.count(Str(ext)) > 0;
+    }
+    void Log(const char* line) override { lines.emplace_back(line); }
+
+    std::set<std::string> types = {".gif", ".htm", ".pdf"};
+    Found found;
+    std::vector<std::pair<std::string, std::string>> infos;
+    std::vector<std::string> lines;
+    std::vector<std::unique_ptr<LinkNode>> records;
+};
+
+LinkScanOptions AllPasses() {
+    LinkScanOptions options;
+    options.parseforms = true;
+    return options;
+}
+
+Recorder ScanHTML(const std::string& html, const LinkScanOptions& options = AllPasses()) {
+    Recorder recorder;
+    const std::string lower = MakeScanCopy(html.c_str(), html.size());
+    ScanHTMLLinks(html.c_str(), lower.c_str(), static_cast<long>(html.size()), options, recorder);
+    return recorder;
+}
+
+TEST(PageScan, AttributeValuesAndPositions) {
+    LinkScanOptions unquoted = AllPasses();
+    unquoted.missingquotes = true;
+    const std::string longValue(1023, 'x');
+    struct Case {
+        std::string html;
+        bool missingquotes;
+        Found expected;
+    } cases[] = {
+        {"<A HREF='Page.HTM'>Next</A>", false, {{"Page.HTM", 9}}},
+        {"<a href=\"Page.HTM\">Next</a>", false, {{"Page.HTM", 9}}},
+        {"<a href=page.htm>", false, {}},
+        {"<a href=page.htm>", true, {{"page.htm", 8}}},
+        {"<a href=page.htm title=x>", true, {{"page.htm", 8}}},
+        {"<a href=\"javascript:go('x.htm');\">", false, {{"javascript:go('x.htm');", 9}}},
+        {"<a href=\"javascript:go('x.htm')\">", false, {{"javascript:go('x.htm')", 9}}},
+        {"<a href='javascript:void'>", false, {{"javascript:void", 9}}},
+        {"<a href=javascript:top>", false, {{"javascript:top", 8}}},
+        {"<form action=\"javascript:send(1);\">", false, {{"javascript:send(1);", 14}}},
+        {"<img src=''><img src=x.gif>", false, {}},
+        {"<img src=x.gif>", true, {{"x.gif", 9}}},
+        // Only the hyper-link pass resumes after the tag; the others after the value.
+        {"<a href='x.htm' href='y.htm'>", false, {{"x.htm", 9}}},
+        {"<img src='a.gif' src='b.gif'>", false, {{"a.gif", 10}, {"b.gif", 22}}},
+        // A quoted value runs to the next quote, past the tag's end if need be.
+        {"<a href='x>y.htm'>", false, {{"x>y.htm", 9}}},
+        {"<a href='" + longValue + "'>", false, {{longValue, 9}}},
+        {"<a href='" + longValue + "x'>", false, {}},
+        {"<a href='open.htm", false, {}},
+        {"<body background='bg.gif'><form action='/cgi/go'>",
+         false,
+         {{"bg.gif", 18}, {"/cgi/go", 40}}},
+        {"<script>img = 'pics/a.gif'; v = 'release 2.0';</script>", false, {{"pics/a.gif", 15}}},
+        {"<script>x = 'a.b.htm' + '.gif';</script>", false, {{"a.b.htm", 13}, {".gif", 25}}},
+        {"<script src='s.js'>v = 'unclosed.gif';", false, {{"s.js", 13}}},
+    };
+    for (const auto& c : cases) {
+        const Recorder r = ScanHTML(c.html, c.missingquotes ? unquoted : AllPasses());
+        EXPECT_EQ(r.found, c.expected) << c.html;
+    }
+}
+
+TEST(PageScan, PassesAreNumberedAndCounted) {
+    const std::string html = "<a href='a.htm'>A</a><a href=''></a><img src='i.gif'>"
+                             "<form action='f.htm'><script>s = 'x.gif';</script>";
+    const Recorder all = ScanHTML(html);
+    const std::vector<std::string> expected = {
+        "Parsing HTML File\r\nPass 1: Searching for Hyper-Links...",
+        "Found 1 Links",
+        "Pass 2: Searching for Frames and Embedded Gfx...",
+        "Found 1 Links",
+        "Pass 3: Searching for Background Images...",
+        "Found 0 Links",
+        "Pass 4: Searching for Forms...",
+        "Found 1 Links",
+        "Pass 5: Searching for Script...",
+        "Found 1 Links",
+    };
+    EXPECT_EQ(all.lines, expected);
+
+    LinkScanOptions some;
+    some.parsesrc = false;
+    some.parsegfx = false;
+    some.parsescript = true;
+    const Recorder fewer = ScanHTML(html, some);
+    const std::vector<std::string> numbered = {
+        "Parsing HTML File\r\nPass 1: Searching for Hyper-Links...", "Found 1 Links",
+        "Pass 2: Searching for Script...", "Found 1 Links"};
+    EXPECT_EQ(fewer.lines, numbered);
+}
+
+TEST(PageScan, AnchorText) {
+    const std::string longText(1024, 'y');
+    struct Case {
+        std::string html;
+        const char* info; // nullptr: none
+    } cases[] = {
+        {"<A HREF='p.htm'>Next</A>", "Next"},
+        {"<a href='p.htm'> <b>Home</b>\r\n  Page\t</a>", "Home Page"},
+        {"<a href='p.htm'><img src='i.gif'> <b>Go</b><b>!</b></a>", " Go!"},
+        {"<a href='p.htm'>one <a href='q.htm'>two</a>", nullptr},
+        {"<a href='p.htm'>never closed", nullptr},
+        {"<a href='p.htm'>" + longText + "</a>", nullptr},
+    };
+    for (const auto& c : cases) {
+        const Recorder r = ScanHTML(c.html);
+        auto first = std::find_if(r.infos.begin(), r.infos.end(),
+                                  [](const auto& i) { return i.first == "p.htm"; });
+        if (c.info) {
+            ASSERT_NE(first, r.infos.end()) << c.html;
+            EXPECT_EQ(first->second, c.info) << c.html;
+        } else {
+            EXPECT_EQ(first, r.infos.end()) << c.html;
+        }
+    }
+
+    LinkScanOptions noInfo = AllPasses();
+    noInfo.parselinkinfo = false;
+    EXPECT_TRUE(ScanHTML("<a href='p.htm'>Next</a>", noInfo).infos.empty());
+}
+
+TEST(PageScan, TextFiles) {
+    const std::string text = "see 'docs/manual.pdf' or \"x.gif\", not 'file.backup' nor 'a.txt'"
+                             " nor 'big" +
+                             std::string(300, 'b') + ".pdf'";
+    Recorder r;
+    const std::string lower = MakeScanCopy(text.c_str(), text.size());
+    ScanTextLinks(text.c_str(), lower.c_str(), static_cast<long>(text.size()), r);
+    EXPECT_EQ(r.found, (Found{{"docs/manual.pdf", 5}, {"x.gif", 26}}));
+    const std::vector<std::string> lines = {"Parsing Text File\r\nPass 1: Searching for Files...",
+                                            "Found 2 Files"};
+    EXPECT_EQ(r.lines, lines);
+}
+
+TEST(PageScan, Title) {
+    struct Case {
+        std::string html;
+        bool found;
+        const char* title;
+    } cases[] = {
+        {"<html><TITLE>\r\n  My Page \t</TITLE>", true, "My Page"},
+        {"<title>" + std::string(255, 't') + "</title>", true, nullptr},
+        {"<title>" + std::string(256, 't') + "</title>", false, "old"},
+        {"<title>never closed", false, "old"},
+        {"<title lang=en>x</title>", false, "old"},
+    };
+    for (const auto& c : cases) {
+        String title("old");
+        const std::string lower = MakeScanCopy(c.html.c_str(), c.html.size());
+        EXPECT_EQ(ParseTitle(c.html.c_str(), lower.c_str(), title), c.found) << c.html;
+        if (c.title) {
+            EXPECT_STREQ(title.GetString(), c.title) << c.html;
+        }
+    }
+}
+
+TEST(PageScan, MetaTags) {
+    // The scan resumes one byte past each tag, so a tag right after another is passed over.
+    const std::string html = "<HEAD><meta name='keywords' content='a, b'>\n"
+                             "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"5; URL=x.htm\">\n"
+                             "<meta name=Author content=Kim><meta name='skipped' content='s'>\n"
+                             "<meta charset='x'>\n<meta name='after' content='z'></head>";
+    FileNode page("p.htm");
+    std::string lower = MakeScanCopy(html.c_str(), html.size());
+    EXPECT_TRUE(ParseMetaTags(html.c_str(), lower.c_str(), &page));
+    std::vector<std::pair<std::string, std::string>> got;
+    for (Node* n = page.metatags.head; n; n = n->next) {
+        auto* meta = static_cast<MetaInfo*>(n);
+        got.emplace_back(meta->GetName(), Str(meta->value));
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Author", "Kim"}, {"keywords", "a, b"}, {"Refresh", "5; URL=x.htm"}};
+    EXPECT_EQ(got, expected) << "name order regardless of case; the charset tag ends the scan";
+
+    const std::string headless = "<meta name='k' content='v'>";
+    lower = MakeScanCopy(headless.c_str(), headless.size());
+    FileNode none("q.htm");
+    EXPECT_FALSE(ParseMetaTags(headless.c_str(), lower.c_str(), &none));
+    EXPECT_EQ(none.metatags.count, 0);
+}
+
+TEST(PageScan, Base) {
+    WebSite site(nullptr, "http://h/a/", false);
+    struct Case {
+        std::string html;
+        const char* base; // nullptr: not recorded
+    } cases[] = {
+        {"<base href='http://h/dir/index.htm'>", "http://h/dir"},
+        {"<BASE HREF=\"http://h/Dir/\">", "http://h/Dir"},
+        {"<base href=http://h/>", nullptr},
+        {"<base target='x'><a href='http://h/y/'>", nullptr},
+        {"<base href='http://h/" + std::string(250, 'd') + "/'>", nullptr},
+    };
+    for (const auto& c : cases) {
+        FileNode page("p.htm");
+        const std::string lower = MakeScanCopy(c.html.c_str(), c.html.size());
+        EXPECT_EQ(site.ParseBase(c.html.c_str(), lower.c_str(), &page), c.base != nullptr)
+            << c.html;
+        EXPECT_EQ(Str(page.base), c.base ? c.base : "") << c.html;
+    }
+}
+
+// A site rooted at http://h/a with a page whose body is put where a fetch leaves it.
+struct SitePage {
+    explicit SitePage(const std::string& body) : site(nullptr, "http://h/a/", false) {
+        site.settings.discardedlinks = true;
+        site.settings.localizefiles = false;
+        page = site.AddFileNode("http://h/a/index.htm");
+        SetBody(body);
+    }
+    void SetBody(const std::string& body) {
+        site.httpclient.NewFileBuffer(body.size() + 1);
+        std::memcpy(site.httpclient.data, body.c_str(), body.size() + 1);
+        site.httpclient.length = static_cast<long>(body.size());
+    }
+    // The log lines written while f runs.
+    template <typename F> std::string Logged(F f) {
+        char pattern[] = "/tmp/linkmoor-parse-XXXXXX";
+        const int fd = mkstemp(pattern);
+        if (fd >= 0) close(fd);
+        site.logfile.Open(pattern, File::kWrite, File::kShareReadWrite, false);
+        f();
+        site.logfile.Close();
+        std::ifstream in(pattern, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        std::filesystem::remove(pattern);
+        return s.str();
+    }
+    WebSite site;
+    FileNode* page;
+};
+
+std::vector<std::pair<std::string, std::string>> Records(const List& list) {
+    std::vector<std::pair<std::string, std::string>> records;
+    for (Node* n = list.head; n; n = n->next) {
+        auto* link = static_cast<LinkNode*>(n);
+        records.emplace_back(link->GetName(), Str(link->info));
+    }
+    return records;
+}
+
+TEST(PageScan, ParseHTMLRecordsThePage) {
+    SitePage p("<html><head><title> Start </title><meta name='description' content='Fruit'>"
+               "</head><body><A HREF='Page.HTM'>Next <i>page</i></A>"
+               "<a href='Page.HTM'>Again</a>"
+               "<a href=\"http://other.example/\">Elsewhere</a>"
+               "<a href='bad<x.htm'>Bad</a>"
+               "<img src='pics/logo.gif'></body><base href='http://h/a/sub/x.htm'></html>");
+    EXPECT_FALSE(p.site.ParseHTML(p.page));
+    EXPECT_EQ(Str(p.page->title), "Start");
+    EXPECT_EQ(Str(p.page->base), "http://h/a/sub");
+    ASSERT_EQ(p.page->metatags.count, 1);
+    EXPECT_EQ(Str(static_cast<MetaInfo*>(p.page->metatags.head)->value), "Fruit");
+
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {"http://h/a/sub/Page.HTM", "Next page"},
+        {"http://h/a/sub/pics/logo.gif", ""},
+        {"http://h/a/sub/x.htm", ""},
+        {"http://other.example/", "Elsewhere"},
+    };
+    EXPECT_EQ(Records(p.site.linkslist), links)
+        << "anchor text of the first sighting; the base's own href is a hyper-link too";
+    EXPECT_EQ(static_cast<LinkNode*>(p.site.linkslist.head)->count, 2);
+    const std::vector<std::pair<std::string, std::string>> discarded = {
+        {"bad<x.htm", "index.htm (Illegal Char - 0x3c)"}};
+    EXPECT_EQ(Records(p.site.discardedlist), discarded) << "a discarded link keeps its reason";
+
+    p.site.settings.savemetatags = false;
+    FileNode* other = p.site.AddFileNode("http://h/a/other.htm");
+    p.site.ParseHTML(other);
+    EXPECT_EQ(other->metatags.count, 0);
+}
+
+TEST(PageScan, PositionsReachLinkRecords) {
+    SitePage p("<p><A HREF='http://h/a/b/Page.htm'>x</A><img src=\"http://h/a/i.gif\">");
+    p.site.settings.localizefiles = true;
+    p.site.ParseHTML(p.page);
+    std::vector<std::pair<long, long>> got;
+    for (Node* n = p.page->linkpositions.head; n; n = n->next) {
+        auto* at = static_cast<LinkPosition*>(n);
+        got.emplace_back(at->position, at->length);
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<long, long>>{{12, 21}, {50, 16}}));
+}
+
+TEST(PageScan, KeywordTestOfParsedFiles) {
+    FileTypeList types;
+    auto* gif = new FileType(".gif");
+    gif->type = FileType::kImage;
+    types.AddKnownFileType(gif);
+    auto* pdf = new FileType(".pdf");
+    pdf->type = FileType::kApplication;
+    types.AddKnownFileType(pdf);
+
+    SitePage p("<title>Pears</title><a href='next.htm'>n</a><img src='pic.gif'>");
+    p.site.globalfiletypes = &types;
+    p.site.keywords.AddTail(new Keyword("apple"));
+    bool excluded = false;
+    std::string log = p.Logged([&] { excluded = p.site.ParseHTML(p.page); });
+    EXPECT_TRUE(excluded);
+    EXPECT_EQ(
+        log.rfind("Searching For Keywords...\r\n\r\nExcluding File - No Keywords Found\r\n\r\n"
+                  "Parsing HTML File\r\nPass 1: Searching for Hyper-Links...\r\n",
+                  0),
+        0u)
+        << log;
+    EXPECT_EQ(Records(p.site.linkslist),
+              (std::vector<std::pair<std::string, std::string>>{{"http://h/a/next.htm", "n"}}))
+        << "pages of an excluded page are still followed";
+    EXPECT_EQ(Records(p.site.discardedlist),
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"http://h/a/pic.gif", "index.htm (Page Excluded)"}}));
+
+    p.site.keywords.AddTail(new Keyword("pear"));
+    log = p.Logged([&] { excluded = p.site.ParseHTML(p.page); });
+    EXPECT_FALSE(excluded);
+    EXPECT_NE(log.find("Keeping File - Keywords Found\r\n"), std::string::npos) << log;
+
+    // Text files: the keyword test comes first and searches the whole body.
+    p.site.settings.kwsearchtype = 2;
+    p.SetBody("pears: 'report.pdf'");
+    log = p.Logged([&] { excluded = p.site.ParseText(p.page); });
+    EXPECT_FALSE(excluded);
+    EXPECT_EQ(log.rfind("\r\nSearching For Keywords...\r\nKeeping File - Keywords Found\r\n\r\n"
+                        "Parsing Text File\r\nPass 1: Searching for Files...\r\n",
+                        0),
+              0u)
+        << log;
+    EXPECT_NE(log.find("\r\nFound 1 Files\r\n"), std::string::npos) << log;
+    p.site.keywords.Empty();
+    log = p.Logged([&] { excluded = p.site.ParseText(p.page); });
+    EXPECT_FALSE(excluded) << "no keywords, no test";
+    EXPECT_EQ(log.find("Keywords"), std::string::npos);
+}
+
+TEST(PageScan, BodyIsReadUpToItsFirstNul) {
+    SitePage p("");
+    const char body[] = "<a href='a.htm'>a</a>\0<a href='b.htm'>b</a>";
+    p.site.httpclient.NewFileBuffer(sizeof body);
+    std::memcpy(p.site.httpclient.data, body, sizeof body);
+    p.site.ParseHTML(p.page);
+    EXPECT_EQ(Records(p.site.linkslist),
+              (std::vector<std::pair<std::string, std::string>>{{"http://h/a/a.htm", "a"}}));
+    EXPECT_FALSE(p.site.ParseHTML(nullptr));
+    EXPECT_FALSE(p.site.ParseText(nullptr));
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+// Link resolution: how each kind of link on a page is resolved, recorded, queued or discarded.
+#include "app/engine/LinkNode.h"
+#include "app/engine/LocalPath.h"
+#include "app/engine/Project.h"
+#include "app/engine/SiteObserver.h"
+#include "app/engine/SiteRules.h"
+#include "app/engine/WebSite.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Str(const String& s) {
+    return s.GetString() ? s.GetString() : "";
+}
+
+// A site rooted at http://h/a, and its page http://h/a/b/p.htm.
+struct Page {
+    Page() : site(nullptr, "http://h/a/", false) {
+        site.settings.discardedlinks = true;
+        page = site.AddFileNode("http://h/a/b/p.htm");
+    }
+    WebSite site;
+    FileNode* page;
+};
+
+TEST(WebSiteLinks, ResolutionAndDiscards) {
+    struct Case {
+        const char* text;
+        const char* url;    // the recorded or discarded URL
+        const char* reason; // nullptr: kept as a link
+        const char* queued; // file list entry it adds, nullptr: none
+    } cases[] = {
+        {"q.htm", "http://h/a/b/q.htm", nullptr, "b/q.htm"},
+        {"../q.htm", "http://h/a/q.htm", nullptr, "q.htm"},
+        {"../../q.htm", "../../q.htm", "Link Below Root 2", nullptr},
+        {"/q.htm", "http://h/q.htm", nullptr, nullptr},
+        {"./q.htm", "http://h/q.htm", nullptr, nullptr},
+        {"//cdn.x/lib.js", "http://cdn.x/lib.js", nullptr, nullptr},
+        {"http://h:80/a/q.htm", "http://h/a/q.htm", nullptr, "q.htm"},
+        {"  'sub\\r.htm'; ", "http://h/a/b/sub/r.htm", nullptr, "b/sub/r.htm"},
+        {"page.htm?x=1/?y", "page.htm?x=1/?y", "Unsupported Link", nullptr},
+        {"?id=3", "?id=3", "Unsupported Link", nullptr},
+        {"a<b.htm", "a<b.htm", "Illegal Char - 0x3c", nullptr},
+        {"a&#60;b.htm", "a<b.htm", "Illegal Char - 0x3c", nullptr},
+        {"mailto:someone", "mailto:someone", "Invalid E-Mail Address", nullptr},
+        {"mailto:someone@host", "mailto:someone@host", nullptr, nullptr},
+        {"news:comp.x", "news:comp.x", "Unsupported Service Type", nullptr},
+        {"xyz://h/a", "xyz://h/a", "Unknown Service Type", nullptr},
+        {"sub/./q.htm", "http://h/a/b/sub/./q.htm", "Illegal ../ or ./", nullptr},
+        {"javascript:go('x.htm')", "javascript:go('x.htm')", nullptr, nullptr},
+        {"#top", "http://h/a/b/p.htm#top", nullptr, nullptr},
+        {"sub/", "http://h/a/b/sub/", nullptr, "b/sub/"},
+    };
+    for (const auto& c : cases) {
+        Page p;
+        long queuedBefore = p.site.filelist.count;
+        LinkNode* record = p.site.ProcessLink(p.page, c.text, false, 0);
+        ASSERT_NE(record, nullptr) << c.text;
+        EXPECT_STREQ(record->GetName(), c.url) << c.text;
+        EXPECT_STREQ(record->link.GetString(), c.text) << "the link as written is kept";
+        if (c.reason) {
+            EXPECT_EQ(Str(record->info), std::string("b/p.htm (") + c.reason + ")") << c.text;
+            EXPECT_EQ(p.site.discardedlist.FindNode(c.url, 1, 0), record);
+            EXPECT_EQ(p.site.linkslist.count, 0) << c.text;
+        } else {
+            EXPECT_EQ(p.site.linkslist.FindNode(c.url, 1, 0), record) << c.text;
+        }
+        if (c.queued) {
+            EXPECT_NE(p.site.filelist.FindNode(c.queued, 1, 0), nullptr) << c.text;
+        } else {
+            EXPECT_EQ(p.site.filelist.count, queuedBefore) << c.text;
+        }
+    }
+}
+
+TEST(WebSiteLinks, BaseAndLevels) {
+    Page p;
+    p.page->base = "http://h/a/x";
+    p.page->linklevel = 2;
+    EXPECT_STREQ(p.site.ProcessLink(p.page, "q.htm", false, 0)->GetName(), "http://h/a/x/q.htm");
+    auto* page = static_cast<SiteFile*>(p.site.filelist.FindNode("x/q.htm", 1, 0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->linklevel, 3) << "pages are one level deeper";
+    EXPECT_TRUE(page->parsable);
+    p.site.ProcessLink(p.page, "pic.gif", false, 0);
+    auto* image = static_cast<SiteFile*>(p.site.filelist.FindNode("x/pic.gif", 1, 0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->linklevel, 2) << "a page's images share its level";
+    EXPECT_FALSE(image->parsable);
+}
+
+TEST(WebSiteLinks, RulesAndCounts) {
+    {
+        Page p;
+        p.site.excludes.AddTail(new ExcludeFile("cgi"));
+        EXPECT_STREQ(
+            p.site.ProcessLink(p.page, "http://h/a/cgi-bin/x.pl", false, 0)->info.GetString(),
+            "b/p.htm (Excluded File)");
+        p.site.excludes.AddTail(new ExcludeFile("*"));
+        EXPECT_STREQ(p.site.ProcessLink(p.page, "ok.htm", false, 0)->info.GetString(),
+                     "b/p.htm (Excluded File)");
+        EXPECT_STREQ(p.site.ProcessLink(p.page, "dir/", false, 0)->info.GetString(),
+                     "b/p.htm (Excluded Dir)");
+    }
+    {
+        Page p;
+        p.site.includes.AddTail(new IncludeFile("/keep/"));
+        EXPECT_STREQ(p.site.ProcessLink(p.page, "other/", false, 0)->info.GetString(),
+                     "b/p.htm (Dir Not Included)");
+        EXPECT_STREQ(p.site.ProcessLink(p.page, "x.htm", false, 0)->info.GetString(),
+                     "b/p.htm (File Not Included)");
+        EXPECT_EQ(p.site.ProcessLink(p.page, "keep/x.htm", false, 0)->count, 1);
+    }
+    {
+        Page p;
+        p.site.settings.detailedlinks = true;
+        p.site.ProcessLink(p.page, "q.htm", false, 0);
+        LinkNode* master = p.site.ProcessLink(p.page, "Q.htm", false, 0);
+        EXPECT_EQ(master->count, 2);
+        ASSERT_EQ(p.page->pagelinks.count, 1);
+        auto* pageLink = static_cast<LinkNode*>(p.page->pagelinks.head);
+        EXPECT_EQ(pageLink->count, 2);
+        EXPECT_EQ(pageLink->master, master);
+        EXPECT_EQ(p.site.links, 2);
+    }
+    {
+        Page p;
+        p.site.settings.savelinks = false;
+        EXPECT_EQ(p.site.ProcessLink(p.page, "q.htm", false, 0), nullptr);
+        EXPECT_NE(p.site.filelist.FindNode("b/q.htm", 1, 0), nullptr)
+            << "without saving links the file is still queued";
+    }
+    {
+        Page p;
+        p.site.settings.discardedlinks = false;
+        EXPECT_EQ(p.site.ProcessLink(p.page, "?id=1", false, 0), nullptr);
+        EXPECT_EQ(p.site.discardedlist.count, 0);
+    }
+}
+
+TEST(WebSiteLinks, ExcludedPage) {
+    FileTypeList global;
+    auto* gif = new FileType(".gif");
+    gif->type = FileType::kImage;
+    global.AddKnownFileType(gif);
+    Page p;
+    p.site.globalfiletypes = &global;
+    EXPECT_STREQ(p.site.ProcessLink(p.page, "pic.gif", true, 0)->info.GetString(),
+                 "b/p.htm (Page Excluded)");
+    EXPECT_STREQ(p.site.ProcessLink(p.page, "http://o/x.htm", true, 0)->info.GetString(),
+                 "b/p.htm (Page Excluded)");
+    LinkNode* page = p.site.ProcessLink(p.page, "next.htm", true, 0);
+    EXPECT_EQ(page->info.GetString(), std::string("")) << "pages are still followed";
+}
+
+TEST(WebSiteLinks, LinkPositionsForLocalCopies) {
+    FileTypeList global;
+    auto* asp = new FileType(".asp");
+    asp->mime = "text/html";
+    global.AddKnownFileType(asp);
+    Page p;
+    p.site.globalfiletypes = &global;
+    p.site.ProcessLink(p.page, "plain.htm", false, 10);
+    p.site.ProcessLink(p.page, "s.asp?id=1", false, 40);
+    p.site.ProcessLink(p.page, "http://h/a/c/q.htm", false, 25);
+    p.site.ProcessLink(p.page, "/a/b/r.htm", false, 60);
+    std::vector<std::pair<long, std::string>> got;
+    for (Node* n = p.page->linkpositions.head; n; n = n->next) {
+        auto* at = static_cast<LinkPosition*>(n);
+        got.emplace_back(at->position, at->GetName());
+    }
+    std::vector<std::pair<long, std::string>> expected = {
+        {25, "../c/q.htm"}, {40, "s.asp@id=1.htm"}, {60, "r.htm"}};
+    EXPECT_EQ(got, expected) << "relative links that keep their name are left alone";
+    EXPECT_EQ(static_cast<LinkPosition*>(p.page->linkpositions.head)->length, 18);
+}
+
+TEST(WebSiteLinks, LocalNames) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* expected;
+    } cases[] = {
+        {"http://h/a/b/p.htm", "http://h/a/c/q.htm", "../c/q.htm"},
+        {"http://h/a/b/p.htm", "http://h/a/b/r.htm", "r.htm"},
+        {"http://h/a/b/p.htm", "http://h/a/c/", "../c/.htm"},
+        {"http://h/a/b/p.htm", "http://o/d/x.gif", "../../../o/d/x.gif"},
+        {"http://h/a/b/p.htm", "http://h/a/b/s.asp?id=1", "s.asp?id=1"},
+    };
+    for (const auto& c : cases) {
+        String out;
+        EXPECT_TRUE(WebSite::GetRelativeLink(c.from, c.to, out));
+        EXPECT_EQ(Str(out), c.expected) << c.to;
+    }
+    String out;
+    EXPECT_FALSE(WebSite::GetRelativeLink(nullptr, "http://h/", out));
+}
+
+// Sites made for external links: one per server, never past the project's
+// limit, and never carrying the finding site's credentials to another host.
+TEST(WebSiteLinks, AutomaticWebSites) {
+    struct Counter : SiteObserver {
+        void WebSiteCreated(WebSite*) override { ++created; }
+        int created = 0;
+    } observer;
+    Project project;
+    project.observer = &observer;
+    auto* finder = new WebSite(&project, "http://h/a/", false);
+    finder->settings.autowebsites = true;
+    finder->settings.username = "user";
+    finder->settings.password = "secret";
+    project.AddWebSite(finder);
+    FileNode* page = finder->AddFileNode("http://h/a/p.htm");
+
+    finder->ProcessLink(page, "http://other.example/d/p.htm", false, 0);
+    auto* other = project.FindWebSite("http://other.example", true);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(observer.created, 1);
+    EXPECT_NE(other->filelist.FindNode("d/p.htm", 1, 0), nullptr);
+    EXPECT_TRUE(other->settings.username.IsEmpty());
+    EXPECT_TRUE(other->settings.password.IsEmpty());
+    EXPECT_TRUE(other->httpclient.password.IsEmpty());
+    EXPECT_FALSE(other->settings.autowebsites);
+    EXPECT_EQ(other->settings.maxlinklevel, 0);
+
+    finder->ProcessLink(page, "http://other.example/other.htm", false, 0);
+    EXPECT_EQ(project.websites.count, 2);
+    EXPECT_NE(other->filelist.FindNode("other.htm", 1, 0), nullptr);
+
+    project.maxwebsites = 2;
+    finder->ProcessLink(page, "http://third.example/", false, 0);
+    EXPECT_EQ(project.FindWebSite("http://third.example", true), nullptr) << "limit reached";
+}
+
+TEST(WebSiteLinks, ExternalImages) {
+    FileTypeList global;
+    auto* gif = new FileType(".gif");
+    gif->type = FileType::kImage;
+    global.AddKnownFileType(gif);
+    auto* htm = new FileType(".htm");
+    htm->type = FileType::kText;
+    global.AddKnownFileType(htm);
+    Project project;
+    auto* finder = new WebSite(&project, "http://h/", false);
+    finder->globalfiletypes = &global;
+    finder->settings.downloadexternalimages = true;
+    project.AddWebSite(finder);
+    FileNode* page = finder->AddFileNode("http://h/p.htm");
+
+    finder->ProcessLink(page, "http://img.example/pics/a.gif", false, 0);
+    finder->ProcessLink(page, "http://text.example/a.htm", false, 0);
+    auto* images = project.FindWebSite("http://img.example", true);
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(images->filelist.count, 1) << "only the one file is fetched";
+    EXPECT_NE(images->filelist.FindNode("pics/a.gif", 1, 0), nullptr);
+    EXPECT_EQ(project.FindWebSite("http://text.example", true), nullptr);
+}
+
+TEST(WebSiteLinks, SiteLog) {
+    char pattern[] = "/tmp/linkmoor-log-XXXXXX";
+    std::string root = mkdtemp(pattern);
+    struct Counter : SiteObserver {
+        void LogLineWritten(WebSite*) override { ++lines; }
+        int lines = 0;
+    } observer;
+    Project project;
+    project.localpath = root.c_str();
+    project.observer = &observer;
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    {
+        WebSite site(&project, "http://host:8080/a/", false);
+        std::string log = root + "/host.8080/a/LinkmoorSpider.log";
+        EXPECT_STREQ(site.GetLogPath().GetString(), log.c_str());
+        site.OpenLog();
+        site.WriteLog("\r\n========== http://host:8080/a/x.htm ==========");
+        site.CloseLog();
+        site.OpenLog();
+        site.WriteLog("second run");
+        site.CloseLog();
+        EXPECT_EQ(read(log), "second run\r\n") << "a run without append starts the log anew";
+        site.settings.appendlog = true;
+        site.OpenLog();
+        site.WriteLog("third run", false);
+        site.CloseLog();
+        EXPECT_EQ(read(log), "second run\r\nthird run\r\n");
+        EXPECT_EQ(observer.lines, 2);
+
+        site.settings.writelog = false;
+        std::filesystem::remove(log);
+        site.OpenLog();
+        site.WriteLog("not written");
+        EXPECT_FALSE(std::filesystem::exists(log));
+        EXPECT_EQ(observer.lines, 3) << "notified even without a log";
+    }
+    std::filesystem::remove_all(root);
+}
+
+TEST(WebSiteLinks, LocalPathsStayBelowTheRoot) {
+    Project project;
+    project.localpath = "/tmp/web";
+    WebSite site(&project, "http://h/a/", false);
+    site.settings.localizefiles = false;
+    struct Case {
+        const char* url;
+        const char* path; // nullptr: refused
+    } cases[] = {
+        {"http://h/a/b.htm", "/tmp/web/h/a/b.htm"},
+        {"http://h:8080/a/b.htm", "/tmp/web/h.8080/a/b.htm"},
+        {"http://h/a/", "/tmp/web/h/a/"},
+        {"http://h/a/list.asp?p=2&q=x:y", "/tmp/web/h/a/Kelp/list.asp@p=2&q=x%3Ay.htm"},
+        {"http://h/a/../../../etc/passwd", "/tmp/web/h/a/%2E%2E/%2E%2E/%2E%2E/etc/passwd"},
+        {"http://h/./x.htm", "/tmp/web/h/%2E/x.htm"},
+        {"http://h/a/%2e%2e/x.htm", "/tmp/web/h/a/%2e%2e/x.htm"},
+        {"ftp:bad", nullptr},
+    };
+    for (const auto& c : cases) {
+        String path("");
+        bool ok = site.GetLocalPath(c.url, path);
+        EXPECT_EQ(ok, c.path != nullptr) << c.url;
+        if (c.path) {
+            EXPECT_EQ(Str(path), c.path) << c.url;
+        }
+    }
+    String longPath("");
+    ASSERT_TRUE(MakeLocalPath("/tmp/web", "h/" + std::string(300, 'x') + "/y", longPath));
+    EXPECT_EQ(Str(longPath), "/tmp/web/h/" + std::string(255, 'x') + "/y");
+    EXPECT_TRUE(MakeLocalPath("/tmp/web/", std::string("h/a\0b", 6) + "/", longPath));
+    EXPECT_EQ(Str(longPath), "/tmp/web/h/ab/");
+    EXPECT_FALSE(MakeLocalPath("", "h/x", longPath));
+
+    WebSite orphan(nullptr, "http://h/a/", false);
+    String path("");
+    EXPECT_FALSE(orphan.GetLocalPath("http://h/a/b.htm", path)) << "no project, no local root";
+}
+
+} // namespace
