@@ -80,8 +80,14 @@ bool WebSite::NormalizeSiteURL(const char* input, bool serverAsRoot, String& out
     if (length > 0 && normal.GetAt(length - 1) == '/') normal = normal.Mid(0, length - 1);
 
     if (serverAsRoot) {
+        // The server includes its port: a site on 8080 is not the one on 80.
         outRoot = prefix;
         outRoot += server;
+        if (port != DefaultPort(service)) {
+            char text[16];
+            std::snprintf(text, sizeof text, ":%u", static_cast<unsigned>(port));
+            outRoot += text;
+        }
     } else {
         InetFile::StripFilename(normal.GetString(), outRoot);
     }

@@ -379,7 +379,7 @@ bool WebSite::AddLinkedSite(LinkNode* master) {
     // Only a site with keywords has anything to test a first page against.
     bool testKeywords = settings.kwautowebsites && keywords.count > 0;
 
-    std::lock_guard sites(project->siteslock);
+    std::unique_lock sites(project->siteslock);
     auto* found = static_cast<WebSite*>(project->websites.FindNode(serverRoot.GetString(), 1, 0));
     if (found) {
         if (testKeywords && !CheckURLKeywords(siteUrl.GetString())) return false;
@@ -397,6 +397,8 @@ bool WebSite::AddLinkedSite(LinkNode* master) {
     }
     project->AddWebSite(created);
     created->AddFile(siteUrl.GetString(), 0, true, false);
+    // The front end may walk the sites while it handles this: not under the lock.
+    sites.unlock();
     if (project->observer) project->observer->WebSiteCreated(created);
     return true;
 }
@@ -409,7 +411,7 @@ bool WebSite::AddExternalImage(LinkNode* master) {
     if (!NormalizeSiteURL(master->link.GetString(), true, siteUrl, serverRoot)) return false;
     bool isPage = IsPageType(siteUrl.GetString());
 
-    std::lock_guard sites(project->siteslock);
+    std::unique_lock sites(project->siteslock);
     auto* found = static_cast<WebSite*>(project->websites.FindNode(serverRoot.GetString(), 1, 0));
     if (found) {
         if (!found->AddFile(siteUrl.GetString(), 0, isPage, false)) return false;
@@ -423,6 +425,8 @@ bool WebSite::AddExternalImage(LinkNode* master) {
     TakeSettings(*created, *this);
     project->AddWebSite(created);
     created->AddFile(siteUrl.GetString(), 0, isPage, false);
+    // The front end may walk the sites while it handles this: not under the lock.
+    sites.unlock();
     if (project->observer) project->observer->WebSiteCreated(created);
     return true;
 }

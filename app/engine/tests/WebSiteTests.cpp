@@ -26,7 +26,7 @@ TEST(WebSite, NormalizeSiteURL) {
         const char* root;
     } cases[] = {
         {"http://host:8080/dir/", false, true, "http://host:8080/dir", "http://host:8080/dir"},
-        {"http://host:8080/dir/", true, true, "http://host:8080/dir", "http://host"},
+        {"http://host:8080/dir/", true, true, "http://host:8080/dir", "http://host:8080"},
         {"http://host/a/index.html", false, true, "http://host/a/index.html", "http://host/a"},
         {"http://host", false, true, "http://host", "http://host"},
         {"http://host:80/x.htm", false, true, "http://host/x.htm", "http://host"},

@@ -1,0 +1,171 @@
+// MapSession: reports from the workers are handled on the main thread, which never waits for a
+// worker.
+#include "MapSession.h"
+
+#include "app/engine/Project.h"
+#include "app/engine/SiteThread.h"
+#include "app/engine/WebSite.h"
+#include "app/persist/ProjectFile.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+MapSession::MapSession(Project& mapped, std::string file)
+    : project(mapped), path(std::move(file)), terminal(::isatty(STDOUT_FILENO) != 0) {
+    project.observer = this;
+}
+
+MapSession::~MapSession() {
+    project.observer = nullptr;
+}
+
+void MapSession::OnMainThread(const std::function<void()>& fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (QThread::currentThread() == app->thread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
+}
+
+void MapSession::SiteStateChanged(WebSite* site) {
+    OnMainThread([this, site] { AfterStateChange(site); });
+}
+
+void MapSession::FileProcessed(WebSite*, SiteFile*) {
+    ++filesDone;
+}
+
+void MapSession::WebSiteCreated(WebSite* created) {
+    OnMainThread([this, created] {
+        if (!terminal) std::printf("%s: added\n", created->GetName());
+        project.ManageThreads(!paused);
+    });
+}
+
+bool MapSession::Save() {
+    if (SaveProject(project, path.c_str())) return true;
+    std::fprintf(stderr, "linkmoor-cli: could not save %s\n", path.c_str());
+    return false;
+}
+
+void MapSession::AfterStateChange(WebSite* site) {
+    if (!terminal) {
+        std::printf("%s: %s (%ld files, %ld errors)\n", site->GetName(), site->GetStateName(),
+                    site->files, site->errors);
+        std::fflush(stdout);
+    }
+    project.ManageThreads(!paused);
+    if (project.IsIdle()) EndOfCrawl();
+}
+
+void MapSession::EndOfCrawl() {
+    InetFile::GetDateString(project.enddate);
+    if (project.AllInState(false, 0x8098)) {
+        if (project.autosavedone && !Save()) exitStatus = 1;
+        std::printf("%sDone!\n", terminal ? "\n" : "");
+    } else {
+        if (project.autosavepaused && !Save()) exitStatus = 1;
+        std::printf("%sPaused.\n", terminal ? "\n" : "");
+    }
+    QCoreApplication::quit();
+}
+
+void MapSession::Interrupt() {
+    if (++interrupts > 1) {
+        std::fprintf(stderr, "\nlinkmoor-cli: stopping without waiting\n");
+        std::_Exit(130);
+    }
+    paused = true;
+    std::printf("\nPausing every site after its current file...\n");
+    std::fflush(stdout);
+    project.PauseAll();
+    if (project.IsIdle()) EndOfCrawl();
+}
+
+void MapSession::PrintProgress() {
+    long running = project.threads.count;
+    long files = 0;
+    long errors = 0;
+    {
+        std::lock_guard guard(project.siteslock);
+        for (Node* n = project.websites.head; n; n = n->next) {
+            files += static_cast<WebSite*>(n)->files;
+            errors += static_cast<WebSite*>(n)->errors;
+        }
+    }
+    double seconds = static_cast<double>(std::time(nullptr) - startedAt);
+    double rate = seconds > 0 ? static_cast<double>(filesDone.load()) / seconds : 0.0;
+    std::printf("\r%ld site%s running, %ld files, %ld errors, %.1f files/s   ", running,
+                running == 1 ? "" : "s", files, errors, rate);
+    std::fflush(stdout);
+}
+
+int MapSession::Run(bool restart) {
+    startedAt = static_cast<long>(std::time(nullptr));
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        auto* notifier =
+            new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, [this] {
+            char buffer[16];
+            while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+            }
+            Interrupt();
+        });
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+    }
+    if (terminal) {
+        progress = new QTimer(QCoreApplication::instance());
+        QObject::connect(progress, &QTimer::timeout, [this] { PrintProgress(); });
+        progress->start(500);
+    }
+
+    if (restart)
+        project.Start();
+    else
+        project.Resume();
+    if (project.IsIdle()) {
+        std::printf("Nothing to map: every web site is done.\n");
+    } else {
+        QCoreApplication::exec();
+    }
+    if (progress) progress->stop();
+    project.StopAll();
+    // Ended threads delete themselves through the event loop.
+    for (int wait = 0; wait < 500 && CWebSiteThread::LiveCount() > 0; ++wait) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (exitStatus) return exitStatus;
+    if (paused) return 130;
+    std::lock_guard guard(project.siteslock);
+    for (Node* n = project.websites.head; n; n = n->next) {
+        auto* site = static_cast<WebSite*>(n);
+        if (site->IsTemplate()) continue;
+        if (site->state & kStateError) return 2;
+    }
+    return 0;
+}

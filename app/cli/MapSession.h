@@ -1,0 +1,44 @@
+// MapSession: maps a project from the command line, following its threads until none is left.
+#pragma once
+
+#include "app/engine/SiteObserver.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+class Project;
+class QTimer;
+
+class MapSession : public SiteObserver {
+public:
+    MapSession(Project& project, std::string path);
+    ~MapSession() override;
+
+    // Starts (restart) or resumes the project and runs the event loop until
+    // every thread has ended. Returns the process exit status.
+    int Run(bool restart);
+
+    void SiteStateChanged(WebSite* site) override;
+    void FileProcessed(WebSite* site, SiteFile* entry) override;
+    void WebSiteCreated(WebSite* created) override;
+
+private:
+    // Runs fn on the main thread and waits for it, as the workers expect.
+    static void OnMainThread(const std::function<void()>& fn);
+    void AfterStateChange(WebSite* site);
+    void EndOfCrawl();
+    void Interrupt();
+    void PrintProgress();
+    bool Save();
+
+    Project& project;
+    std::string path;
+    bool terminal;
+    bool paused = false;
+    int interrupts = 0;
+    long startedAt = 0;
+    std::atomic<long> filesDone{0};
+    QTimer* progress = nullptr;
+    int exitStatus = 0;
+};

@@ -1,0 +1,289 @@
+// The project file: its header, the project element, bookmarks and the web site list, written
+// whole on every save through a temporary file.
+#include "app/persist/ProjectFile.h"
+
+#include "app/engine/Project.h"
+#include "app/persist/ElementWriter.h"
+#include "app/persist/WebSiteFile.h"
+#include "app/persist/XmlAttributes.h"
+#include "inet/InetFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+PasswordStore::~PasswordStore() = default;
+
+namespace {
+
+std::atomic<PasswordStore*> installedStore{nullptr};
+
+using FlagField = bool Project::*;
+using NumberField = long Project::*;
+using TextField = String Project::*;
+
+struct ProjectField {
+    const char* name;
+    std::variant<FlagField, NumberField, TextField> field;
+    long missing; // the value of a missing number or flag; texts are empty
+};
+
+// Written in this order; read by name. The defaults for missing attributes
+// differ from a new project's on purpose: they are what older files meant.
+const ProjectField kProjectFields[] = {
+    {"projectdir", &Project::projectdir, 0},
+    {"projectname", &Project::projectname, 0},
+    {"localpath", &Project::localpath, 0},
+    {"wstemplate", &Project::wstemplate, 0},
+    {"maxwebsites", &Project::maxwebsites, 1},
+    {"maxthreads", &Project::maxthreads, 1},
+    {"datecreated", &Project::datecreated, 0},
+    {"rundate", &Project::rundate, 0},
+    {"enddate", &Project::enddate, 0},
+    {"savedate", &Project::savedate, 0},
+    {"quietmode", &Project::quietmode, 0},
+    {"autostart", &Project::autostart, 0},
+    {"autoreset", &Project::autoreset, 0},
+    {"autosavepaused", &Project::autosavepaused, 0},
+    {"autosavedone", &Project::autosavedone, 1},
+    {"autosaveminutes", &Project::autosaveminutes, 10},
+    {"autoquit", &Project::autoquit, 0},
+    {"hideerrors", &Project::hideerrors, 0},
+    {"allowdirlistings", &Project::allowdirlistings, 1},
+};
+
+constexpr const char* kProjectTag = "<LinkmoorProject ";
+
+std::filesystem::path Absolute(const char* path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::filesystem::path(path) : absolute;
+}
+
+// Relative paths are made absolute so that the folders stored in the project
+// do not depend on where the program was started.
+String FolderOf(const char* path) {
+    return String(Absolute(path).parent_path().string().c_str());
+}
+
+void WriteProjectElement(ElementWriter& w, const Project& project) {
+    String projectdir = EscapeValue(project.projectdir.GetString());
+    w.Open("LinkmoorProject");
+    for (const auto& f : kProjectFields) {
+        if (auto* flag = std::get_if<FlagField>(&f.field)) {
+            w.Flag(f.name, project.**flag);
+        } else if (auto* number = std::get_if<NumberField>(&f.field)) {
+            w.Number(f.name, project.**number);
+        } else {
+            TextField text = std::get<TextField>(f.field);
+            String value = EscapeValue((project.*text).GetString());
+            // A download folder that is the project's own folder follows the
+            // project when the file is moved.
+            if (text == &Project::localpath && value == projectdir) value = "";
+            w.Plain(f.name, value.GetString());
+        }
+    }
+    w.EndParent();
+}
+
+bool WriteProject(Project& project, File& file, bool templateform) {
+    ElementWriter w(file);
+    w.Line("<?xml version='1.0'?>");
+    w.Open("Linkmoor");
+    w.Plain("program", "Spider");
+    w.Plain("version", "2.0");
+    w.Number("template", templateform ? 1 : 0);
+    w.EndParent();
+    WriteProjectElement(w, project);
+    w.Line("<BookmarkList>");
+    for (Node* n = project.bookmarks.head; n; n = n->next) {
+        w.Open("Bookmark");
+        w.Plain("url", static_cast<NamedNode*>(n)->GetName());
+        w.EndEmpty();
+    }
+    w.Line("</BookmarkList>");
+    w.Line("<WebSiteList>");
+    if (!w.Flush()) return false;
+    {
+        std::lock_guard guard(project.siteslock);
+        for (Node* n = project.websites.head; n; n = n->next)
+            if (!WriteWebSite(*static_cast<WebSite*>(n), file, templateform)) return false;
+    }
+    w.Line("</WebSiteList>");
+    w.Line("</LinkmoorProject>");
+    w.Line("</Linkmoor>");
+    return w.Flush();
+}
+
+void ReadProjectElement(Project& project, const char* line, const char* path) {
+    for (const auto& f : kProjectFields) {
+        if (auto* flag = std::get_if<FlagField>(&f.field))
+            project.** flag = f.missing != 0;
+        else if (auto* number = std::get_if<NumberField>(&f.field))
+            project.** number = f.missing;
+        else
+            project.*std::get<TextField>(f.field) = "";
+    }
+    ForEachAttribute(line, kProjectTag, [&](const char* name, const char* value) {
+        for (const auto& f : kProjectFields) {
+            if (std::strcmp(name, f.name) != 0) continue;
+            if (auto* flag = std::get_if<FlagField>(&f.field))
+                project.** flag = AttributeFlag(value);
+            else if (auto* number = std::get_if<NumberField>(&f.field))
+                project.** number = AttributeNumber(value);
+            else
+                project.*std::get<TextField>(f.field) = UnescapeValue(value);
+            return;
+        }
+    });
+    // The project lives where its file is now, whatever folder it was saved in.
+    String dir = FolderOf(path);
+    if (!(project.projectdir == dir)) {
+        if (project.localpath == project.projectdir) project.localpath = dir;
+        project.projectdir = dir;
+    }
+    if (project.localpath.IsEmpty()) project.localpath = project.projectdir;
+}
+
+// A site's password key: one per root URL as the file shows it, the first
+// site of a kind winning, as a template's first site is the one used.
+const char* PasswordKey(const WebSite& site, bool templateform) {
+    return templateform ? WebSite::kTemplateName : site.rooturl.GetString();
+}
+
+void StorePasswords(Project& project, const char* path, bool templateform) {
+    PasswordStore* store = installedStore.load();
+    if (!store) return;
+    // A keyring may be slow to answer; workers must not wait for it to add sites.
+    std::vector<std::pair<std::string, std::string>> passwords;
+    {
+        std::set<std::string> done;
+        std::lock_guard guard(project.siteslock);
+        for (Node* n = project.websites.head; n; n = n->next) {
+            auto* site = static_cast<WebSite*>(n);
+            const char* rootUrl = PasswordKey(*site, templateform);
+            if (done.insert(rootUrl).second)
+                passwords.emplace_back(rootUrl, site->settings.password.GetString());
+        }
+    }
+    std::string key = Absolute(path).string();
+    for (const auto& [rootUrl, password] : passwords)
+        store->Store(key.c_str(), rootUrl.c_str(), password.c_str());
+}
+
+void FetchPassword(WebSite& site, const std::string& key) {
+    PasswordStore* store = installedStore.load();
+    if (!store || !site.settings.password.IsEmpty()) return;
+    String password("");
+    if (!store->Fetch(key.c_str(), site.rooturl.GetString(), password) || password.IsEmpty())
+        return;
+    site.settings.password = password;
+    site.ApplySettingsToClient();
+}
+
+// The old file's permissions carry over to the file replacing it.
+void KeepMode(const char* target, const char* temporary) {
+    struct stat old {};
+    if (::stat(target, &old) == 0) ::chmod(temporary, old.st_mode & 07777);
+}
+
+} // namespace
+
+void SetPasswordStore(PasswordStore* store) {
+    installedStore.store(store);
+}
+
+PasswordStore* GetPasswordStore() {
+    return installedStore.load();
+}
+
+bool SaveProject(Project& project, const char* path) {
+    if (!path || !*path) return false;
+    bool templateform = std::strstr(path, ".lmt") != nullptr;
+    std::string temporary = std::string(path) + ".saving";
+    String previousSaveDate = project.savedate;
+    InetFile::GetDateString(project.savedate);
+
+    File file;
+    bool ok = file.OpenWriteFile(temporary.c_str());
+    if (ok) {
+        KeepMode(path, temporary.c_str());
+        // On disk before the rename, so a crash cannot leave an empty project.
+        ok = WriteProject(project, file, templateform) && ::fsync(file.handle) == 0;
+        file.Close();
+        ok = ok && std::rename(temporary.c_str(), path) == 0;
+        if (!ok) std::remove(temporary.c_str());
+    }
+    if (!ok) {
+        project.savedate = previousSaveDate;
+        return false;
+    }
+    StorePasswords(project, path, templateform);
+    return true;
+}
+
+bool LoadProject(Project& project, const char* path) {
+    File file;
+    if (!path || !file.OpenReadFile(path)) return false;
+    String line;
+    while (NextElementLine(file, line)) {
+        const char* l = line.GetString();
+        if (StartsWith(l, kProjectTag)) {
+            ReadProjectElement(project, l, path);
+        } else if (StartsWith(l, "<Bookmark ")) {
+            String url("");
+            ForEachAttribute(l, "<Bookmark ", [&](const char* name, const char* value) {
+                if (std::strcmp(name, "url") == 0) url = UnescapeValue(value);
+            });
+            project.bookmarks.AddTail(new Bookmark(url.GetString()));
+        } else if (StartsWith(l, "<WebSiteList>")) {
+            ReadWebSiteList(file, project);
+        }
+    }
+    file.Close();
+
+    std::string key = Absolute(path).string();
+    {
+        std::lock_guard guard(project.siteslock);
+        for (Node* n = project.websites.head; n; n = n->next)
+            FetchPassword(*static_cast<WebSite*>(n), key);
+    }
+    if (!project.wstemplate.IsEmpty()) {
+        // LoadTemplate sets wstemplate itself; it must not read from it as it does.
+        std::string templatePath = project.wstemplate.GetString();
+        LoadTemplate(project, templatePath.c_str());
+    }
+    return true;
+}
+
+bool LoadTemplate(Project& project, const char* path) {
+    std::string templatePath = path ? path : "";
+    {
+        std::lock_guard guard(project.siteslock);
+        delete project.templatesite;
+        project.templatesite = nullptr;
+        project.wstemplate = templatePath.c_str();
+    }
+    File file;
+    if (templatePath.empty() || !file.OpenReadFile(templatePath.c_str())) return false;
+    Project read;
+    ReadWebSiteList(file, read);
+    file.Close();
+    auto* first = static_cast<WebSite*>(read.websites.head);
+    if (!first) return true;
+    read.websites.RemoveNode(first, 0);
+    first->project = &project;
+    FetchPassword(*first, Absolute(templatePath.c_str()).string());
+    std::lock_guard guard(project.siteslock);
+    project.templatesite = first;
+    return true;
+}

@@ -1,0 +1,639 @@
+// Web site blocks: written in a fixed attribute order, read back through the engine's own
+// file list and directory tree operations while the site is in its reading state.
+#include "app/persist/WebSiteFile.h"
+
+#include "app/engine/LinkNode.h"
+#include "app/engine/MetaInfo.h"
+#include "app/engine/Project.h"
+#include "app/engine/SiteRules.h"
+#include "app/persist/ElementWriter.h"
+#include "app/persist/FileTypesFile.h"
+#include "app/persist/XmlAttributes.h"
+#include "core/Ascii.h"
+
+#include <cstring>
+#include <mutex>
+#include <variant>
+
+namespace {
+
+using FlagField = bool WebSiteSettings::*;
+using NumberField = long WebSiteSettings::*;
+using TextField = String WebSiteSettings::*;
+
+struct SettingField {
+    const char* name;
+    std::variant<FlagField, NumberField, TextField> field;
+};
+
+// Written in this order; read by name.
+const SettingField kSettingFields[] = {
+    {"downloadfiles", &WebSiteSettings::downloadfiles},
+    {"localizefiles", &WebSiteSettings::localizefiles},
+    {"overwritefiles", &WebSiteSettings::overwritefiles},
+    {"checkdate", &WebSiteSettings::checkdate},
+    {"parseparams", &WebSiteSettings::parseparams},
+    {"parsesrc", &WebSiteSettings::parsesrc},
+    {"parsegfx", &WebSiteSettings::parsegfx},
+    {"parseforms", &WebSiteSettings::parseforms},
+    {"parsescript", &WebSiteSettings::parsescript},
+    {"missingquotes", &WebSiteSettings::missingquotes},
+    {"casesensitiveurls", &WebSiteSettings::casesensitiveurls},
+    {"checklocallinks", &WebSiteSettings::checklocallinks},
+    {"checkexternallinks", &WebSiteSettings::checkexternallinks},
+    {"savelinks", &WebSiteSettings::savelinks},
+    {"discardedlinks", &WebSiteSettings::discardedlinks},
+    {"detailedlinks", &WebSiteSettings::detailedlinks},
+    {"parselinkinfo", &WebSiteSettings::parselinkinfo},
+    {"saveserverresponse", &WebSiteSettings::saveserverresponse},
+    {"savemetatags", &WebSiteSettings::savemetatags},
+    {"maxfiles", &WebSiteSettings::maxfiles},
+    {"maxminutes", &WebSiteSettings::maxminutes},
+    {"maxlinklevel", &WebSiteSettings::maxlinklevel},
+    {"maxerrors", &WebSiteSettings::maxerrors},
+    {"maxfilesize", &WebSiteSettings::maxfilesize},
+    {"downloaddelay", &WebSiteSettings::downloaddelay},
+    {"timeout", &WebSiteSettings::timeout},
+    {"retries", &WebSiteSettings::retries},
+    {"obeyrobots", &WebSiteSettings::obeyrobots},
+    {"allowredirects", &WebSiteSettings::allowredirects},
+    {"useragent", &WebSiteSettings::useragent},
+    {"username", &WebSiteSettings::username},
+    {"password", &WebSiteSettings::password},
+    {"autowebsites", &WebSiteSettings::autowebsites},
+    {"downloadexternalimages", &WebSiteSettings::downloadexternalimages},
+    {"unloadwhendone", &WebSiteSettings::unloadwhendone},
+    {"kwsearchtype", &WebSiteSettings::kwsearchtype},
+    {"kwcasesensitive", &WebSiteSettings::kwcasesensitive},
+    {"kwstriphtml", &WebSiteSettings::kwstriphtml},
+    {"kwautowebsites", &WebSiteSettings::kwautowebsites},
+};
+
+bool Is(const char* name, const char* wanted) {
+    return std::strcmp(name, wanted) == 0;
+}
+
+String Unescaped(const char* value) {
+    return UnescapeValue(value);
+}
+
+// Sorted insertion that puts a name after those equal to it, so names equal
+// but for case keep the order they were read in and a file saved again
+// comes out the same.
+void InsertAfterEqualNames(List& list, NamedNode* node) {
+    Node* after = list.tail;
+    while (after &&
+           AsciiCompareNoCase(static_cast<NamedNode*>(after)->GetName(), node->GetName()) > 0)
+        after = after->prev;
+    list.Insert(node, after);
+}
+
+// ---- Writing ----
+
+void WriteSettings(ElementWriter& w, const WebSiteSettings& s) {
+    w.Open("WebSiteSettings");
+    for (const auto& f : kSettingFields) {
+        if (auto* flag = std::get_if<FlagField>(&f.field)) {
+            w.Flag(f.name, s.**flag);
+        } else if (auto* number = std::get_if<NumberField>(&f.field)) {
+            w.Number(f.name, s.**number);
+        } else {
+            TextField text = std::get<TextField>(f.field);
+            // The password never goes into the file; a keyring keeps it.
+            w.Escaped(f.name, text == &WebSiteSettings::password ? "" : (s.*text).GetString());
+        }
+    }
+    w.EndParent();
+    w.Line("</WebSiteSettings>");
+}
+
+void WriteLink(ElementWriter& w, const char* element, const LinkNode& link) {
+    w.Open(element);
+    w.Escaped("url", link.GetName());
+    w.Escaped("link", link.link);
+    w.Number("servicetype", static_cast<long>(link.servicetype));
+    w.Number("count", link.count);
+    w.Flag("external", link.external);
+    w.Escaped("date", link.date);
+    w.Number("status", link.status);
+    w.Escaped("info", link.info);
+    w.EndEmpty();
+}
+
+void WriteLinkList(ElementWriter& w, const char* list, const char* element, const List& links,
+                   bool withEntries) {
+    w.Line((std::string("<") + list + ">").c_str());
+    if (withEntries)
+        for (Node* n = links.head; n; n = n->next)
+            WriteLink(w, element, *static_cast<LinkNode*>(n));
+    w.Line((std::string("</") + list + ">").c_str());
+}
+
+void WriteMetaList(ElementWriter& w, const char* list, const List& pairs, bool withEntries) {
+    w.Line((std::string("<") + list + ">").c_str());
+    if (withEntries) {
+        for (Node* n = pairs.head; n; n = n->next) {
+            auto* pair = static_cast<MetaInfo*>(n);
+            w.Open("MetaInfo");
+            w.Escaped("name", pair->GetName());
+            w.Escaped("value", pair->value);
+            w.EndEmpty();
+        }
+    }
+    w.Line((std::string("</") + list + ">").c_str());
+}
+
+void WriteFile(ElementWriter& w, const SiteFile& entry, const WebSiteSettings& s) {
+    const FileNode* node = entry.file;
+    w.Open("File");
+    if (node) {
+        w.Escaped("base", node->base);
+        w.Escaped("url", node->GetName());
+        w.Number("servicetype", static_cast<long>(node->servicetype));
+        w.Escaped("contenttype", node->contenttype);
+        w.Number("size", node->size);
+        w.Flag("downloaded", node->downloaded);
+        w.Number("seconds", node->seconds);
+        w.Number("httpstatus", node->httpstatus);
+        w.Flag("hasparams", node->hasparams);
+        w.Escaped("dateprocessed", node->dateprocessed);
+        w.Escaped("datemodified", node->datemodified);
+    } else {
+        w.Escaped("url", entry.GetName());
+        w.Number("servicetype", static_cast<long>(entry.servicetype));
+        w.Escaped("dateprocessed", entry.dateprocessed);
+    }
+    w.Number("type", static_cast<long>(entry.type));
+    w.Flag("parsable", entry.parsable);
+    w.Flag("excluded", entry.excluded);
+    w.Flag("processed", entry.processed);
+    w.Number("linklevel", entry.linklevel);
+    if (node) {
+        w.Escaped("title", node->title);
+        w.EndParent();
+        WriteMetaList(w, "ResponseList", node->responseheaders, s.saveserverresponse);
+        WriteMetaList(w, "MetaList", node->metatags, s.savemetatags);
+        WriteLinkList(w, "PageLinksList", "PageLink", node->pagelinks, s.detailedlinks);
+    } else {
+        w.EndParent();
+    }
+    w.Line("</File>");
+}
+
+// ---- Reading ----
+
+LinkNode* ReadLink(const char* line, const char* tag) {
+    auto* link = new LinkNode("");
+    ForEachAttribute(line, tag, [&](const char* name, const char* value) {
+        if (Is(name, "url"))
+            link->SetName(Unescaped(value).GetString());
+        else if (Is(name, "link"))
+            link->link = Unescaped(value);
+        else if (Is(name, "servicetype"))
+            link->servicetype = static_cast<unsigned long>(AttributeNumber(value));
+        else if (Is(name, "count"))
+            link->count = AttributeNumber(value);
+        else if (Is(name, "external"))
+            link->external = AttributeFlag(value);
+        else if (Is(name, "info"))
+            link->info = Unescaped(value);
+        else if (Is(name, "date"))
+            link->date = Unescaped(value);
+        else if (Is(name, "status"))
+            link->status = AttributeNumber(value);
+    });
+    return link;
+}
+
+MetaInfo* ReadMetaInfo(const char* line) {
+    String name("");
+    String value("");
+    ForEachAttribute(line, "<MetaInfo ", [&](const char* n, const char* v) {
+        if (Is(n, "name"))
+            name = Unescaped(v);
+        else if (Is(n, "value"))
+            value = Unescaped(v);
+    });
+    return new MetaInfo(name.GetString(), value.GetString());
+}
+
+// A value the format keeps unescaped, read from its one attribute.
+String ReadSingle(const char* line, const char* tag, const char* attribute) {
+    String result("");
+    ForEachAttribute(line, tag, [&](const char* name, const char* value) {
+        if (Is(name, attribute)) result = Unescaped(value);
+    });
+    return result;
+}
+
+void ReadSettings(WebSite& site, const char* line) {
+    // Missing attributes do not all take the constructor's values: files
+    // from before a setting existed must keep behaving as they did.
+    WebSiteSettings read;
+    read.localizefiles = false;
+    read.discardedlinks = true;
+    read.detailedlinks = true;
+    read.saveserverresponse = false;
+    read.savemetatags = false;
+    read.maxfiles = 0;
+    read.kwsearchtype = 2;
+    read.useragent = "";
+    read.username = "";
+    read.password = "";
+    // Not in the file: they stay as the site has them.
+    read.sortqueue = site.settings.sortqueue;
+    read.writelog = site.settings.writelog;
+    read.appendlog = site.settings.appendlog;
+    ForEachAttribute(line, "<WebSiteSettings ", [&](const char* name, const char* value) {
+        for (const auto& f : kSettingFields) {
+            if (!Is(name, f.name)) continue;
+            if (auto* flag = std::get_if<FlagField>(&f.field))
+                read.** flag = AttributeFlag(value);
+            else if (auto* number = std::get_if<NumberField>(&f.field))
+                read.** number = AttributeNumber(value);
+            else
+                read.*std::get<TextField>(f.field) = Unescaped(value);
+            return;
+        }
+    });
+    site.settings = read;
+    site.ApplySettingsToClient();
+}
+
+struct FileLine {
+    String base{""};
+    String url{""};
+    String contenttype{""};
+    String dateprocessed{""};
+    String datemodified{""};
+    String title{""};
+    long servicetype = 0;
+    long size = 0;
+    long seconds = 0;
+    long httpstatus = 0;
+    long type = 0;
+    long linklevel = 0;
+    bool downloaded = false;
+    bool hasparams = false;
+    bool parsable = false;
+    bool excluded = false;
+    bool processed = false;
+};
+
+FileLine ParseFileLine(const char* line) {
+    FileLine f;
+    ForEachAttribute(line, "<File ", [&](const char* name, const char* value) {
+        if (Is(name, "base"))
+            f.base = Unescaped(value);
+        else if (Is(name, "url"))
+            f.url = Unescaped(value);
+        else if (Is(name, "servicetype"))
+            f.servicetype = AttributeNumber(value);
+        else if (Is(name, "contenttype"))
+            f.contenttype = Unescaped(value);
+        else if (Is(name, "size"))
+            f.size = AttributeNumber(value);
+        else if (Is(name, "downloaded"))
+            f.downloaded = AttributeFlag(value);
+        else if (Is(name, "seconds"))
+            f.seconds = AttributeNumber(value);
+        else if (Is(name, "httpstatus"))
+            f.httpstatus = AttributeNumber(value);
+        else if (Is(name, "hasparams"))
+            f.hasparams = AttributeFlag(value);
+        else if (Is(name, "dateprocessed"))
+            f.dateprocessed = Unescaped(value);
+        else if (Is(name, "datemodified"))
+            f.datemodified = Unescaped(value);
+        else if (Is(name, "type"))
+            f.type = AttributeNumber(value);
+        else if (Is(name, "parsable"))
+            f.parsable = AttributeFlag(value);
+        else if (Is(name, "excluded"))
+            f.excluded = AttributeFlag(value);
+        else if (Is(name, "processed"))
+            f.processed = AttributeFlag(value);
+        else if (Is(name, "linklevel"))
+            f.linklevel = AttributeNumber(value);
+        else if (Is(name, "title"))
+            f.title = Unescaped(value);
+    });
+    return f;
+}
+
+SiteFile* ReadFileEntry(WebSite& site, const char* line) {
+    FileLine f = ParseFileLine(line);
+    auto* entry = new SiteFile(f.url.GetString());
+    entry->type = static_cast<unsigned long>(f.type);
+    entry->servicetype = static_cast<unsigned long>(f.servicetype);
+    entry->linklevel = f.linklevel;
+    entry->parsable = f.parsable;
+    entry->excluded = f.excluded;
+    entry->processed = f.processed;
+    entry->dateprocessed = f.dateprocessed;
+    // Appended as stored: the file keeps the queue's order.
+    site.filelist.AddTail(entry);
+    if (!f.processed) return entry;
+    ++site.files;
+    if (f.excluded) return entry;
+    String fileUrl = site.BuildFileURL(f.url.GetString(), entry->servicetype);
+    FileNode* node = site.AddFileNode(fileUrl.GetString());
+    if (!node) return entry;
+    entry->file = node;
+    // The base is kept too, so that a project saved again is the same file.
+    node->base = f.base;
+    node->contenttype = f.contenttype;
+    node->size = f.size;
+    node->downloaded = f.downloaded;
+    node->seconds = f.seconds;
+    node->httpstatus = f.httpstatus;
+    node->hasparams = f.hasparams;
+    node->dateprocessed = f.dateprocessed;
+    node->datemodified = f.datemodified;
+    node->linklevel = f.linklevel;
+    node->title = f.title;
+    return entry;
+}
+
+} // namespace
+
+bool NextElementLine(File& file, String& line) {
+    if (file.IsEOF()) return false;
+    bool ok = ReadElementLine(file, line);
+    return ok || !line.IsEmpty();
+}
+
+bool WriteWebSite(WebSite& site, File& file, bool templateform) {
+    std::lock_guard guard(site.lock);
+    ElementWriter w(file);
+    const WebSiteSettings& s = site.settings;
+    auto counter = [&](long value) { return templateform ? 0 : value; };
+
+    w.Open("WebSite");
+    w.Escaped("rooturl", templateform ? WebSite::kTemplateName : site.rooturl.GetString());
+    w.Escaped("url", templateform ? WebSite::kTemplateName : site.url.GetString());
+    w.Flag("serverasroot", site.serverasroot);
+    w.Flag("addroottodo", site.addroottodo);
+    w.Number("state", site.state);
+    w.Escaped("todofilename", site.todofilename);
+    w.Escaped("scriptfilename", site.scriptfilename);
+    w.Number("totalbytes", counter(site.totalbytes));
+    w.Number("files", counter(site.files));
+    w.Number("links", counter(site.links));
+    w.Number("externallinks", counter(site.externallinks));
+    w.Number("errors", counter(site.errors));
+    w.Number("seconds", counter(site.seconds));
+    w.EndParent();
+
+    WriteSettings(w, s);
+
+    if (!templateform) {
+        w.Line("<FileList>");
+        for (Node* n = site.filelist.head; n; n = n->next)
+            WriteFile(w, *static_cast<SiteFile*>(n), s);
+        w.Line("</FileList>");
+    }
+
+    if (!w.Flush() || !WriteFileTypeList(site.filetypes, file)) return false;
+
+    if (!templateform) {
+        WriteLinkList(w, "LinksList", "Link", site.linkslist, s.savelinks);
+        WriteLinkList(w, "DiscardedLinksList", "DiscardedLink", site.discardedlist,
+                      s.discardedlinks);
+    }
+
+    w.Line("<DefaultFileList>");
+    for (Node* n = site.defaultfiles.head; n; n = n->next) {
+        w.Open("DefaultFile");
+        w.Plain("filename", static_cast<NamedNode*>(n)->GetName());
+        w.EndEmpty();
+    }
+    w.Line("</DefaultFileList>");
+
+    w.Line("<IncludeList>");
+    for (Node* n = site.includes.head; n; n = n->next) {
+        w.Open("IncludeFile");
+        w.Plain("file", static_cast<NamedNode*>(n)->GetName());
+        w.EndEmpty();
+    }
+    w.Line("</IncludeList>");
+
+    // Rules from robots.txt are made anew at every start.
+    w.Line("<ExcludeList>");
+    for (Node* n = site.excludes.head; n; n = n->next) {
+        auto* rule = static_cast<ExcludeFile*>(n);
+        if (rule->fromrobots) continue;
+        w.Open("ExcludeFile");
+        w.Plain("file", rule->GetName());
+        w.EndEmpty();
+    }
+    w.Line("</ExcludeList>");
+
+    w.Line("<ScriptEventList>");
+    for (Node* n = site.scriptevents.head; n; n = n->next) {
+        auto* event = static_cast<ScriptEvent*>(n);
+        w.Open("ScriptEvent");
+        w.Escaped("name", event->GetName());
+        w.Escaped("filefilter", event->filefilter);
+        w.Number("enabled", event->enabled);
+        w.Number("type", event->eventkind);
+        w.Number("filters", event->filters);
+        w.EndEmpty();
+    }
+    w.Line("</ScriptEventList>");
+
+    w.Line("<KeywordsList>");
+    for (Node* n = site.keywords.head; n; n = n->next) {
+        auto* keyword = static_cast<Keyword*>(n);
+        w.Open("Keyword");
+        w.Escaped("phrase", keyword->GetName());
+        w.Flag("mustexist", keyword->mustexist);
+        w.EndEmpty();
+    }
+    w.Line("</KeywordsList>");
+    w.Line("</WebSite>");
+    return w.Flush();
+}
+
+void ReadFileList(WebSite& site, File& file) {
+    std::lock_guard guard(site.lock);
+    enum class Inside { Nothing, Responses, MetaTags, PageLinks } inside = Inside::Nothing;
+    SiteFile* current = nullptr;
+    String line;
+    while (NextElementLine(file, line)) {
+        const char* l = line.GetString();
+        if (StartsWith(l, "</FileList>")) return;
+        if (StartsWith(l, "<File ")) {
+            current = ReadFileEntry(site, l);
+            inside = Inside::Nothing;
+        } else if (StartsWith(l, "<ResponseList>")) {
+            inside = Inside::Responses;
+        } else if (StartsWith(l, "<MetaList>")) {
+            inside = Inside::MetaTags;
+        } else if (StartsWith(l, "<PageLinksList>")) {
+            inside = Inside::PageLinks;
+        } else if (StartsWith(l, "</ResponseList>") || StartsWith(l, "</MetaList>") ||
+                   StartsWith(l, "</PageLinksList>")) {
+            inside = Inside::Nothing;
+        } else if (StartsWith(l, "<MetaInfo ")) {
+            // Records of a file without details have nowhere to go.
+            FileNode* node = current ? current->file : nullptr;
+            if (!node || inside == Inside::Nothing || inside == Inside::PageLinks) continue;
+            List& list = inside == Inside::Responses ? node->responseheaders : node->metatags;
+            list.AddTail(ReadMetaInfo(l));
+        } else if (StartsWith(l, "<PageLink ")) {
+            FileNode* node = current ? current->file : nullptr;
+            if (!node || inside != Inside::PageLinks) continue;
+            node->pagelinks.AddTail(ReadLink(l, "<PageLink "));
+        }
+    }
+}
+
+void ReadWebSiteBody(WebSite& site, File& file) {
+    std::lock_guard guard(site.lock);
+    site.state = kStateReading;
+    String line;
+    while (NextElementLine(file, line)) {
+        const char* l = line.GetString();
+        if (StartsWith(l, "</WebSite>")) break;
+        if (StartsWith(l, "<WebSiteSettings ")) {
+            ReadSettings(site, l);
+        } else if (StartsWith(l, "<DefaultFile ")) {
+            String name = ReadSingle(l, "<DefaultFile ", "filename");
+            if (!site.defaultfiles.FindNode(name.GetString(), 1, 0))
+                InsertAfterEqualNames(site.defaultfiles, new DefaultFile(name.GetString()));
+        } else if (StartsWith(l, "<FileList>")) {
+            ReadFileList(site, file);
+        } else if (StartsWith(l, "<FileType ")) {
+            auto* type = new FileType("");
+            ReadFileType(*type, l);
+            site.filetypes.AddKnownFileType(type);
+        } else if (StartsWith(l, "<Link ")) {
+            LinkNode* link = ReadLink(l, "<Link ");
+            site.links += link->count;
+            site.linkslist.AddTail(link);
+        } else if (StartsWith(l, "<DiscardedLink ")) {
+            LinkNode* link = ReadLink(l, "<DiscardedLink ");
+            site.links += link->count;
+            site.discardedlist.AddTail(link);
+        } else if (StartsWith(l, "<IncludeFile ")) {
+            site.includes.AddTail(
+                new IncludeFile(ReadSingle(l, "<IncludeFile ", "file").GetString()));
+        } else if (StartsWith(l, "<ExcludeFile ")) {
+            site.excludes.AddTail(
+                new ExcludeFile(ReadSingle(l, "<ExcludeFile ", "file").GetString(), false));
+        } else if (StartsWith(l, "<ScriptEvent ")) {
+            auto* event = new ScriptEvent("");
+            ForEachAttribute(l, "<ScriptEvent ", [&](const char* name, const char* value) {
+                if (Is(name, "name"))
+                    event->SetName(Unescaped(value).GetString());
+                else if (Is(name, "filefilter"))
+                    event->filefilter = Unescaped(value);
+                else if (Is(name, "enabled"))
+                    event->enabled = AttributeNumber(value);
+                else if (Is(name, "type"))
+                    event->eventkind = AttributeNumber(value);
+                else if (Is(name, "filters"))
+                    event->filters = AttributeNumber(value);
+            });
+            site.scriptevents.AddTail(event);
+        } else if (StartsWith(l, "<Keyword ")) {
+            auto* keyword = new Keyword("", false);
+            ForEachAttribute(l, "<Keyword ", [&](const char* name, const char* value) {
+                if (Is(name, "phrase"))
+                    keyword->SetName(Unescaped(value).GetString());
+                else if (Is(name, "mustexist"))
+                    keyword->mustexist = AttributeFlag(value);
+            });
+            site.keywords.AddTail(keyword);
+        }
+    }
+    site.state = kStateLoaded;
+}
+
+WebSite* ReadWebSite(const char* line, File& file, Project& project) {
+    String rooturl("");
+    String url("");
+    String todofilename("");
+    String scriptfilename("");
+    bool serverasroot = true;
+    bool addroottodo = true;
+    long state = kStateStarting;
+    long totalbytes = 0, files = 0, links = 0, externallinks = 0, errors = 0, seconds = 0;
+    ForEachAttribute(line, "<WebSite ", [&](const char* name, const char* value) {
+        if (Is(name, "rooturl"))
+            rooturl = Unescaped(value);
+        else if (Is(name, "url"))
+            url = Unescaped(value);
+        else if (Is(name, "serverasroot"))
+            serverasroot = AttributeFlag(value);
+        else if (Is(name, "addroottodo"))
+            addroottodo = AttributeFlag(value);
+        else if (Is(name, "state"))
+            state = AttributeNumber(value);
+        else if (Is(name, "todofilename"))
+            todofilename = Unescaped(value);
+        else if (Is(name, "scriptfilename"))
+            scriptfilename = Unescaped(value);
+        else if (Is(name, "totalbytes"))
+            totalbytes = AttributeNumber(value);
+        else if (Is(name, "files"))
+            files = AttributeNumber(value);
+        else if (Is(name, "links"))
+            links = AttributeNumber(value);
+        else if (Is(name, "externallinks"))
+            externallinks = AttributeNumber(value);
+        else if (Is(name, "errors"))
+            errors = AttributeNumber(value);
+        else if (Is(name, "seconds"))
+            seconds = AttributeNumber(value);
+    });
+
+    auto* site = new WebSite(&project, url.GetString(), serverasroot);
+    // Construction seeded the queue with the starting URL; the stored file
+    // list replaces it. Nobody else sees the site before it is linked.
+    site->filelist.Empty();
+    delete site->rootdir;
+    site->rootdir = nullptr;
+    site->project = &project;
+    // As stored, even when construction would have normalised them otherwise.
+    site->rooturl = rooturl;
+    site->url = url;
+    site->serverasroot = serverasroot;
+    site->addroottodo = addroottodo;
+    site->todofilename = todofilename;
+    site->errors = errors;
+    site->externallinks = externallinks;
+    site->seconds = seconds;
+    site->scriptfilename = scriptfilename;
+    {
+        std::lock_guard guard(project.siteslock);
+        InsertAfterEqualNames(project.websites, site);
+    }
+
+    std::lock_guard guard(site->lock);
+    if (!site->rooturl.IsEmpty()) {
+        site->rootdir = new DirNode(site->rooturl.GetString(), site);
+        site->rootdir->dirname = site->rooturl;
+    }
+    site->loaded = true;
+    ReadWebSiteBody(*site, file);
+    site->globalfiletypes = WebSite::ApplicationFileTypes();
+    // The stored counters win over whatever reading the body counted.
+    site->files = files;
+    site->totalbytes = totalbytes;
+    site->links = links;
+    site->state = state;
+    return site;
+}
+
+long ReadWebSiteList(File& file, Project& project) {
+    long count = 0;
+    String line;
+    while (NextElementLine(file, line)) {
+        const char* l = line.GetString();
+        if (StartsWith(l, "</WebSiteList>")) break;
+        if (StartsWith(l, "<WebSite ") && ReadWebSite(l, file, project)) ++count;
+    }
+    return count;
+}

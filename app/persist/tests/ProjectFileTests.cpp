@@ -1,0 +1,581 @@
+// Project and template files: lossless round trips, reading defaults, folder moves, passwords
+// kept out of the file, and saves that fail without harming the previous file.
+#include "app/engine/LinkNode.h"
+#include "app/engine/MetaInfo.h"
+#include "app/engine/Project.h"
+#include "app/engine/SiteRules.h"
+#include "app/persist/ProjectFile.h"
+#include "app/persist/WebSiteFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace {
+
+const std::string kLongName = "deep/" + std::string(5200, 'x') + " q'\"d/page one.htm";
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Spit(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The save date is the time of each save, so two saves can differ only there.
+std::string WithoutSaveDate(std::string text) {
+    size_t at = text.find(" savedate='");
+    if (at != std::string::npos) {
+        at += 11;
+        text.erase(at, text.find('\'', at) - at);
+    }
+    return text;
+}
+
+bool EveryLineEndsInCrLf(const std::string& text) {
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        if (at == 0 || text[at - 1] != '\r') return false;
+    return !text.empty() && text.back() == '\n';
+}
+
+LinkNode* MakeLink(const char* url, const char* link, long count, bool external, const char* info) {
+    auto* record = new LinkNode(url);
+    record->link = link;
+    record->servicetype = 3;
+    record->count = count;
+    record->external = external;
+    record->info = info;
+    record->date = "3/4/2024 5:06:07 PM";
+    record->status = 200;
+    return record;
+}
+
+// A processed file with its details filed in the tree, as the crawl leaves it.
+FileNode* Processed(WebSite& site, const std::string& url, long level, const char* title) {
+    SiteFile* entry = site.FindFile(url.c_str());
+    if (!entry) entry = site.AddFile(url.c_str(), level, true, false);
+    entry->processed = true;
+    entry->dateprocessed = "1/2/2024 3:04:05 AM";
+    FileNode* node = site.AddFileNode(url.c_str());
+    entry->file = node;
+    node->linklevel = level;
+    node->title = title;
+    node->httpstatus = 200;
+    node->size = 1234;
+    node->seconds = 2;
+    node->downloaded = true;
+    node->contenttype = "text/html; charset=utf-8";
+    node->dateprocessed = entry->dateprocessed;
+    node->datemodified = "12/31/2023 11:59:59 PM";
+    node->base = "http://www.alpha.example/docs/";
+    return node;
+}
+
+void BuildAlpha(WebSite& site) {
+    WebSiteSettings& s = site.settings;
+    s.localizefiles = false;
+    s.maxfiles = 500;
+    s.maxlinklevel = 3;
+    s.discardedlinks = true;
+    s.detailedlinks = true;
+    s.timeout = 30;
+    s.kwsearchtype = 1;
+    s.useragent = "Agent/1.0 (test; 'quoted')";
+    s.username = "user name";
+    s.password = "s3cret";
+    const std::string root = "http://www.alpha.example/docs/";
+
+    FileNode* home = Processed(site, root + "index.htm", 0, "Docs <Home> & \"more\"");
+    home->responseheaders.AddTail(new MetaInfo("Content-Type", "text/html"));
+    home->responseheaders.AddTail(new MetaInfo("Server", "Test Server/1.0 (Unix)"));
+    home->metatags.AddTail(new MetaInfo("description", "A page / with 'quotes' 100%"));
+    home->pagelinks.AddTail(
+        MakeLink((root + "sub/page.htm").c_str(), "sub/page.htm", 2, false, "Next page"));
+    home->pagelinks.AddTail(
+        MakeLink("http://other.example/", "http://other.example/", 1, true, "Elsewhere"));
+    Processed(site, root + "sub/page.htm?id=2&x=*", 1, "With parameters")->hasparams = true;
+    Processed(site, root + kLongName, 2, "Long title after a long url");
+    // A failed file: excluded, without details.
+    SiteFile* logo = site.AddFile((root + "images/logo.gif").c_str(), 1, false, true);
+    logo->excluded = true;
+    logo->dateprocessed = "1/2/2024 3:04:06 AM";
+    site.AddFile((root + "sub/other.htm").c_str(), 2, true, false);
+
+    site.linkslist.AddTail(
+        MakeLink((root + "sub/page.htm").c_str(), "sub/page.htm", 3, false, "Next 'page' / more"));
+    site.linkslist.AddTail(MakeLink(("http://other.example/" + std::string(6000, 'q')).c_str(), "x",
+                                    1, true, "after a long url"));
+    site.discardedlist.AddTail(
+        MakeLink("mailto:who@alpha.example", "mailto:who@alpha.example", 1, true, "E-mail"));
+
+    // Default files only now: a new directory is probed for them.
+    site.AddDefaultFile("index.html");
+    site.AddDefaultFile("Index.html");
+    site.AddDefaultFile("default.htm");
+    site.includes.AddTail(new IncludeFile("docs/*"));
+    site.excludes.AddTail(new ExcludeFile("private/*"));
+    site.excludes.AddTail(new ExcludeFile("cgi-bin/", true));
+    site.keywords.AddTail(new Keyword("needle phrase", true));
+    site.keywords.AddTail(new Keyword("hay"));
+    auto* event = new ScriptEvent("OnFile");
+    event->filefilter = ".htm";
+    event->enabled = 0;
+    event->eventkind = 3;
+    event->filters = 5;
+    site.scriptevents.AddTail(event);
+    auto* htm = new FileType(".htm");
+    htm->type = FileType::kText;
+    htm->mime = "text/html";
+    htm->parse = true;
+    site.filetypes.AddKnownFileType(htm);
+    auto* odd = new FileType(".xyz");
+    odd->desc = "Odd 'type'";
+    odd->download = false;
+    site.filetypes.AddKnownFileType(odd);
+
+    site.todofilename = "/tmp/to do.todo";
+    site.scriptfilename = "/tmp/script.vbs";
+    // Stored counters need not match the entries: they are restored as they are.
+    site.files = 9;
+    site.totalbytes = 12345;
+    site.links = 42;
+    site.externallinks = 4;
+    site.errors = 1;
+    site.seconds = 77;
+    site.state = kStateSessionDone;
+}
+
+void BuildProject(Project& project, const std::string& dir) {
+    project.projectdir = dir.c_str();
+    project.projectname = "Site 'map' of a/b";
+    project.localpath = (dir + "/downloads").c_str();
+    project.maxwebsites = 7;
+    project.maxthreads = 2;
+    project.rundate = "2/3/2024 4:05:06 PM";
+    project.enddate = "2/3/2024 4:15:06 PM";
+    project.quietmode = true;
+    project.autostart = true;
+    project.autosavepaused = false;
+    project.autosaveminutes = 25;
+    project.hideerrors = true;
+    project.allowdirlistings = false;
+    project.bookmarks.AddTail(new Bookmark("http://b.example/z.htm?x=1&y=2"));
+    project.bookmarks.AddTail(new Bookmark("http://a.example/"));
+
+    auto* alpha = new WebSite(&project, "http://www.alpha.example/docs/index.htm", false);
+    project.AddWebSite(alpha);
+    BuildAlpha(*alpha);
+
+    // Records the settings say not to keep are not written.
+    auto* beta = new WebSite(&project, "https://beta.example/", true);
+    project.AddWebSite(beta);
+    beta->settings.savelinks = false;
+    beta->settings.saveserverresponse = false;
+    FileNode* page = Processed(*beta, "https://beta.example/index.html", 0, "Beta");
+    page->responseheaders.AddTail(new MetaInfo("Server", "hidden"));
+    beta->linkslist.AddTail(MakeLink("https://beta.example/a.htm", "a.htm", 1, false, ""));
+    beta->state = kStateMapping;
+
+    auto* zeta = new WebSite(&project, "http://zeta.example/start", true);
+    zeta->addroottodo = false;
+    project.AddWebSite(zeta);
+    zeta->Unload();
+}
+
+long CountFileNodes(const DirNode* dir) {
+    long count = dir->dirfiles.count;
+    for (Node* n = dir->subdirs.head; n; n = n->next)
+        count += CountFileNodes(static_cast<DirNode*>(n));
+    return count;
+}
+
+WebSite* SiteAt(Project& project, long index) {
+    return static_cast<WebSite*>(project.websites.FindNode(index));
+}
+
+class MemoryStore : public PasswordStore {
+public:
+    bool Store(const char* projectPath, const char* rootUrl, const char* password) override {
+        std::pair<std::string, std::string> key{projectPath, rootUrl};
+        if (*password)
+            kept[key] = password;
+        else
+            kept.erase(key);
+        return true;
+    }
+    bool Fetch(const char* projectPath, const char* rootUrl, String& password) override {
+        auto found = kept.find({projectPath, rootUrl});
+        if (found == kept.end()) return false;
+        password = found->second.c_str();
+        return true;
+    }
+    std::map<std::pair<std::string, std::string>, std::string> kept;
+};
+
+class ProjectFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/linkmoor-project-XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    void TearDown() override {
+        SetPasswordStore(nullptr);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(dir);
+    }
+    std::string dir;
+};
+
+TEST_F(ProjectFileTest, SavedLoadedAndSavedAgainIsTheSameFile) {
+    Project original;
+    BuildProject(original, dir);
+    std::string first = dir + "/first.lmp";
+    ASSERT_TRUE(SaveProject(original, first.c_str()));
+
+    Project loaded;
+    ASSERT_TRUE(LoadProject(loaded, first.c_str()));
+    std::string second = dir + "/second.lmp";
+    ASSERT_TRUE(SaveProject(loaded, second.c_str()));
+    std::string text = Slurp(first);
+    EXPECT_EQ(WithoutSaveDate(Slurp(second)), WithoutSaveDate(text));
+
+    // Every line ends in CR LF, and nothing is kept that must not be.
+    EXPECT_TRUE(EveryLineEndsInCrLf(text));
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+    EXPECT_NE(text.find(" password='' "), std::string::npos);
+    EXPECT_EQ(text.find("cgi-bin"), std::string::npos);
+    EXPECT_EQ(text.find("hidden"), std::string::npos) << "saveserverresponse off";
+    EXPECT_EQ(text.find("beta.example&#47;a.htm"), std::string::npos) << "savelinks off";
+    EXPECT_NE(text.find("projectname='Site&#32;&#39;map&#39;&#32;of&#32;a&#47;b'"),
+              std::string::npos);
+    EXPECT_NE(text.find("<Bookmark url='http://b.example/z.htm?x=1&y=2' />\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.rfind("<?xml version='1.0'?>\r\n<Linkmoor program='Spider' version='2.0' "
+                         "template='0' >\r\n<LinkmoorProject projectdir='",
+                         0),
+              0u);
+    const std::string tail = "\r\n</WebSiteList>\r\n</LinkmoorProject>\r\n</Linkmoor>\r\n";
+    EXPECT_EQ(text.compare(text.size() - tail.size(), tail.size(), tail), 0);
+
+    EXPECT_EQ(loaded.projectname, "Site 'map' of a/b");
+    EXPECT_EQ(loaded.localpath, (dir + "/downloads").c_str());
+    EXPECT_EQ(loaded.maxthreads, 2);
+    EXPECT_FALSE(loaded.autosavepaused);
+    ASSERT_EQ(loaded.bookmarks.count, 2);
+    EXPECT_STREQ(static_cast<NamedNode*>(loaded.bookmarks.head)->GetName(),
+                 "http://b.example/z.htm?x=1&y=2");
+
+    ASSERT_EQ(loaded.websites.count, 3);
+    WebSite* alpha = SiteAt(loaded, 0);
+    EXPECT_STREQ(alpha->GetName(), "http://www.alpha.example/docs");
+    EXPECT_EQ(alpha->project, &loaded);
+    EXPECT_EQ(alpha->state, kStateSessionDone);
+    EXPECT_EQ(alpha->files, 9);
+    EXPECT_EQ(alpha->links, 42);
+    EXPECT_TRUE(alpha->loaded);
+    EXPECT_EQ(alpha->settings.maxfiles, 500);
+    EXPECT_EQ(alpha->settings.useragent, "Agent/1.0 (test; 'quoted')");
+    EXPECT_EQ(alpha->settings.username, "user name");
+    EXPECT_TRUE(alpha->settings.password.IsEmpty()) << "no store: the password stayed behind";
+    // Three processed files with details, one failed, two queued.
+    EXPECT_EQ(alpha->filelist.count, 6);
+    EXPECT_EQ(CountFileNodes(alpha->rootdir), 3);
+    SiteFile* longEntry = alpha->FindFile(kLongName.c_str());
+    ASSERT_NE(longEntry, nullptr);
+    ASSERT_NE(longEntry->file, nullptr);
+    EXPECT_EQ(longEntry->linklevel, 2);
+    EXPECT_EQ(longEntry->file->title, "Long title after a long url");
+    SiteFile* home = alpha->FindFile("index.htm");
+    ASSERT_TRUE(home && home->file);
+    EXPECT_EQ(home->file->title, "Docs <Home> & \"more\"");
+    EXPECT_EQ(home->file->responseheaders.count, 2);
+    EXPECT_EQ(home->file->pagelinks.count, 2);
+    EXPECT_EQ(static_cast<MetaInfo*>(home->file->metatags.head)->value,
+              "A page / with 'quotes' 100%");
+    SiteFile* logo = alpha->FindFile("images/logo.gif");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_TRUE(logo->excluded);
+    EXPECT_EQ(logo->file, nullptr);
+    EXPECT_EQ(alpha->excludes.count, 1);
+    EXPECT_STREQ(static_cast<NamedNode*>(alpha->defaultfiles.head)->GetName(), "default.htm");
+    auto* event = static_cast<ScriptEvent*>(alpha->scriptevents.head);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->filefilter, ".htm");
+    EXPECT_EQ(event->enabled, 0);
+    EXPECT_EQ(event->eventkind, 3);
+    EXPECT_EQ(event->filters, 5);
+    EXPECT_TRUE(static_cast<Keyword*>(alpha->keywords.head)->mustexist);
+    FileType* odd = alpha->filetypes.FindExtension(".xyz");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->desc, "Odd 'type'");
+    EXPECT_FALSE(odd->download);
+
+    WebSite* beta = SiteAt(loaded, 2);
+    EXPECT_STREQ(beta->GetName(), "https://beta.example");
+    EXPECT_EQ(beta->state, kStateMapping);
+    EXPECT_EQ(beta->linkslist.count, 0);
+    WebSite* zeta = SiteAt(loaded, 1);
+    EXPECT_EQ(zeta->state, kStateUnloaded);
+    EXPECT_FALSE(zeta->addroottodo);
+}
+
+TEST_F(ProjectFileTest, TemplateFormKeepsSettingsAndRulesOnly) {
+    Project original;
+    BuildProject(original, dir);
+    std::string path = dir + "/sites.lmt";
+    ASSERT_TRUE(SaveProject(original, path.c_str()));
+    std::string text = Slurp(path);
+    EXPECT_NE(text.find("template='1' >"), std::string::npos);
+    EXPECT_NE(text.find("<WebSite rooturl='[template]' url='[template]' serverasroot='0' "
+                        "addroottodo='1' state='8' todofilename='&#47;tmp&#47;to&#32;do.todo' "
+                        "scriptfilename='&#47;tmp&#47;script.vbs' totalbytes='0' files='0' "
+                        "links='0' externallinks='0' errors='0' seconds='0' >\r\n"),
+              std::string::npos);
+    for (const char* absent : {"<FileList>", "<LinksList>", "<DiscardedLinksList>", "<File "})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+
+    Project project;
+    ASSERT_TRUE(LoadTemplate(project, path.c_str()));
+    EXPECT_EQ(project.wstemplate, path.c_str());
+    WebSite* site = project.templatesite;
+    ASSERT_NE(site, nullptr);
+    EXPECT_STREQ(site->GetName(), "[template]");
+    EXPECT_EQ(site->project, &project);
+    EXPECT_EQ(project.websites.count, 0);
+    EXPECT_EQ(site->settings.maxfiles, 500);
+    EXPECT_EQ(site->filelist.count, 0);
+    EXPECT_EQ(site->linkslist.count, 0);
+    EXPECT_EQ(site->defaultfiles.count, 3);
+    EXPECT_EQ(site->includes.count, 1);
+    EXPECT_EQ(site->keywords.count, 2);
+    EXPECT_NE(site->filetypes.FindExtension(".xyz"), nullptr);
+
+    // A project names its template; one that has gone missing costs only the template.
+    Project withTemplate;
+    withTemplate.wstemplate = path.c_str();
+    std::string projectPath = dir + "/uses.lmp";
+    ASSERT_TRUE(SaveProject(withTemplate, projectPath.c_str()));
+    Project reopened;
+    ASSERT_TRUE(LoadProject(reopened, projectPath.c_str()));
+    ASSERT_NE(reopened.templatesite, nullptr);
+    EXPECT_EQ(reopened.templatesite->settings.maxlinklevel, 3);
+    std::filesystem::remove(path);
+    Project orphan;
+    ASSERT_TRUE(LoadProject(orphan, projectPath.c_str()));
+    EXPECT_EQ(orphan.templatesite, nullptr);
+    EXPECT_FALSE(LoadTemplate(orphan, path.c_str()));
+}
+
+// Written by hand: every attribute that may be missing is, and the file ends
+// inside a web site block as a crashed writer would leave it.
+const char* const kSparseFixture =
+    "<?xml version='1.0'?>\r\n"
+    "<Linkmoor program='Spider' version='2.0' template='0' >\r\n"
+    "<LinkmoorProject projectname='Sparse' projectdir='&#47;old&#47;place' >\r\n"
+    "<BookmarkList>\r\n"
+    "<Bookmark />\r\n"
+    "</BookmarkList>\r\n"
+    "<WebSiteList>\r\n"
+    "<WebSite rooturl='http:&#47;&#47;sparse.example&#47;site' "
+    "url='http:&#47;&#47;sparse.example&#47;site&#47;start.htm' >\n"
+    "<WebSiteSettings password='old&#32;pw' maxlinklevel='4' >\r\n"
+    "</WebSiteSettings>\r\n"
+    "<FileList>\r\n"
+    "<File url='start.htm' processed='1' servicetype='3' title='Start' >\r\n"
+    "<ResponseList>\r\n"
+    "<MetaInfo name='Server' value='x' />\r\n"
+    "</ResponseList>\r\n"
+    "</File>\r\n"
+    "<File url='queued.htm' >\r\n"
+    "<ResponseList>\r\n"
+    "<MetaInfo name='Dropped' value='nowhere to go' />\r\n"
+    "</ResponseList>\r\n"
+    "</File>\r\n"
+    "</FileList>\r\n"
+    "<ScriptEventList>\r\n"
+    "<ScriptEvent name='OnStart' />\r\n"
+    "</ScriptEventList>\r\n"
+    "<KeywordsList>\r\n"
+    "<Keyword phrase='word' />\r\n"
+    "</KeywordsList>\r\n"
+    "<LinksList>\r\n"
+    "<Link url='http:&#47;&#47;sparse.example&#47;site&#47;x.htm' count='3' />\r\n";
+
+TEST_F(ProjectFileTest, MissingAttributesTakeTheReadingDefaults) {
+    std::string path = dir + "/sparse.lmp";
+    Spit(path, kSparseFixture);
+    Project project;
+    ASSERT_TRUE(LoadProject(project, path.c_str()));
+
+    EXPECT_EQ(project.projectname, "Sparse");
+    EXPECT_EQ(project.projectdir, dir.c_str());
+    EXPECT_EQ(project.localpath, dir.c_str());
+    EXPECT_EQ(project.maxwebsites, 1);
+    EXPECT_EQ(project.maxthreads, 1);
+    EXPECT_EQ(project.autosaveminutes, 10);
+    EXPECT_TRUE(project.autosavedone);
+    EXPECT_FALSE(project.autosavepaused);
+    EXPECT_TRUE(project.allowdirlistings);
+    EXPECT_TRUE(project.datecreated.IsEmpty());
+    ASSERT_EQ(project.bookmarks.count, 1);
+
+    ASSERT_EQ(project.websites.count, 1);
+    auto* site = static_cast<WebSite*>(project.websites.head);
+    // Named as construction made it from the url: the whole server by default.
+    EXPECT_TRUE(site->serverasroot);
+    EXPECT_STREQ(site->GetName(), "http://sparse.example");
+    EXPECT_EQ(site->rooturl, "http://sparse.example/site");
+    EXPECT_TRUE(site->addroottodo);
+    EXPECT_EQ(site->state, kStateStarting);
+    EXPECT_EQ(site->files, 0) << "the element's count wins over the entries read";
+
+    const WebSiteSettings& s = site->settings;
+    EXPECT_EQ(s.maxfiles, 0);
+    EXPECT_EQ(s.kwsearchtype, 2);
+    EXPECT_FALSE(s.localizefiles);
+    EXPECT_TRUE(s.discardedlinks);
+    EXPECT_TRUE(s.detailedlinks);
+    EXPECT_FALSE(s.saveserverresponse);
+    EXPECT_FALSE(s.savemetatags);
+    EXPECT_TRUE(s.useragent.IsEmpty());
+    EXPECT_EQ(s.maxlinklevel, 4);
+    EXPECT_EQ(s.maxfilesize, 1048576);
+    EXPECT_TRUE(s.savelinks);
+    EXPECT_TRUE(s.obeyrobots);
+    EXPECT_TRUE(s.kwautowebsites);
+    EXPECT_EQ(s.password, "old pw") << "an older file's password still loads";
+    EXPECT_EQ(site->httpclient.password, "old pw");
+
+    ASSERT_EQ(site->filelist.count, 2);
+    auto* start = static_cast<SiteFile*>(site->filelist.head);
+    ASSERT_NE(start->file, nullptr);
+    EXPECT_EQ(start->file->title, "Start");
+    EXPECT_EQ(start->file->responseheaders.count, 1);
+    EXPECT_EQ(static_cast<SiteFile*>(start->next)->file, nullptr);
+    auto* event = static_cast<ScriptEvent*>(site->scriptevents.head);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->enabled, 1);
+    EXPECT_EQ(event->eventkind, 0);
+    EXPECT_EQ(event->filters, -1);
+    EXPECT_FALSE(static_cast<Keyword*>(site->keywords.head)->mustexist);
+    ASSERT_EQ(site->linkslist.count, 1) << "a truncated file keeps what was read";
+    EXPECT_EQ(static_cast<LinkNode*>(site->linkslist.head)->count, 3);
+
+    // Saved again, the password leaves the file.
+    ASSERT_TRUE(SaveProject(project, path.c_str()));
+    EXPECT_EQ(Slurp(path).find("old&#32;pw"), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, MovedProjectFollowsItsFolder) {
+    struct Case {
+        const char* attributes;
+        std::string localpath;
+    } cases[] = {
+        {"projectdir='&#47;was&#47;here' localpath=''", dir},
+        {"projectdir='&#47;was&#47;here' localpath='&#47;was&#47;here'", dir},
+        {"projectdir='&#47;was&#47;here' localpath='&#47;data&#47;dl'", "/data/dl"},
+        {"localpath='&#47;data&#47;dl'", "/data/dl"},
+    };
+    std::string path = dir + "/moved.lmp";
+    for (const auto& c : cases) {
+        Spit(path, std::string("<LinkmoorProject ") + c.attributes + " >\r\n");
+        Project project;
+        ASSERT_TRUE(LoadProject(project, path.c_str()));
+        EXPECT_EQ(project.projectdir, dir.c_str()) << c.attributes;
+        EXPECT_EQ(project.localpath, c.localpath.c_str()) << c.attributes;
+    }
+
+    // Saved with its own folder as download folder, the file names neither.
+    Project project;
+    project.projectdir = dir.c_str();
+    project.localpath = dir.c_str();
+    ASSERT_TRUE(SaveProject(project, path.c_str()));
+    EXPECT_NE(Slurp(path).find(" localpath='' "), std::string::npos);
+}
+
+TEST_F(ProjectFileTest, PasswordsGoToTheStoreNotTheFile) {
+    MemoryStore store;
+    SetPasswordStore(&store);
+    Project original;
+    BuildProject(original, dir);
+    std::string path = dir + "/secret.lmp";
+    ASSERT_TRUE(SaveProject(original, path.c_str()));
+    EXPECT_EQ(Slurp(path).find("s3cret"), std::string::npos);
+    auto key = std::pair(path, std::string("http://www.alpha.example/docs"));
+    ASSERT_EQ(store.kept.count(key), 1u);
+    EXPECT_EQ(store.kept[key], "s3cret");
+
+    Project loaded;
+    ASSERT_TRUE(LoadProject(loaded, path.c_str()));
+    WebSite* alpha = SiteAt(loaded, 0);
+    EXPECT_EQ(alpha->settings.password, "s3cret");
+    EXPECT_EQ(alpha->httpclient.password, "s3cret");
+    EXPECT_TRUE(SiteAt(loaded, 2)->settings.password.IsEmpty());
+
+    // A password the user cleared must not come back from the store.
+    alpha->settings.password = "";
+    ASSERT_TRUE(SaveProject(loaded, path.c_str()));
+    EXPECT_EQ(store.kept.count(key), 0u);
+    Project cleared;
+    ASSERT_TRUE(LoadProject(cleared, path.c_str()));
+    EXPECT_TRUE(SiteAt(cleared, 0)->settings.password.IsEmpty());
+}
+
+TEST_F(ProjectFileTest, FailedSaveLeavesThePreviousFileWhole) {
+    Project project;
+    BuildProject(project, dir);
+    std::string path = dir + "/keep.lmp";
+    ASSERT_TRUE(SaveProject(project, path.c_str()));
+    const std::string before = Slurp(path);
+    String savedate = project.savedate;
+    auto onlyTheProject = [&] {
+        long entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            entries += e.is_regular_file() ? 1 : 0;
+        return entries == 1;
+    };
+
+    // The disk fills up in the middle of writing.
+    project.bookmarks.AddTail(
+        new Bookmark(("http://big.example/" + std::string(200000, 'b')).c_str()));
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved = SaveProject(project, path.c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(Slurp(path), before);
+    EXPECT_TRUE(onlyTheProject()) << "no temporary file is left behind";
+    EXPECT_EQ(project.savedate, savedate) << "nothing was saved";
+
+    // A folder that cannot be written (root may write anywhere).
+    if (geteuid() != 0) {
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::owner_exec);
+        EXPECT_FALSE(SaveProject(project, path.c_str()));
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+        EXPECT_EQ(Slurp(path), before);
+    }
+    EXPECT_FALSE(SaveProject(project, (dir + "/missing/folder.lmp").c_str()));
+    EXPECT_FALSE(LoadProject(project, (dir + "/missing/folder.lmp").c_str()));
+}
+
+} // namespace
