@@ -5,6 +5,7 @@
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/FileTypesFile.h"
+#include "app/persist/KeyringPasswordStore.h"
 #include "app/persist/ProjectFile.h"
 
 #include <QCoreApplication>
@@ -260,6 +261,10 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, {"--project-dir", "--mode", "--scope", "--threads"}, args, problem))
         return Usage(problem.c_str());
 
+    // Site passwords live in the user's keyring, never in project files.
+    KeyringPasswordStore keyring;
+    SetPasswordStore(&keyring);
+
     FileTypeList types;
     std::string data = DataDirectory();
     if (!LoadFileTypes(types, (data + "/Linkmoor.ext").c_str()))
@@ -276,5 +281,6 @@ int main(int argc, char** argv) {
     else
         status = Usage(("unknown command '" + command + "'").c_str());
     WebSite::SetApplicationFileTypes(nullptr);
+    SetPasswordStore(nullptr);
     return status;
 }
