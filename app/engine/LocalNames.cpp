@@ -1,4 +1,5 @@
 // Local names of links: relative links between local copies and file names for dynamic pages.
+#include "app/engine/EngineText.h"
 #include "app/engine/LocalPath.h"
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
@@ -6,11 +7,9 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace {
+using namespace engine_text;
 
-std::string Str(const String& s) {
-    return s.GetString() ? s.GetString() : "";
-}
+namespace {
 
 // In a local file name "?" becomes "@", ":" "%3A" and "/" "%2F".
 std::string EncodeParameters(const std::string& name) {

@@ -1,5 +1,6 @@
 // Page processing: fetch with retries, record, parse, save or localize one file; probes and
 // fetches.
+#include "app/engine/EngineText.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
@@ -7,18 +8,9 @@
 #include <cstdio>
 #include <string>
 
+using namespace engine_text;
+
 namespace {
-
-std::string Str(const String& s) {
-    return s.GetString() ? s.GetString() : "";
-}
-
-std::string Format(const char* format, auto... args) {
-    int length = std::snprintf(nullptr, 0, format, args...);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
-}
 
 bool Transient(long status) {
     return status == 408 || status == 503 || status == 504;

@@ -1,4 +1,5 @@
 // What shapes a crawl before it starts: robots.txt exclude rules and the ToDo file of extra URLs.
+#include "app/engine/EngineText.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
 #include "core/Ascii.h"
@@ -6,11 +7,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+using namespace engine_text;
 
-std::string Str(const String& s) {
-    return s.GetString() ? s.GetString() : "";
-}
+namespace {
 
 std::string Trimmed(const std::string& text) {
     size_t start = text.find_first_not_of(" \t\r\n");
@@ -24,12 +23,6 @@ std::string Line(const char* prefix, const std::string& text) {
     std::string line = prefix;
     line += text;
     return line;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = AsciiToLower(c);
-    return text;
 }
 
 } // namespace

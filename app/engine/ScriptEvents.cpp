@@ -1,4 +1,5 @@
 // Finding and firing a site's script events: the calls, their log lines and their steering results.
+#include "app/engine/EngineText.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
 #include "app/engine/ScriptEngine.h"
@@ -13,20 +14,9 @@
 
 ScriptEngine::~ScriptEngine() = default;
 
-namespace {
+using namespace engine_text;
 
-std::string Str(const String& s) {
-    return s.GetString() ? s.GetString() : "";
-}
-
-std::string Format(const char* format, auto... args) {
-    int length = std::snprintf(nullptr, 0, format, args...);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
-}
-
-} // namespace
+namespace {} // namespace
 
 ScriptEvent* WebSite::FindEvent(long eventkind) const {
     for (Node* n = scriptevents.head; n; n = n->next) {

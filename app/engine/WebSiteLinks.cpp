@@ -1,5 +1,6 @@
 // Link resolution: every link found on a page is cleaned, resolved, classified, then kept or
 // discarded.
+#include "app/engine/EngineText.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
 #include "app/engine/SiteObserver.h"
@@ -12,17 +13,9 @@
 #include <mutex>
 #include <string>
 
+using namespace engine_text;
+
 namespace {
-
-std::string Str(const String& s) {
-    return s.GetString() ? s.GetString() : "";
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = AsciiToLower(c);
-    return text;
-}
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
@@ -56,13 +49,6 @@ std::string Decoded(const std::string& text) {
     String escapes;
     InetFile::ConvertURLEscChars(chars.GetString(), escapes);
     return Str(escapes);
-}
-
-std::string Format(const char* format, auto... args) {
-    int length = std::snprintf(nullptr, 0, format, args...);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    std::snprintf(text.data(), text.size() + 1, format, args...);
-    return text;
 }
 
 // Lists without an index keep the order their look-ups assume.

@@ -1,0 +1,31 @@
+// Small text helpers the engine's sources share: String to std::string, printf-style lines,
+// folding.
+#pragma once
+
+#include "core/Ascii.h"
+#include "core/String.h"
+
+#include <cstdio>
+#include <string>
+
+namespace engine_text {
+
+inline std::string Str(const String& s) {
+    return s.GetString() ? s.GetString() : "";
+}
+
+// A printf-style line of any length.
+template <typename... Args> std::string Format(const char* format, Args... args) {
+    int length = std::snprintf(nullptr, 0, format, args...);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::snprintf(text.data(), text.size() + 1, format, args...);
+    return text;
+}
+
+inline std::string Lower(std::string text) {
+    for (char& c : text)
+        c = AsciiToLower(c);
+    return text;
+}
+
+} // namespace engine_text
