@@ -119,18 +119,26 @@ void RemoveTags(std::string& text) {
 }
 
 // As RemoveTags for "<!--" through the next "-->". A removal can join the
-// text before it into a new "<!--", so the next round looks three bytes back.
+// end of the text before it into a new "<!--", so the last three bytes set
+// aside go back in front of the rest, into the room the removed comment left.
 void RemoveComments(std::string& text) {
+    std::string done;
     size_t from = 0;
     for (;;) {
         const size_t open = text.find("<!--", from);
         if (open == npos) break;
         const size_t close = text.find("-->", open);
         if (close == npos) break;
-        const std::string comment = text.substr(open, close + 3 - open);
-        RemoveOccurrencesFrom(text, comment, open);
-        from = open > 3 ? open - 3 : 0;
+        done.append(text, from, open - from);
+        from = close + 3;
+        RemoveOccurrencesFrom(text, text.substr(open, from - open), from);
+        const size_t back = std::min<size_t>(3, done.size());
+        from -= back;
+        std::memcpy(&text[from], done.data() + done.size() - back, back);
+        done.resize(done.size() - back);
     }
+    done.append(text, from, npos);
+    text.swap(done);
 }
 
 // The first occurrence at or after a position, for positions that never

@@ -32,6 +32,7 @@ TEST(Keywords, StripHTML) {
         {"  <i>lots   of    space</i>  ", "lots of space"},
         // The text of one round is removed wherever it stands, tag or not.
         {"<b>x<<b>>y", "xy"},
+        {"<!<!-- x -->-- y -->z", "z"},
         // An unclosed comment or tag ends that removal; the rest is still stripped.
         {"<b>bold</b> <!-- never closed", "bold <!-- never closed"},
         {"<!-- open <b>bold</b>", "bold"},
