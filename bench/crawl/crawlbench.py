@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Crawl benchmark: linkmoor-cli against wget on a generated site served by nginx on 127.0.0.1.
+
+Generates a site of N pages (5 to 15 KB, 20 to 40 links each, images, some
+links to missing pages), serves it with nginx, and times:
+  linkmoor-cli quick ... --mode map --run       against  wget --recursive --spider
+  linkmoor-cli quick ... --mode localize --run  against  wget --recursive --convert-links
+Prints pages per second, the ratios, the peak resident memory per file, and,
+for two sizes, how the time per page grows.
+
+Usage: crawlbench.py CLI [--sizes 2000,20000] [--keep]
+"""
+
+import argparse
+import os
+import random
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def generate(root, pages, seed=7):
+    rng = random.Random(seed)
+    words = ("harbour bread rye crust flour oven morning counter sourdough salt "
+             "water yeast loaf bakery order price fresh warm stone mill").split()
+    sections = max(1, pages // 200)
+    names = [f"s{i % sections}/p{i}.html" for i in range(pages)]
+    images = [f"img/i{i}.gif" for i in range(max(1, pages // 50))]
+    gif = bytes.fromhex("47494638396101000100800000000000ffffff21f90401000000002c"
+                        "00000000010001000002024401003b")
+    stamp = time.time() - 86400 * 30
+    for i, img in enumerate(images):
+        path = os.path.join(root, img)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(gif + bytes(i % 251 for _ in range(64)))
+        os.utime(path, (stamp + i, stamp + i))
+    for i, name in enumerate(names):
+        links = []
+        for _ in range(rng.randint(20, 40)):
+            roll = rng.random()
+            if roll < 0.03:
+                links.append(f"/missing/m{rng.randint(0, pages)}.html")
+            elif roll < 0.15:
+                links.append("/" + rng.choice(images))
+            else:
+                # Mostly nearby pages, so the crawl has locality as real sites do.
+                j = min(pages - 1, max(0, i + rng.randint(-50, 400)))
+                links.append("/" + names[j])
+        body = []
+        size = rng.randint(5000, 15000)
+        text = ""
+        while len(text) < size:
+            text += " ".join(rng.choice(words) for _ in range(12)) + ".\n"
+        chunks = [text[k:k + size // len(links)] for k in range(0, size, max(1, size // len(links)))]
+        for link, chunk in zip(links, chunks):
+            if link.endswith(".gif"):
+                body.append(f'<p>{chunk}<img src="{link}" alt="x"></p>')
+            else:
+                body.append(f'<p>{chunk}<a href="{link}">{rng.choice(words)}</a></p>')
+        page = (f"<html><head><title>Page {i}</title><meta name=\"keywords\" content=\"bench\"></head>"
+                f"<body><h1>Page {i}</h1>{''.join(body)}</body></html>")
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(page)
+        os.utime(path, (stamp + i, stamp + i))
+    index = "".join(f'<a href="/{names[k]}">p{k}</a>' for k in range(0, pages, max(1, pages // 100)))
+    with open(os.path.join(root, "index.html"), "w") as f:
+        f.write(f"<html><head><title>Bench</title></head><body>{index}</body></html>")
+
+
+def start_nginx(root, work, port):
+    conf = os.path.join(work, "nginx.conf")
+    with open(conf, "w") as f:
+        f.write(f"""daemon off;
+worker_processes 1;
+error_log {work}/error.log;
+pid {work}/nginx.pid;
+events {{ worker_connections 256; }}
+http {{
+    access_log off;
+    client_body_temp_path {work}/body;
+    proxy_temp_path {work}/proxy;
+    fastcgi_temp_path {work}/fastcgi;
+    uwsgi_temp_path {work}/uwsgi;
+    scgi_temp_path {work}/scgi;
+    types {{ text/html html; image/gif gif; }}
+    keepalive_requests 100000;
+    server {{
+        listen 127.0.0.1:{port};
+        root {root};
+    }}
+}}
+""")
+    proc = subprocess.Popen(["nginx", "-c", conf, "-p", work],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
+            return proc
+        except OSError:
+            time.sleep(0.05)
+    proc.kill()
+    sys.exit("nginx did not start")
+
+
+# Each command runs under a fresh python whose only child it is, so the peak
+# resident size reported is that command's own.
+WRAPPER = ("import resource, subprocess, sys, time\n"
+           "start = time.monotonic()\n"
+           "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)\n"
+           "print(time.monotonic() - start, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n")
+
+
+def timed(command, cwd=None):
+    out = subprocess.run([sys.executable, "-c", WRAPPER, *command], cwd=cwd,
+                         capture_output=True, text=True).stdout.split()
+    return float(out[0]), int(out[1])
+
+
+def count_files(project):
+    status = subprocess.run([args.cli, "status", project], capture_output=True, text=True).stdout
+    total = 0
+    for line in status.splitlines():
+        parts = line.split("\t")
+        if len(parts) > 2:
+            total += int(parts[2].split()[0])
+    return total
+
+
+def run(pages, work):
+    site = os.path.join(work, f"site{pages}")
+    generate(site, pages)
+    port = free_port()
+    nginx = start_nginx(site, work, port)
+    url = f"http://127.0.0.1:{port}/index.html"
+    results = {}
+    try:
+        for mode in ("map", "localize"):
+            out = os.path.join(work, f"lm-{mode}-{pages}")
+            elapsed, peak = timed([args.cli, "quick", "Bench", url, "--project-dir", out,
+                                   "--mode", mode, "--run"])
+            files = count_files(os.path.join(out, "Bench", "Bench.lmp"))
+            results[f"linkmoor {mode}"] = (elapsed, files, peak)
+        for mode, extra in (("map", ["--spider"]), ("localize", ["--convert-links"])):
+            out = os.path.join(work, f"wget-{mode}-{pages}")
+            os.makedirs(out, exist_ok=True)
+            elapsed, peak = timed(["wget", "--recursive", "--level=inf", "--no-verbose",
+                                   "--tries=1", "-e", "robots=off", *extra, url], cwd=out)
+            results[f"wget {mode}"] = (elapsed, pages, peak)
+    finally:
+        nginx.kill()
+        nginx.wait()
+    return results
+
+
+parser = argparse.ArgumentParser()
+parser.add_argument("cli")
+parser.add_argument("--sizes", default="2000,20000")
+parser.add_argument("--keep", action="store_true")
+args = parser.parse_args()
+args.cli = os.path.abspath(args.cli)
+for tool in ("nginx", "wget"):
+    if not shutil.which(tool) and not os.path.exists(f"/usr/sbin/{tool}"):
+        sys.exit(f"{tool} is missing: run bench/crawl/run.sh, which installs it")
+os.environ["PATH"] += ":/usr/sbin"
+
+work = tempfile.mkdtemp(prefix="linkmoor-crawlbench-")
+# nginx's workers drop to an unprivileged user when started as root.
+os.chmod(work, 0o755)
+per_page = {}
+try:
+    for pages in (int(s) for s in args.sizes.split(",")):
+        results = run(pages, work)
+        print(f"\nN = {pages} pages")
+        for name, (elapsed, files, peak) in results.items():
+            rate = files / elapsed if elapsed > 0 else 0
+            print(f"  {name:18s} {elapsed:8.2f} s  {rate:8.1f} files/s  "
+                  f"peak RSS {peak / 1024:7.1f} MiB ({peak * 1024 / max(files, 1):7.0f} B/file)")
+        lm_map, wg_map = results["linkmoor map"], results["wget map"]
+        lm_loc, wg_loc = results["linkmoor localize"], results["wget localize"]
+        print(f"  map: linkmoor is {wg_map[0] / lm_map[0]:.2f}x wget --spider (goal > 1)")
+        print(f"  localize: linkmoor is {wg_loc[0] / lm_loc[0]:.2f}x wget --convert-links")
+        per_page[pages] = lm_map[0] / max(lm_map[1], 1)
+    sizes = sorted(per_page)
+    if len(sizes) >= 2:
+        small, large = sizes[0], sizes[-1]
+        print(f"\nmap time per file: N={small} {per_page[small] * 1000:.2f} ms, "
+              f"N={large} {per_page[large] * 1000:.2f} ms, "
+              f"ratio {per_page[large] / per_page[small]:.2f} (goal <= 1.3)")
+finally:
+    if not args.keep:
+        shutil.rmtree(work, ignore_errors=True)
