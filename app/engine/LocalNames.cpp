@@ -27,6 +27,13 @@ std::string EncodeParameters(const std::string& name) {
     return out;
 }
 
+// The server's folder: its name, with "." and the port when that is not 80.
+std::string ServerDirectory(const String& server, unsigned short port) {
+    std::string dir = Str(server);
+    if (port != 80) dir += "." + std::to_string(port);
+    return dir;
+}
+
 } // namespace
 
 bool WebSite::GetRelativeLink(const char* pageUrl, const char* targetUrl, String& out) {
@@ -48,14 +55,18 @@ bool WebSite::GetRelativeLink(const char* pageUrl, const char* targetUrl, String
     if (td.empty() || td.back() != '/') td += '/';
     unsigned long service = 0;
     String server1, server2, object1, object2;
-    unsigned short port = 0;
-    if (!InetFile::ParseURL(pd.c_str(), service, server1, object1, port)) return false;
-    if (!InetFile::ParseURL(td.c_str(), service, server2, object2, port)) return false;
+    unsigned short port1 = 0;
+    unsigned short port2 = 0;
+    if (!InetFile::ParseURL(pd.c_str(), service, server1, object1, port1)) return false;
+    if (!InetFile::ParseURL(td.c_str(), service, server2, object2, port2)) return false;
     std::string o1 = Str(object1);
     std::string o2 = Str(object2);
-    if (Str(server1) != Str(server2)) {
-        o1 = Str(server1) + o1;
-        o2 = Str(server2) + o2;
+    // Servers are told apart by their local folders, which carry the port.
+    std::string folder1 = ServerDirectory(server1, port1);
+    std::string folder2 = ServerDirectory(server2, port2);
+    if (folder1 != folder2) {
+        o1 = folder1 + o1;
+        o2 = folder2 + o2;
     }
     if (!o1.empty() && o1[0] == '/') o1.erase(0, 1);
     if (!o2.empty() && o2[0] == '/') o2.erase(0, 1);
@@ -112,16 +123,7 @@ void WebSite::GetLocalLinkName(const char* link, String& out) {
     out = result.c_str();
 }
 
-namespace {
-
-// The server's folder: its name, with "." and the port when that is not 80.
-std::string ServerDirectory(const String& server, unsigned short port) {
-    std::string dir = Str(server);
-    if (port != 80) dir += "." + std::to_string(port);
-    return dir;
-}
-
-} // namespace
+namespace {} // namespace
 
 String WebSite::GetLocalRoot() const {
     return project && project->localpath.GetString() ? project->localpath : String("");

@@ -193,6 +193,8 @@ TEST(WebSiteLinks, LocalNames) {
         {"http://h/a/b/p.htm", "http://h/a/c/", "../c/.htm"},
         {"http://h/a/b/p.htm", "http://o/d/x.gif", "../../../o/d/x.gif"},
         {"http://h/a/b/p.htm", "http://h/a/b/s.asp?id=1", "s.asp?id=1"},
+        {"http://h:8080/a/p.htm", "http://h:9090/a/q.htm", "../../h.9090/a/q.htm"},
+        {"http://h:8080/a/p.htm", "http://h:8080/b/q.htm", "../b/q.htm"},
     };
     for (const auto& c : cases) {
         String out;
