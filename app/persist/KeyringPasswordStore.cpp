@@ -32,8 +32,9 @@ KeyringPasswordStore::KeyringPasswordStore() = default;
 KeyringPasswordStore::~KeyringPasswordStore() = default;
 
 void KeyringPasswordStore::Unavailable(const char* rootUrl, const char* reason) {
-    if (!available) return;
     available = false;
+    if (warned) return;
+    warned = true;
     std::fprintf(stderr,
                  "***WARNING: No keyring available (%s): the password of %s is kept for this "
                  "run only.\n",
@@ -45,7 +46,10 @@ bool KeyringPasswordStore::Store(const char* projectPath, const char* rootUrl,
     std::string key = KeyOf(projectPath, rootUrl);
     bool forget = !password || !*password;
     if (forget && !known.count(key)) return true;
-    if (!available) return false;
+    if (!available) {
+        if (!forget) Unavailable(rootUrl, "earlier failure");
+        return false;
+    }
     if (forget) {
         QKeychain::DeletePasswordJob job(kService);
         job.setKey(QString::fromStdString(key));
@@ -73,7 +77,8 @@ bool KeyringPasswordStore::Fetch(const char* projectPath, const char* rootUrl, S
     RunJob(job);
     if (job.error() == QKeychain::EntryNotFound) return false;
     if (job.error() != QKeychain::NoError) {
-        Unavailable(rootUrl, job.errorString().toUtf8().constData());
+        // Said only when a password is to be kept: most sites have none.
+        available = false;
         return false;
     }
     known.insert(key);

@@ -22,6 +22,7 @@ public:
 private:
     void Unavailable(const char* rootUrl, const char* reason);
     bool available = true;
+    bool warned = false;
     // Entries this run knows to be in the keyring; only they are ever deleted,
     // so saving projects without passwords never touches the keyring.
     std::set<std::string> known;
