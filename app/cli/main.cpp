@@ -1,4 +1,5 @@
 // linkmoor-cli: the command-line front end, running the engine without a display.
+#include "Commands.h"
 #include "MapSession.h"
 
 #include "app/engine/FileType.h"
@@ -26,14 +27,20 @@ const char* kUsage =
     "Usage:\n"
     "  linkmoor-cli quick NAME URL [--project-dir DIR] [--mode localize|download|map]\n"
     "               [--scope site|dir|levels:N|page] [--external-images]\n"
-    "               [--external-sites] [--check-external] [--run]\n"
-    "  linkmoor-cli map PROJECT.lmp [--restart] [--threads N]\n"
+    "               [--external-sites] [--check-external] [--run] [--allow-scripts]\n"
+    "  linkmoor-cli map PROJECT.lmp [--restart] [--threads N] [--allow-scripts]\n"
     "  linkmoor-cli status PROJECT.lmp\n"
+    "  linkmoor-cli report PROJECT.lmp [KIND...] [--site URL]\n"
+    "  linkmoor-cli export PROJECT.lmp pages|links|... [--fields ...] [--delimiter D] [--out FILE]\n"
+    "  linkmoor-cli serve PROJECT.lmp [--port N]\n"
     "\n"
     "quick   creates DIR/NAME/NAME.lmp with one web site, and maps it with --run.\n"
     "map     maps a project until every site has ended, then saves it; Ctrl-C\n"
     "        pauses every site and saves. Without --restart it continues.\n"
     "status  lists each web site with its state and figures.\n"
+    "report  writes HTML reports into the project folder; export writes delimited text.\n"
+    "serve   serves the project's local copies on 127.0.0.1 for any browser.\n"
+    "Scripts named in a project run only with --allow-scripts.\n"
     "\n"
     "A site password may be given in LINKMOOR_PASSWORD.\n";
 
@@ -194,6 +201,7 @@ int Quick(const Arguments& args, FileTypeList& types) {
     }
     std::printf("Project: %s\n", path.c_str());
     if (!args.Has("--run")) return 0;
+    project.scriptsallowed = args.Has("--allow-scripts");
     ApplyPasswordFromEnvironment(project);
     MapSession session(project, path);
     int status = session.Run(true);
@@ -231,6 +239,7 @@ int Map(const Arguments& args, FileTypeList& types) {
         project.ResetAll(true);
         restart = true;
     }
+    project.scriptsallowed = args.Has("--allow-scripts");
     ApplyPasswordFromEnvironment(project);
     MapSession session(project, path);
     return session.Run(restart);
@@ -278,6 +287,12 @@ int main(int argc, char** argv) {
         status = Map(args, types);
     else if (command == "status")
         status = Status(args, types);
+    else if (command == "report")
+        status = ReportCommand(args.positional, args.options);
+    else if (command == "export")
+        status = ExportCommand(args.positional, args.options);
+    else if (command == "serve")
+        status = ServeCommand(args.positional, args.options);
     else
         status = Usage(("unknown command '" + command + "'").c_str());
     WebSite::SetApplicationFileTypes(nullptr);

@@ -70,6 +70,9 @@ public:
     long autosaveminutes = 10;
     bool hideerrors = false;
     bool allowdirlistings = true;
+    // The user allowed this project's scripts to run; never stored, so a
+    // project from someone else runs no code until its user says so.
+    bool scriptsallowed = false;
 
     // Held by everything that walks or changes `websites`: a worker may add
     // a site for an external link while others read the list.

@@ -18,7 +18,10 @@ using namespace engine_text;
 
 namespace {} // namespace
 
+bool WebSite::ScriptsAllowed() const { return !project || project->scriptsallowed; }
+
 ScriptEvent* WebSite::FindEvent(long eventkind) const {
+    if (!ScriptsAllowed()) return nullptr;
     for (Node* n = scriptevents.head; n; n = n->next) {
         auto* event = static_cast<ScriptEvent*>(n);
         if (event->eventkind == eventkind && event->enabled) return event;
@@ -27,7 +30,7 @@ ScriptEvent* WebSite::FindEvent(long eventkind) const {
 }
 
 ScriptEvent* WebSite::FindLinkProcessedEvent(const LinkNode* link) const {
-    if (!link) return nullptr;
+    if (!link || !ScriptsAllowed()) return nullptr;
     bool web =
         link->servicetype == InetFile::kServiceHttp || link->servicetype == InetFile::kServiceHttps;
     for (Node* n = scriptevents.head; n; n = n->next) {
@@ -124,7 +127,7 @@ long WebSite::FireOnFile(SiteFile* entry, const char* fileUrl) {
 }
 
 ScriptEvent* WebSite::FindFileProcessedEvent(const SiteFile* entry, const char* fileUrl) const {
-    if (!entry) return nullptr;
+    if (!entry || !ScriptsAllowed()) return nullptr;
     std::string url = fileUrl ? fileUrl : "";
     if (!settings.casesensitiveurls)
         for (char& c : url)
@@ -200,6 +203,10 @@ long WebSite::FireSiteEvent(long eventkind) {
 bool WebSite::LoadScript() {
     if (scriptloaded) return true;
     if (scriptfilename.IsEmpty()) return false;
+    if (!ScriptsAllowed()) {
+        WriteLog("ERROR: Scripts not allowed for this project.");
+        return false;
+    }
     std::string name = Str(scriptfilename);
     WriteLog(Format("Loading Script: %s", name.c_str()).c_str());
     File file;

@@ -137,6 +137,8 @@ public:
     long FireSiteEvent(long eventkind);
     bool LoadScript();
     void UnloadScript();
+    // Scripts named in a project run only once its user allowed them.
+    bool ScriptsAllowed() const;
     // Makes the engine of a script language ("VBScript" or "JScript"); none
     // installed means no script can be loaded.
     using ScriptEngineFactory = ScriptEngine* (*)(const char* language);
