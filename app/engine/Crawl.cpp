@@ -2,15 +2,52 @@
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "core/Ascii.h"
 
 #include <string>
 
-SiteFile* WebSite::NextFile() {
+void WebSite::ClearFileList() {
     std::lock_guard guard(lock);
+    pending.clear();
+    parked.clear();
+    queuevalid = false;
+    filelist.Empty();
+}
+
+bool WebSite::QueueOrder::operator()(const SiteFile* a, const SiteFile* b) const {
+    if (sorted) {
+        int order = AsciiCompareNoCase(a->GetName(), b->GetName());
+        if (order != 0) return order < 0;
+        // An equal name is queued before the earlier ones.
+        return a->queueseq > b->queueseq;
+    }
+    return a->queueseq < b->queueseq;
+}
+
+void WebSite::RebuildQueue() {
+    pending = std::set<SiteFile*, QueueOrder>(QueueOrder{settings.sortqueue});
+    parked.clear();
     for (Node* n = filelist.head; n; n = n->next) {
         auto* entry = static_cast<SiteFile*>(n);
-        if (entry->processed || entry->excluded) continue;
-        if (settings.maxlinklevel != -1 && entry->linklevel > settings.maxlinklevel) continue;
+        if (!entry->processed && !entry->excluded) pending.insert(entry);
+    }
+    queuevalid = true;
+}
+
+SiteFile* WebSite::NextFile() {
+    std::lock_guard guard(lock);
+    if (!queuevalid) RebuildQueue();
+    while (!pending.empty()) {
+        SiteFile* entry = *pending.begin();
+        if (entry->processed || entry->excluded) {
+            pending.erase(pending.begin());
+            continue;
+        }
+        if (settings.maxlinklevel != -1 && entry->linklevel > settings.maxlinklevel) {
+            parked.push_back(entry);
+            pending.erase(pending.begin());
+            continue;
+        }
         return entry;
     }
     return nullptr;

@@ -22,4 +22,6 @@ public:
     bool processed = false;
     String dateprocessed;
     long linklevel = 0;
+    // Order of queueing, for the crawl's queue of pending entries.
+    unsigned long long queueseq = 0;
 };

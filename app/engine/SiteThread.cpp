@@ -112,6 +112,8 @@ void CWebSiteThread::HandleCommand(long command) {
         done = true;
         threadstate = kStatePaused;
         site->state = kStatePaused;
+        // The run ends here: the script's engine belongs to this thread.
+        site->UnloadScript();
         if (SiteObserver* observer = ObserverOf(site)) observer->SiteStateChanged(site);
         break;
     }
@@ -119,6 +121,7 @@ void CWebSiteThread::HandleCommand(long command) {
 
 void CWebSiteThread::Run() {
     threadstate = kStateMapping;
+    site->RestartQueueScan();
     site->starttime = std::time(nullptr);
     if (site->state != kStateMapping) {
         if (!site->logfile.IsOpen()) site->OpenLog();

@@ -130,6 +130,7 @@ void WebSite::ClearCounters() {
 
 void WebSite::Reset(bool reload) {
     std::lock_guard guard(lock);
+    queuevalid = false;
     if (!reload || !addroottodo) {
         for (Node* n = filelist.head; n; n = n->next) {
             auto* entry = static_cast<SiteFile*>(n);
@@ -141,7 +142,7 @@ void WebSite::Reset(bool reload) {
     } else {
         NewRootDir();
         // Entries point into the tree just destroyed.
-        filelist.Empty();
+        ClearFileList();
         loaded = false;
     }
     linkslist.Empty();
@@ -169,7 +170,7 @@ void WebSite::Reset(bool reload) {
 void WebSite::Unload() {
     std::lock_guard guard(lock);
     NewRootDir();
-    filelist.Empty();
+    ClearFileList();
     linkslist.Empty();
     discardedlist.Empty();
     currentfile = nullptr;

@@ -15,6 +15,8 @@
 
 #include <ctime>
 #include <mutex>
+#include <set>
+#include <vector>
 
 class LinkNode;
 class Project;
@@ -79,6 +81,11 @@ public:
     // One file on demand, outside the crawl; saved whatever its status.
     FileNode* FetchFile(const char* fileUrl);
     SiteFile* NextFile();
+    // Makes the next NextFile look at the whole list again, as a new run must:
+    // its level limit may have changed.
+    void RestartQueueScan() { queuevalid = false; }
+    // Empties the file list; use this rather than filelist.Empty().
+    void ClearFileList();
     // One step of the crawl: 0 one file done, -1 paused, -2 session done,
     // -3 site done, 1 error.
     long Crawl(bool single);
@@ -197,6 +204,19 @@ public:
     List scriptevents; // ScriptEvent
 
 private:
+    // The pending entries of the file list in list order, so the next file is
+    // found without walking the files already taken. Entries marked processed
+    // or excluded drop out when met; those beyond the level limit wait in
+    // `parked` until the next run.
+    struct QueueOrder {
+        bool sorted = true;
+        bool operator()(const SiteFile* a, const SiteFile* b) const;
+    };
+    void RebuildQueue();
+    std::set<SiteFile*, QueueOrder> pending;
+    std::vector<SiteFile*> parked;
+    unsigned long long queuecounter = 0;
+    bool queuevalid = false;
     void ReplaceFiledNode(FileNode* fresh, const char* fileUrl);
     void NewRootDir();
     void DeleteDirTree();

@@ -54,7 +54,9 @@ SiteFile* WebSite::AddFile(const char* fileUrl, long linklevel, bool parsable, b
         entry->linklevel = linklevel;
         entry->parsable = parsable;
         entry->processed = processed;
+        entry->queueseq = ++queuecounter;
         filelist.AddNode(entry, settings.sortqueue ? kAddSortedNoCase : kAddTail);
+        if (queuevalid && !processed) pending.insert(entry);
         return entry;
     };
 

@@ -3,6 +3,7 @@
 #include "app/engine/EngineText.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
+#include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteObserver.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
@@ -366,15 +367,25 @@ bool WebSite::AddLinkedSite(LinkNode* master) {
     bool testKeywords = settings.kwautowebsites && keywords.count > 0;
 
     std::unique_lock sites(project->siteslock);
-    auto* found = static_cast<WebSite*>(project->websites.FindNode(serverRoot.GetString(), 1, 0));
+    auto find = [&] {
+        return static_cast<WebSite*>(project->websites.FindNode(serverRoot.GetString(), 1, 0));
+    };
+    WebSite* found = find();
+    if (testKeywords && !CheckURLKeywords(siteUrl.GetString())) return false;
+    if (!found && FindEvent(ScriptEngine::kOnWebSite)) {
+        // The routine may run for seconds, and its log lines reach the front
+        // end, which walks the sites: not under the lock.
+        sites.unlock();
+        if (FireOnWebSite(serverRoot.GetString()) != 0) return false;
+        sites.lock();
+        // Another site's worker may have made it meanwhile.
+        found = find();
+    }
     if (found) {
-        if (testKeywords && !CheckURLKeywords(siteUrl.GetString())) return false;
         if (!found->AddFile(siteUrl.GetString(), 0, true, false)) return false;
         if (found->state & kStateMaskRevivable) found->state = kStateStarting;
         return true;
     }
-    if (testKeywords && !CheckURLKeywords(siteUrl.GetString())) return false;
-    if (FireOnWebSite(serverRoot.GetString()) != 0) return false;
     auto* created = new WebSite(project, serverRoot.GetString(), true);
     if (project->templatesite) {
         created->CopySettings(*project->templatesite);
@@ -406,7 +417,7 @@ bool WebSite::AddExternalImage(LinkNode* master) {
     }
     auto* created = new WebSite(project, serverRoot.GetString(), true);
     // Only this one file is to be fetched.
-    created->filelist.Empty();
+    created->ClearFileList();
     created->addroottodo = false;
     TakeSettings(*created, *this);
     project->AddWebSite(created);

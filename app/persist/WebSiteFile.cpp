@@ -592,7 +592,7 @@ WebSite* ReadWebSite(const char* line, File& file, Project& project) {
     auto* site = new WebSite(&project, url.GetString(), serverasroot);
     // Construction seeded the queue with the starting URL; the stored file
     // list replaces it. Nobody else sees the site before it is linked.
-    site->filelist.Empty();
+    site->ClearFileList();
     delete site->rootdir;
     site->rootdir = nullptr;
     site->project = &project;

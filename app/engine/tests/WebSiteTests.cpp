@@ -286,3 +286,30 @@ TEST(WebSite, DefaultFilesAndCopySettings) {
 }
 
 } // namespace
+
+namespace {
+
+// The crawl takes files in list order; one queued before those already taken
+// is still found next.
+TEST(WebSite, NextFileInListOrder) {
+    WebSite site(nullptr, "http://h/", false);
+    site.ClearFileList();
+    for (const char* u : {"http://h/b.htm", "http://h/A.htm", "http://h/c.htm"})
+        site.AddFile(u, 1, true, false);
+    std::vector<std::string> taken;
+    for (SiteFile* f = site.NextFile(); f; f = site.NextFile()) {
+        taken.push_back(f->GetName());
+        f->processed = true;
+        if (taken.size() == 2) site.AddFile("http://h/0.htm", 1, true, false);
+    }
+    EXPECT_EQ(taken, (std::vector<std::string>{"A.htm", "b.htm", "0.htm", "c.htm"}));
+    site.settings.maxlinklevel = 0;
+    site.AddFile("http://h/deep.htm", 1, true, false);
+    EXPECT_EQ(site.NextFile(), nullptr) << "beyond the level limit";
+    site.settings.maxlinklevel = -1;
+    site.RestartQueueScan();
+    ASSERT_NE(site.NextFile(), nullptr);
+    EXPECT_STREQ(site.NextFile()->GetName(), "deep.htm");
+}
+
+} // namespace
