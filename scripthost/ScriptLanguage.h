@@ -27,6 +27,9 @@ public:
                       long& result, std::string& error) = 0;
     // Seconds a single call may run before it is interrupted.
     static constexpr int kCallLimitSeconds = 10;
+    // Changes that limit for this instance (tests use a second or two). The
+    // host calls it right after making the language, before Parse.
+    virtual void SetCallLimit(int /*milliseconds*/) {}
 };
 
 std::unique_ptr<ScriptLanguage> MakeJScript();

@@ -7,6 +7,10 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev ca-certificates
     qt6-base-dev shared-mime-info qtkeychain-qt6-dev
+    qt6-declarative-dev
+    unixodbc-dev libsqliteodbc sqlite3
+    chromium
+    wrk
 )
 
 missing=()

@@ -1,9 +1,265 @@
-// linkmoor-cli export: not part of this build yet.
+// linkmoor-cli export: writes a delimited export or a URL list of a saved project.
 #include "Commands.h"
 
-#include <cstdio>
+#include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
+#include "app/persist/ProjectFile.h"
+#include "app/reports/DelimitedText.h"
+#include "app/reports/Reports.h"
+#include "app/reports/TextExport.h"
+#include "core/Ascii.h"
 
-int ExportCommand(const std::vector<std::string>&, const CommandOptions&) {
-    std::fprintf(stderr, "linkmoor-cli: export is not available in this build\n");
-    return 1;
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace {
+
+const char* kKinds = "pages, links, broken-links, discarded-links, email-addresses, page-list, "
+                     "external-links, link-list, page-errors";
+
+struct ExportArguments {
+    std::map<std::string, std::string> values; // --site, --fields, --delimiter, --out, ...
+    bool noHeaders = false;
+    bool relativeUrls = false;
+};
+
+// Options with a value arrive as a pair or as one word "--name=value".
+bool ReadOptions(const CommandOptions& options, ExportArguments& out, std::string& problem) {
+    static const char* const kWithValue[] = {"--site", "--fields",   "--delimiter",
+                                             "--out",  "--category", "--status"};
+    for (const auto& [word, pairValue] : options) {
+        const size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        std::string value = equals == std::string::npos ? pairValue : word.substr(equals + 1);
+        if (name == "--no-headers") {
+            out.noHeaders = true;
+            continue;
+        }
+        if (name == "--relative-urls") {
+            out.relativeUrls = true;
+            continue;
+        }
+        bool known = false;
+        for (const char* option : kWithValue)
+            known |= name == option;
+        if (!known) {
+            problem = "export does not take " + name;
+            return false;
+        }
+        if (value.empty()) {
+            problem = name + " needs a value (" + name + "=VALUE)";
+            return false;
+        }
+        out.values[name] = value;
+    }
+    return true;
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = AsciiToUpper(c);
+    return text;
+}
+
+// Field names as the header spells them or their numbers, comma-separated.
+template <typename Field>
+bool ReadFields(const std::string& list, int count, const char* (*nameOf)(Field),
+                std::vector<Field>& fields, std::string& problem) {
+    fields.clear();
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string word = Upper(list.substr(start, comma - start));
+        int number = 0;
+        for (int f = 1; f <= count; ++f)
+            if (word == nameOf(static_cast<Field>(f)) || word == std::to_string(f)) number = f;
+        if (number == 0) {
+            problem = "no field named '" + list.substr(start, comma - start) + "'; fields:";
+            for (int f = 1; f <= count; ++f)
+                problem += std::string(" ") + nameOf(static_cast<Field>(f));
+            return false;
+        }
+        fields.push_back(static_cast<Field>(number));
+        start = comma + 1;
+    }
+    return true;
+}
+
+bool Fail(const std::string& problem) {
+    std::fprintf(stderr, "linkmoor-cli: %s\n", problem.c_str());
+    return false;
+}
+
+bool BuildPages(Project& project, const ExportArguments& args, const WebSite* site,
+                const std::string& delimiter, std::string& text) {
+    PageExportOptions options;
+    options.site = site;
+    options.delimiter = delimiter;
+    options.headers = !args.noHeaders;
+    options.fullurls = !args.relativeUrls;
+    std::string problem;
+    if (args.values.count("--fields") &&
+        !ReadFields<PageField>(args.values.at("--fields"), 9, PageFieldName, options.fields,
+                               problem))
+        return Fail(problem);
+    if (args.values.count("--category")) {
+        const std::map<std::string, long> categories = {{"all", kAllFiles}, {"text", 1},
+                                                        {"graphics", 2},    {"sound", 4},
+                                                        {"video", 8},       {"application", 16}};
+        auto found = categories.find(args.values.at("--category"));
+        if (found == categories.end())
+            return Fail("--category for pages is all, text, graphics, sound, video or application");
+        options.category = found->second;
+    }
+    if (args.values.count("--status")) {
+        const std::string status = args.values.at("--status");
+        if (status == "all")
+            options.status = PageExportOptions::Status::kAll;
+        else if (status == "ok")
+            options.status = PageExportOptions::Status::kSuccessful;
+        else if (status == "errors")
+            options.status = PageExportOptions::Status::kErrors;
+        else
+            return Fail("--status is all, ok or errors");
+    }
+    text = ExportPages(project, options);
+    return true;
+}
+
+bool BuildLinks(Project& project, const ExportArguments& args, const WebSite* site,
+                const std::string& delimiter, std::string& text) {
+    LinkExportOptions options;
+    options.site = site;
+    options.delimiter = delimiter;
+    options.headers = !args.noHeaders;
+    options.fullurls = !args.relativeUrls;
+    std::string problem;
+    if (args.values.count("--fields") &&
+        !ReadFields<LinkField>(args.values.at("--fields"), 6, LinkFieldName, options.fields,
+                               problem))
+        return Fail(problem);
+    if (args.values.count("--status")) return Fail("--status is for pages");
+    if (args.values.count("--category")) {
+        const std::map<std::string, LinkCategory> categories = {
+            {"all", LinkCategory::kAll},
+            {"external", LinkCategory::kExternal},
+            {"email", LinkCategory::kEmail},
+            {"scripts", LinkCategory::kScripts},
+            {"broken", LinkCategory::kBroken}};
+        auto found = categories.find(args.values.at("--category"));
+        if (found == categories.end())
+            return Fail("--category for links is all, external, email, scripts or broken");
+        options.category = found->second;
+    }
+    text = ExportLinks(project, options);
+    return true;
+}
+
+bool ListKindNamed(const std::string& name, ListKind& kind) {
+    const std::map<std::string, ListKind> kinds = {{"broken-links", ListKind::kBrokenLinks},
+                                                   {"discarded-links", ListKind::kDiscardedLinks},
+                                                   {"email-addresses", ListKind::kEmailAddresses},
+                                                   {"page-list", ListKind::kPageList},
+                                                   {"external-links", ListKind::kExternalLinks},
+                                                   {"link-list", ListKind::kLinkList},
+                                                   {"page-errors", ListKind::kPageErrors}};
+    auto found = kinds.find(name);
+    if (found == kinds.end()) return false;
+    kind = found->second;
+    return true;
+}
+
+bool IsExportKind(const std::string& word) {
+    ListKind kind;
+    return word == "pages" || word == "links" || ListKindNamed(word, kind);
+}
+
+// A parser that took the value options for switches leaves their values
+// among the words, in the order the options were given; each is taken back.
+void RecoverValues(std::vector<std::string>& positional, CommandOptions& options) {
+    static const char* const kWithValue[] = {"--site", "--fields",   "--delimiter",
+                                             "--out",  "--category", "--status"};
+    size_t next = 1;
+    for (auto& [name, value] : options) {
+        bool takesValue = false;
+        for (const char* option : kWithValue)
+            takesValue |= name == option;
+        if (!takesValue || !value.empty()) continue;
+        while (next < positional.size() && IsExportKind(positional[next]))
+            ++next;
+        if (next >= positional.size()) return;
+        value = positional[next];
+        positional.erase(positional.begin() + static_cast<long>(next));
+    }
+}
+
+} // namespace
+
+int ExportCommand(const std::vector<std::string>& words, const CommandOptions& given) {
+    std::vector<std::string> positional = words;
+    CommandOptions options = given;
+    RecoverValues(positional, options);
+    if (positional.size() != 2) {
+        std::fprintf(stderr, "linkmoor-cli: export takes a project file and one of: %s\n", kKinds);
+        return 1;
+    }
+    ExportArguments args;
+    std::string problem;
+    if (!ReadOptions(options, args, problem)) return Fail(problem), 1;
+    const std::string& what = positional[1];
+    ListKind listKind = ListKind::kLinkList;
+    const bool isList = ListKindNamed(what, listKind);
+    if (!isList && what != "pages" && what != "links")
+        return Fail("nothing to export named '" + what + "'; choose " + kKinds), 1;
+    if (isList && (args.values.count("--fields") || args.values.count("--delimiter") ||
+                   args.values.count("--category") || args.values.count("--status") ||
+                   args.noHeaders || args.relativeUrls))
+        return Fail(what + " is a list of URLs and takes only --site and --out"), 1;
+
+    // The delimiters offered follow the output file's extension; standard
+    // output is offered those of a ".txt" file.
+    const std::string out = args.values.count("--out") ? args.values.at("--out") : "";
+    const std::vector<std::string> choices = DelimiterChoices(out.empty() ? "export.txt" : out);
+    const std::string choice =
+        args.values.count("--delimiter") ? args.values.at("--delimiter") : choices[0];
+    std::string delimiter;
+    bool offered = false;
+    for (const std::string& c : choices) {
+        std::string text;
+        DelimiterFromName(c, text);
+        offered |= DelimiterFromName(choice, delimiter) && text == delimiter;
+    }
+    if (!isList && !offered) {
+        std::string list;
+        for (const std::string& c : choices)
+            list += " " + c;
+        return Fail("the delimiter for this file is one of:" + list), 1;
+    }
+
+    Project project;
+    if (!LoadProject(project, positional[0].c_str()))
+        return Fail("cannot read project " + positional[0]), 1;
+    const WebSite* site = nullptr;
+    if (args.values.count("--site")) {
+        site = FindReportSite(project, args.values.at("--site"));
+        if (!site) return Fail("the project has no web site " + args.values.at("--site")), 1;
+    }
+
+    std::string text;
+    if (isList)
+        text = ExportList(project, site, listKind);
+    else if (!(what == "pages" ? BuildPages(project, args, site, delimiter, text)
+                               : BuildLinks(project, args, site, delimiter, text)))
+        return 1;
+
+    if (out.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    std::string message;
+    if (!WriteExportFile(out, text, message)) return Fail(message + " " + out), 1;
+    std::printf("%s\n", out.c_str());
+    return 0;
 }

@@ -1,9 +1,109 @@
-// linkmoor-cli report: not part of this build yet.
+// linkmoor-cli report: writes HTML reports of a saved project into its project folder.
 #include "Commands.h"
 
-#include <cstdio>
+#include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
+#include "app/persist/ProjectFile.h"
+#include "app/reports/Reports.h"
 
-int ReportCommand(const std::vector<std::string>&, const CommandOptions&) {
-    std::fprintf(stderr, "linkmoor-cli: report is not available in this build\n");
-    return 1;
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A parser that took --site for a switch leaves its URL among the report
+// names; every word that names no report is taken back as the value.
+void RecoverSiteValue(std::vector<std::string>& positional, CommandOptions& options) {
+    for (auto& [name, value] : options) {
+        if (name != "--site" || !value.empty()) continue;
+        for (size_t i = 1; i < positional.size(); ++i) {
+            if (FindReportKind(positional[i])) continue;
+            value = positional[i];
+            positional.erase(positional.begin() + static_cast<long>(i));
+            break;
+        }
+    }
+}
+
+// "--site URL" arrives as a pair; "--site=URL" as one word.
+bool SiteOption(const CommandOptions& options, std::string& site, std::string& problem) {
+    for (const auto& [name, value] : options) {
+        if (name == "--site") {
+            if (value.empty()) {
+                problem = "--site needs a URL (--site=URL)";
+                return false;
+            }
+            site = value;
+        } else if (name.rfind("--site=", 0) == 0) {
+            site = name.substr(7);
+        } else {
+            problem = "report does not take " + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+void ListKinds() {
+    std::fprintf(stderr, "Reports:");
+    for (int k = 0; k < kReportKindCount; ++k)
+        std::fprintf(stderr, " %s", ReportKinds()[k].cliName);
+    std::fprintf(stderr, "\n");
+}
+
+} // namespace
+
+int ReportCommand(const std::vector<std::string>& words, const CommandOptions& given) {
+    std::vector<std::string> positional = words;
+    CommandOptions options = given;
+    RecoverSiteValue(positional, options);
+    if (positional.empty()) {
+        std::fprintf(stderr, "linkmoor-cli: report takes a project file and report names\n");
+        ListKinds();
+        return 1;
+    }
+    std::string siteUrl, problem;
+    if (!SiteOption(options, siteUrl, problem)) {
+        std::fprintf(stderr, "linkmoor-cli: %s\n", problem.c_str());
+        return 1;
+    }
+    std::vector<ReportKind> kinds;
+    for (size_t i = 1; i < positional.size(); ++i) {
+        const ReportKindInfo* info = FindReportKind(positional[i]);
+        if (!info) {
+            std::fprintf(stderr, "linkmoor-cli: no report named '%s'\n", positional[i].c_str());
+            ListKinds();
+            return 1;
+        }
+        kinds.push_back(info->kind);
+    }
+    if (kinds.empty())
+        for (int k = 0; k < kReportKindCount; ++k)
+            kinds.push_back(ReportKinds()[k].kind);
+
+    Project project;
+    if (!LoadProject(project, positional[0].c_str())) {
+        std::fprintf(stderr, "linkmoor-cli: cannot read project %s\n", positional[0].c_str());
+        return 1;
+    }
+    ReportOptions reportOptions;
+    if (!siteUrl.empty()) {
+        reportOptions.site = FindReportSite(project, siteUrl);
+        if (!reportOptions.site) {
+            std::fprintf(stderr, "linkmoor-cli: the project has no web site %s\n", siteUrl.c_str());
+            return 1;
+        }
+    }
+    int status = 0;
+    for (ReportKind kind : kinds) {
+        const ReportResult result = WriteReport(project, kind, reportOptions);
+        if (result.status == ReportStatus::kWritten) {
+            std::printf("%s\n", result.path.c_str());
+        } else {
+            std::fprintf(stderr, "%s: %s\n", ReportKindDetails(kind).cliName,
+                         result.message.c_str());
+            status = 1;
+        }
+    }
+    return status;
 }

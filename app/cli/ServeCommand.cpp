@@ -1,9 +1,103 @@
-// linkmoor-cli serve: not part of this build yet.
+// linkmoor-cli serve: browses a project's local copies through the internal server until Ctrl-C.
 #include "Commands.h"
 
-#include <cstdio>
+#include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
+#include "app/persist/ProjectFile.h"
+#include "app/server/InternalServer.h"
 
-int ServeCommand(const std::vector<std::string>&, const CommandOptions&) {
-    std::fprintf(stderr, "linkmoor-cli: serve is not available in this build\n");
-    return 1;
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <pthread.h>
+
+namespace {
+
+// The program's documents, found like the rest of the data folder.
+std::string DocumentsDirectory() {
+    if (const char* env = std::getenv("LINKMOOR_DATA_DIR")) return std::string(env) + "/doc";
+    for (const char* candidate : {LINKMOOR_SOURCE_DATA_DIR, LINKMOOR_INSTALLED_DATA_DIR}) {
+        std::string folder = std::string(candidate) + "/doc";
+        if (std::filesystem::exists(folder + "/LinkmoorSpiderHome.htm")) return folder;
+    }
+    return std::string(LINKMOOR_INSTALLED_DATA_DIR) + "/doc";
+}
+
+bool ParsePort(const std::string& text, unsigned short& port) {
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 1 || value > 65535) return false;
+    port = static_cast<unsigned short>(value);
+    return true;
+}
+
+} // namespace
+
+int ServeCommand(const std::vector<std::string>& positional, const CommandOptions& options) {
+    std::vector<std::string> words = positional;
+    unsigned short port = InternalServer::kDefaultPort;
+    for (const auto& [name, value] : options) {
+        if (name != "--port") {
+            std::fprintf(stderr, "linkmoor-cli: serve does not know %s\n", name.c_str());
+            return 1;
+        }
+        std::string text = value;
+        // A parser that took --port for a switch leaves its number behind.
+        if (text.empty() && words.size() > 1) {
+            text = words.back();
+            words.pop_back();
+        }
+        if (!ParsePort(text, port)) {
+            std::fprintf(stderr, "linkmoor-cli: --port needs a number from 1 to 65535\n");
+            return 1;
+        }
+    }
+    if (words.size() != 1) {
+        std::fprintf(stderr, "Usage: linkmoor-cli serve PROJECT.lmp [--port N]\n");
+        return 1;
+    }
+
+    Project project;
+    if (!LoadProject(project, words[0].c_str())) {
+        std::fprintf(stderr, "linkmoor-cli: cannot open %s\n", words[0].c_str());
+        return 1;
+    }
+    const std::string localPath =
+        project.localpath.GetString() ? project.localpath.GetString() : "";
+    if (localPath.empty() || !std::filesystem::is_directory(localPath))
+        std::fprintf(stderr, "***WARNING: the project's local path %s is not a folder yet\n",
+                     localPath.c_str());
+
+    // Blocked before the server's threads start, so they inherit the mask and
+    // only this thread takes Ctrl-C.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+
+    InternalServer server;
+    server.SetPort(port);
+    server.SetDocRoot(DocumentsDirectory());
+    server.SetProject(localPath, project.allowdirlistings);
+    server.SetFileTypes(WebSite::ApplicationFileTypes());
+    if (server.Start() != 0) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        std::fprintf(stderr, "%s\n", server.errorText.c_str());
+        return 1;
+    }
+    std::printf("Serving %s at http://127.0.0.1:%u/\n", localPath.c_str(), server.GetPort());
+    std::printf("The user guide is at http://127.0.0.1:%u/linkmoordefault/doc/Contents.htm\n",
+                server.GetPort());
+    std::printf("Press Ctrl-C to stop.\n");
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.Stop();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    std::printf("Stopped.\n");
+    return 0;
 }

@@ -31,7 +31,8 @@ const char* kUsage =
     "  linkmoor-cli map PROJECT.lmp [--restart] [--threads N] [--allow-scripts]\n"
     "  linkmoor-cli status PROJECT.lmp\n"
     "  linkmoor-cli report PROJECT.lmp [KIND...] [--site URL]\n"
-    "  linkmoor-cli export PROJECT.lmp pages|links|... [--fields ...] [--delimiter D] [--out FILE]\n"
+    "  linkmoor-cli export PROJECT.lmp pages|links|... [--fields ...] [--delimiter D] [--out "
+    "FILE]\n"
     "  linkmoor-cli serve PROJECT.lmp [--port N]\n"
     "\n"
     "quick   creates DIR/NAME/NAME.lmp with one web site, and maps it with --run.\n"
@@ -267,7 +268,10 @@ int main(int argc, char** argv) {
     std::string command = argv[1];
     Arguments args;
     std::string problem;
-    if (!Parse(argc, argv, {"--project-dir", "--mode", "--scope", "--threads"}, args, problem))
+    if (!Parse(argc, argv,
+               {"--project-dir", "--mode", "--scope", "--threads", "--site", "--fields",
+                "--delimiter", "--out", "--port", "--category", "--status"},
+               args, problem))
         return Usage(problem.c_str());
 
     // Site passwords live in the user's keyring, never in project files.

@@ -1,5 +1,6 @@
 // Finding and firing a site's script events: the calls, their log lines and their steering results.
 #include "app/engine/EngineText.h"
+#include "app/engine/HostedScriptEngine.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
 #include "app/engine/ScriptEngine.h"
@@ -18,7 +19,9 @@ using namespace engine_text;
 
 namespace {} // namespace
 
-bool WebSite::ScriptsAllowed() const { return !project || project->scriptsallowed; }
+bool WebSite::ScriptsAllowed() const {
+    return !project || project->scriptsallowed;
+}
 
 ScriptEvent* WebSite::FindEvent(long eventkind) const {
     if (!ScriptsAllowed()) return nullptr;
@@ -157,8 +160,11 @@ long WebSite::FireOnFileProcessed(ScriptEvent* event, SiteFile* entry, const cha
                     fileUrl ? fileUrl : "", status, size, localPath.GetString())
                  .c_str());
     // The size may be the announced length of a body never read: only the
-    // bytes the buffer really holds are handed over.
-    long held = httpclient.data ? std::min(size, httpclient.length) : 0;
+    // bytes the buffer really holds are handed over. A file that was not
+    // fetched again (downloaded before, not parsed) finds the buffer holding
+    // another file's body, and gets no content.
+    bool ours = fileUrl && Str(httpclient.url) == fileUrl;
+    long held = httpclient.data && ours ? std::min(size, httpclient.length) : 0;
     std::string content(httpclient.data ? httpclient.data : "", held > 0 ? held : 0);
     long result = 0;
     if (!Call(*this, event,
@@ -173,7 +179,8 @@ long WebSite::FireOnFileProcessed(ScriptEvent* event, SiteFile* entry, const cha
 
 namespace {
 
-WebSite::ScriptEngineFactory scriptEngineFactory = nullptr;
+// The script host library makes the engines unless a front end says otherwise.
+WebSite::ScriptEngineFactory scriptEngineFactory = &HostedScriptEngine::Make;
 
 } // namespace
 
@@ -223,13 +230,20 @@ bool WebSite::LoadScript() {
         WriteLog(Format("ERROR: Invalid script filename: %s.", name.c_str()).c_str());
         return false;
     }
-    ScriptEngine* engine = scriptEngineFactory ? scriptEngineFactory(language) : nullptr;
+    // No factory is the platform's missing language registration.
+    if (!scriptEngineFactory) {
+        WriteLog(Format("ERROR: Failed to get %s script engine.", language).c_str());
+        return false;
+    }
+    ScriptEngine* engine = scriptEngineFactory(language);
     if (!engine) {
         WriteLog(Format("ERROR: Failed to create %s script engine.", language).c_str());
         return false;
     }
     if (!engine->Load(name.c_str())) {
         WriteLog("ERROR: Error parsing script.");
+        // The interpreter's message, naming the line.
+        WriteLog(Str(engine->GetLastError()).c_str());
         delete engine;
         return false;
     }

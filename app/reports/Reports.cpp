@@ -1,0 +1,86 @@
+// Reports: the frame every report shares, from choosing the sites to writing the file.
+#include "app/reports/Reports.h"
+
+#include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
+#include "app/reports/ReportBuilders.h"
+#include "app/reports/SiteSummary.h"
+#include "core/File.h"
+
+namespace {
+
+std::string Text(const String& s) {
+    return s.GetString() ? s.GetString() : "";
+}
+
+std::vector<const WebSite*> IncludedSites(const Project& project, const ReportOptions& options) {
+    std::vector<const WebSite*> sites;
+    for (const WebSite* site : ProjectSites(project))
+        if (!options.site || options.site == site) sites.push_back(site);
+    return sites;
+}
+
+} // namespace
+
+std::string ReportPath(const Project& project, ReportKind kind) {
+    std::string dir = Text(project.projectdir);
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir + Text(project.projectname) + ReportKindDetails(kind).fileSuffix;
+}
+
+std::string BuildReport(const Project& project, ReportKind kind, const ReportOptions& options) {
+    const std::string title =
+        options.programtitle + " " + options.version + ReportKindDetails(kind).titleSuffix;
+    ReportPage page(title);
+    if (kind == ReportKind::kProjectSummary) {
+        page.Heading(title, Text(project.projectname) + " Project");
+        BuildProjectSummary(page, project);
+        return page.Finish();
+    }
+    const std::vector<const WebSite*> sites = IncludedSites(project, options);
+    page.Heading(title, options.site ? Text(options.site->name) : "All Web Sites");
+    switch (kind) {
+    case ReportKind::kWebSiteSummary:
+        BuildWebSiteSummary(page, sites);
+        break;
+    case ReportKind::kFiles:
+    case ReportKind::kPageErrors:
+    case ReportKind::kKeywords:
+        BuildFileReport(page, kind, sites, options);
+        break;
+    default:
+        BuildLinkReport(page, kind, sites);
+        break;
+    }
+    return page.Finish();
+}
+
+ReportResult WriteReport(const Project& project, ReportKind kind, const ReportOptions& options) {
+    ReportResult result;
+    if (kind != ReportKind::kProjectSummary && project.websites.count == 0) {
+        result.status = ReportStatus::kNoWebSites;
+        result.message = "No Web Sites";
+        return result;
+    }
+    result.path = ReportPath(project, kind);
+    const std::string html = BuildReport(project, kind, options);
+    File file;
+    if (!file.Open(result.path.c_str(), File::kWrite, File::kShareNone, false)) {
+        result.status = ReportStatus::kCouldNotOpen;
+        result.message = "Could Not Open File " + result.path;
+        return result;
+    }
+    file.Write(html.data(), static_cast<long>(html.size()));
+    file.Close();
+    return result;
+}
+
+const WebSite* FindReportSite(const Project& project, const std::string& url) {
+    if (const WebSite* site = project.FindWebSite(url.c_str(), false)) return site;
+    for (bool serverAsRoot : {true, false}) {
+        String normalUrl, normalRoot;
+        if (!WebSite::NormalizeSiteURL(url.c_str(), serverAsRoot, normalUrl, normalRoot)) continue;
+        if (const WebSite* site = project.FindWebSite(normalRoot.GetString(), false)) return site;
+    }
+    return nullptr;
+}

@@ -1,0 +1,226 @@
+// TextExport: the page, link and list exports.
+#include "app/reports/TextExport.h"
+
+#include "app/engine/FileNode.h"
+#include "app/engine/LinkNode.h"
+#include "app/engine/Project.h"
+#include "app/engine/SiteFile.h"
+#include "app/engine/WebSite.h"
+#include "app/reports/DelimitedText.h"
+#include "app/reports/LinkTypeText.h"
+#include "app/reports/ReportPage.h"
+#include "core/File.h"
+#include "inet/InetFile.h"
+
+namespace {
+
+std::string Text(const String& s) {
+    return s.GetString() ? s.GetString() : "";
+}
+
+ExportField Quoted(const std::string& value) {
+    return {value, true};
+}
+
+ExportField Bare(std::int64_t value) {
+    return {FormatText("%lld", static_cast<long long>(value)), false};
+}
+
+template <typename Function>
+void ForEachSite(const Project& project, const WebSite* only, Function f) {
+    for (Node* n = project.websites.head; n; n = n->next) {
+        auto* site = static_cast<WebSite*>(n);
+        if (!only || only == site) f(*site);
+    }
+}
+
+std::string FileURL(const WebSite& site, const SiteFile& entry) {
+    return Text(site.BuildFileURL(entry.GetName(), entry.servicetype));
+}
+
+ExportField PageValue(WebSite& site, const SiteFile& entry, PageField field, bool fullurls) {
+    const FileNode& file = *entry.file;
+    switch (field) {
+    case PageField::kURL:
+        return Quoted(fullurls ? FileURL(site, entry) : Text(entry.name));
+    case PageField::kContentType:
+        return Quoted(Text(file.contenttype));
+    case PageField::kDateProcessed:
+        return Quoted(Text(file.dateprocessed));
+    case PageField::kDateModified:
+        return Quoted(Text(file.datemodified));
+    case PageField::kDownloadTime:
+        return Bare(file.seconds);
+    case PageField::kFileSize:
+        return Bare(file.size);
+    case PageField::kHTTPStatus:
+        return Bare(file.httpstatus);
+    case PageField::kLocalFilename: {
+        String path;
+        site.GetLocalFilePath(FileURL(site, entry).c_str(), path);
+        return Quoted(Text(path));
+    }
+    case PageField::kTitle:
+        return Quoted(Text(file.title));
+    }
+    return {};
+}
+
+bool PageIncluded(const SiteFile& entry, const PageExportOptions& options) {
+    if (!entry.file) return false;
+    if (options.category != kAllFiles && static_cast<long>(entry.type) != options.category)
+        return false;
+    const long status = entry.file->httpstatus;
+    switch (options.status) {
+    case PageExportOptions::Status::kSuccessful:
+        return status == 200;
+    case PageExportOptions::Status::kErrors:
+        return status != 200;
+    default:
+        return true;
+    }
+}
+
+bool LinkIncluded(const WebSite& site, const LinkNode& link, LinkCategory category) {
+    const std::string type = LinkTypeText(site, link);
+    const bool script = type == "Script";
+    const bool email = type == "E-Mail Address";
+    const bool local = !link.external && !script && !email;
+    switch (category) {
+    case LinkCategory::kExternal:
+        return link.external;
+    case LinkCategory::kEmail:
+        return email;
+    case LinkCategory::kScripts:
+        return script;
+    case LinkCategory::kBroken:
+        return (local || link.external) && link.status != 0 && link.status != 200;
+    default:
+        return true;
+    }
+}
+
+ExportField LinkValue(const WebSite& site, const LinkNode& link, LinkField field, bool fullurls) {
+    switch (field) {
+    case LinkField::kURL: {
+        if (fullurls) return Quoted(Text(link.name));
+        String relative;
+        InetFile::StripRoot(link.GetName(), site.rooturl.GetString(), relative);
+        return Quoted(Text(relative));
+    }
+    case LinkField::kCount:
+        return Quoted(FormatText("%ld", link.count));
+    case LinkField::kType:
+        return Quoted(LinkTypeText(site, link));
+    case LinkField::kDateChecked:
+        return Quoted(Text(link.date));
+    case LinkField::kHTTPStatus:
+        return Bare(link.status);
+    case LinkField::kInfo:
+        return {Text(link.info), false};
+    }
+    return {};
+}
+
+// A one-column table: only a quote or a line break makes a URL quoted.
+void ListLine(std::string& out, const std::string& url) {
+    out += QuoteField({url, false}, "") + "\r\n";
+}
+
+} // namespace
+
+const char* PageFieldName(PageField field) {
+    static const char* const kNames[] = {"URL",           "CONTENT_TYPE",   "DATE_PROCESSED",
+                                         "DATE_MODIFIED", "DOWNLOAD_TIME",  "FILE_SIZE",
+                                         "HTTP_STATUS",   "LOCAL_FILENAME", "TITLE"};
+    const int index = static_cast<int>(field) - 1;
+    return index >= 0 && index < 9 ? kNames[index] : nullptr;
+}
+
+const char* LinkFieldName(LinkField field) {
+    static const char* const kNames[] = {"URL",          "COUNT",       "TYPE",
+                                         "DATE_CHECKED", "HTTP_STATUS", "INFO"};
+    const int index = static_cast<int>(field) - 1;
+    return index >= 0 && index < 6 ? kNames[index] : nullptr;
+}
+
+std::string ExportPages(Project& project, const PageExportOptions& options) {
+    std::string out;
+    if (options.headers) {
+        std::vector<ExportField> names;
+        for (PageField field : options.fields)
+            names.push_back({PageFieldName(field) ? PageFieldName(field) : "", false});
+        out += ExportLine(names, options.delimiter);
+    }
+    ForEachSite(project, options.site, [&](WebSite& site) {
+        for (const Node* n = site.filelist.head; n; n = n->next) {
+            const auto* entry = static_cast<const SiteFile*>(n);
+            if (!PageIncluded(*entry, options)) continue;
+            std::vector<ExportField> fields;
+            for (PageField field : options.fields)
+                fields.push_back(PageValue(site, *entry, field, options.fullurls));
+            out += ExportLine(fields, options.delimiter);
+        }
+    });
+    return out;
+}
+
+std::string ExportLinks(const Project& project, const LinkExportOptions& options) {
+    std::string out;
+    if (options.headers) {
+        std::vector<ExportField> names;
+        for (LinkField field : options.fields)
+            names.push_back({LinkFieldName(field) ? LinkFieldName(field) : "", false});
+        out += ExportLine(names, options.delimiter);
+    }
+    ForEachSite(project, options.site, [&](const WebSite& site) {
+        for (const Node* n = site.linkslist.head; n; n = n->next) {
+            const auto* link = static_cast<const LinkNode*>(n);
+            if (!LinkIncluded(site, *link, options.category)) continue;
+            std::vector<ExportField> fields;
+            for (LinkField field : options.fields)
+                fields.push_back(LinkValue(site, *link, field, options.fullurls));
+            out += ExportLine(fields, options.delimiter);
+        }
+    });
+    return out;
+}
+
+std::string ExportList(const Project& project, const WebSite* only, ListKind kind) {
+    std::string out;
+    ForEachSite(project, only, [&](const WebSite& site) {
+        if (kind == ListKind::kPageList || kind == ListKind::kPageErrors) {
+            for (const Node* n = site.filelist.head; n; n = n->next) {
+                const auto* entry = static_cast<const SiteFile*>(n);
+                if (!entry->file) continue;
+                if (kind == ListKind::kPageErrors && entry->file->httpstatus == 200) continue;
+                ListLine(out, FileURL(site, *entry));
+            }
+            return;
+        }
+        const List& list = kind == ListKind::kDiscardedLinks ? site.discardedlist : site.linkslist;
+        for (const Node* n = list.head; n; n = n->next) {
+            const auto* link = static_cast<const LinkNode*>(n);
+            bool wanted = true;
+            if (kind == ListKind::kBrokenLinks)
+                wanted = LinkIncluded(site, *link, LinkCategory::kBroken);
+            else if (kind == ListKind::kEmailAddresses)
+                wanted = link->servicetype == InetFile::kServiceMailto;
+            else if (kind == ListKind::kExternalLinks)
+                wanted = link->external;
+            if (wanted) ListLine(out, Text(link->name));
+        }
+    });
+    return out;
+}
+
+bool WriteExportFile(const std::string& path, const std::string& text, std::string& message) {
+    File file;
+    if (!file.Open(path.c_str(), File::kWrite, File::kShareNone, false)) {
+        message = "Could Not Open File";
+        return false;
+    }
+    file.Write(text.data(), static_cast<long>(text.size()));
+    file.Close();
+    return true;
+}

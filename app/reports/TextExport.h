@@ -1,0 +1,82 @@
+// TextExport: the delimited page and link exports and the one-URL-per-line list exports.
+#pragma once
+
+#include "LinkmoorReportsExport.h"
+
+#include <string>
+#include <vector>
+
+class Project;
+class WebSite;
+
+enum class PageField {
+    kURL = 1,
+    kContentType,
+    kDateProcessed,
+    kDateModified,
+    kDownloadTime,
+    kFileSize,
+    kHTTPStatus,
+    kLocalFilename,
+    kTitle,
+};
+
+enum class LinkField { kURL = 1, kCount, kType, kDateChecked, kHTTPStatus, kInfo };
+
+// The file categories of the page export; kAllFiles takes every file.
+inline constexpr long kAllFiles = -1;
+
+struct PageExportOptions {
+    const WebSite* site = nullptr; // null: every web site
+    long category = kAllFiles;     // or a file type category: 1, 2, 4, 8, 16
+    std::vector<PageField> fields = {
+        PageField::kURL,          PageField::kContentType,   PageField::kDateProcessed,
+        PageField::kDateModified, PageField::kDownloadTime,  PageField::kFileSize,
+        PageField::kHTTPStatus,   PageField::kLocalFilename, PageField::kTitle};
+    std::string delimiter = "\t";
+    bool headers = true;
+    bool fullurls = true;
+    enum class Status { kAll, kSuccessful, kErrors } status = Status::kAll;
+};
+
+enum class LinkCategory { kAll, kExternal, kEmail, kScripts, kBroken };
+
+struct LinkExportOptions {
+    const WebSite* site = nullptr;
+    LinkCategory category = LinkCategory::kAll;
+    std::vector<LinkField> fields = {LinkField::kURL,        LinkField::kCount,
+                                     LinkField::kType,       LinkField::kDateChecked,
+                                     LinkField::kHTTPStatus, LinkField::kInfo};
+    std::string delimiter = "\t";
+    bool headers = true;
+    bool fullurls = true;
+};
+
+// The lists whose URLs the list exports write, one per line.
+enum class ListKind {
+    kBrokenLinks,
+    kDiscardedLinks,
+    kEmailAddresses,
+    kPageList,
+    kExternalLinks,
+    kLinkList,
+    kPageErrors,
+};
+
+// Field names as the header line spells them, e.g. "CONTENT_TYPE"; null for an unknown number.
+LINKMOOR_REPORTS_API const char* PageFieldName(PageField field);
+LINKMOOR_REPORTS_API const char* LinkFieldName(LinkField field);
+
+// Each returns the export's whole text. Sites are read without their locks.
+LINKMOOR_REPORTS_API std::string ExportPages(Project& project, const PageExportOptions& options);
+LINKMOOR_REPORTS_API std::string ExportLinks(const Project& project,
+                                             const LinkExportOptions& options);
+// A list's URLs in list order; a URL holding a quote or a line break is
+// written quoted, so the file reads back as a one-column table.
+LINKMOOR_REPORTS_API std::string ExportList(const Project& project, const WebSite* site,
+                                            ListKind kind);
+
+// Writes text to path, replacing the file. False with message "Could Not
+// Open File" when it cannot be created.
+LINKMOOR_REPORTS_API bool WriteExportFile(const std::string& path, const std::string& text,
+                                          std::string& message);

@@ -1,0 +1,113 @@
+// InternalServer: the internal HTTP/1.0 server on 127.0.0.1 for local copies, documents and
+// listings.
+#pragma once
+
+#include "LinkmoorServerExport.h"
+#include "RequestContext.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+class FileTypeList;
+class Socket;
+
+class LINKMOOR_SERVER_API InternalServer {
+public:
+    static constexpr unsigned short kDefaultPort = 800;
+    static constexpr const char* kDocPrefix = "/linkmoordefault/";
+    static constexpr const char* kFindParameter = "LINKMOORFIND=";
+    static constexpr const char* kCaseParameter = "&CS=";
+    static constexpr const char* kNoPortText = "Could Not Get Linkmoor Server Port!";
+
+    // Failure codes of ServerMain and Start, and the code on the 500 page.
+    static constexpr unsigned long kErrNoPort = 0x10;
+    static constexpr unsigned long kErrAccept = 0x11;
+    static constexpr unsigned long kErrNothingRead = 0x12;
+    static constexpr unsigned long kErrReadFailed = 0x13;
+
+    // Large enough for any browser's request line and headers.
+    static constexpr size_t kMaxRequest = 8192;
+    // Pages larger than this are sent without highlighting rather than held whole.
+    static constexpr long long kMaxHighlightBytes = 16LL << 20;
+
+    InternalServer();
+    InternalServer(const InternalServer&) = delete;
+    InternalServer& operator=(const InternalServer&) = delete;
+    virtual ~InternalServer();
+
+    // ---- Settings, read when a connection is accepted ----
+    // The first port tried; after Start, the port obtained.
+    void SetPort(unsigned short value) { port = value; }
+    unsigned short GetPort() const { return port; }
+    void SetDocRoot(const std::string& folder);
+    // An open project's local path and its listing permission; ClearProject
+    // leaves only the documents served.
+    void SetProject(const std::string& localRoot, bool allowDirListings);
+    void ClearProject();
+    // Not owned; consulted for content types.
+    void SetFileTypes(const FileTypeList* types);
+    // Before Start: how long a connection may stay silent, or stall a send,
+    // before it is closed, and how many requests are served at once.
+    void SetIdleTimeoutMs(int milliseconds) { idleTimeoutMs = milliseconds > 0 ? milliseconds : 1; }
+    void SetWorkerCount(int count) { workerCount = count > 0 ? count : 1; }
+
+    // ---- Running ----
+    // Binds 127.0.0.1 on the port or the next free one above it, then serves
+    // on threads of its own. 0, or kErrNoPort with errorText set.
+    unsigned long Start();
+    // Serves on the calling thread until Stop or a failed accept; 0 after
+    // Stop, else a failure code.
+    unsigned long ServerMain();
+    // Ends accepting, wakes every connection and joins every thread.
+    void Stop();
+    bool IsRunning() const { return running; }
+
+    // ---- Request handling, public for the tests ----
+    // 0, or kErrNothingRead when the connection sent nothing.
+    unsigned long HandleRequest(RequestContext& context);
+    // True when the content type of path's extension is "text/html".
+    static bool BuildResponseHeader(const RequestContext& context, const std::string& path,
+                                    const std::string& lastModified, long status, long long length,
+                                    std::string& out, const char* contentType = nullptr);
+    // The file, relative to the local root with "/" separators, where a page
+    // with parameters is kept when links are not localized.
+    static bool MapParamPath(const std::string& path, std::string& out);
+
+    std::string errorText;
+
+private:
+    unsigned long Bind();
+    void StartWorkers();
+    unsigned long AcceptLoop();
+    void WorkerLoop();
+    void Serve(int handle);
+    RequestContext MakeContext(int handle);
+
+    std::atomic<unsigned short> port{kDefaultPort};
+    std::string docRoot;
+    std::string localRoot;
+    bool projectOpen = false;
+    bool allowDirListings = false;
+    const FileTypeList* fileTypes = nullptr;
+    int idleTimeoutMs = 10000;
+    int workerCount = 8;
+
+    mutable std::mutex lock; // settings above, the queue and the open connections
+    std::condition_variable queueChanged;
+    std::deque<int> queue;
+    std::set<int> active;
+    std::vector<std::thread> workers;
+    std::thread listener;
+    std::unique_ptr<Socket> listenSocket;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> running{false};
+    bool acceptEnded = false;
+    unsigned long acceptResult = 0;
+};

@@ -1,0 +1,403 @@
+// InternalServer request handling: reading a request, mapping its path below a root, and answering.
+#include "DirListing.h"
+#include "InternalServer.h"
+#include "ServerText.h"
+
+#include "app/engine/FileType.h"
+#include "inet/InetFile.h"
+#include "socket/Socket.h"
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+constexpr const char* kPage400 =
+    "<HEAD><TITLE>400 Badly Formed Request</TITLE></HEAD>\n<BODY><H1>400 Badly Formed "
+    "Request</H1>\nThe request had bad syntax or was inherently impossible to be "
+    "satisfied.<BR>\n</BODY>\r\n";
+constexpr const char* kPage401 = "<HEAD><TITLE>401 Accessed Denied</TITLE></HEAD>\n<BODY><H1>401 "
+                                 "Acess Denied</H1>\nServer does not allow directory "
+                                 "listings.<BR>\n</BODY>\r\n";
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Str(const String& text) {
+    return text.GetString() ? text.GetString() : "";
+}
+
+// The value of a header line, names compared without case; empty when absent.
+std::string HeaderValue(const std::string& request, const std::string& name) {
+    const std::string wanted = Lower(name) + ":";
+    size_t line = request.find('\n');
+    while (line != std::string::npos) {
+        size_t start = line + 1;
+        size_t end = request.find('\n', start);
+        std::string text = request.substr(start, end == std::string::npos ? end : end - start);
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (text.empty()) break;
+        if (Lower(text.substr(0, wanted.size())) == wanted) {
+            std::string value = text.substr(wanted.size());
+            size_t first = value.find_first_not_of(" \t");
+            size_t last = value.find_last_not_of(" \t");
+            return first == std::string::npos ? "" : value.substr(first, last - first + 1);
+        }
+        line = end;
+    }
+    return "";
+}
+
+bool IsLoopbackName(const std::string& host) {
+    return host == "127.0.0.1" || host == "localhost";
+}
+
+// A page on another origin, or a name that resolves to us through DNS
+// rebinding, must not be able to read local copies.
+bool HostAllowed(const std::string& hostHeader, unsigned short port) {
+    const std::string host = Lower(hostHeader);
+    const std::string suffix = ":" + std::to_string(port);
+    if (host.size() > suffix.size() &&
+        host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return IsLoopbackName(host.substr(0, host.size() - suffix.size()));
+    return port == 80 && IsLoopbackName(host);
+}
+
+std::string PathPart(const std::string& path) {
+    return path.substr(0, path.find('?'));
+}
+
+// Refuses what could climb out of a root or be read differently by the file system.
+bool PathRefused(const std::string& path, bool sawNul) {
+    if (sawNul || path.empty() || path[0] != '/') return true;
+    if (path.find('\\') != std::string::npos || path.find('\0') != std::string::npos) return true;
+    const std::string bare = PathPart(path);
+    size_t start = 0;
+    while (start <= bare.size()) {
+        size_t end = bare.find('/', start);
+        if (end == std::string::npos) end = bare.size();
+        const std::string segment = bare.substr(start, end - start);
+        if (segment == "." || segment == "..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string RealPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
+// The path with every symbolic link resolved, when it exists below root.
+bool ResolveBelow(const std::string& path, const std::string& realRoot, std::string& real) {
+    real = RealPath(path);
+    if (real.empty() || realRoot.empty()) return false;
+    if (real == realRoot) return true;
+    const std::string prefix = realRoot == "/" ? realRoot : realRoot + "/";
+    return StartsWith(real, prefix);
+}
+
+bool IsKind(const std::string& path, mode_t kind) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+class Responder {
+public:
+    Responder(Socket& connection, const RequestContext& requestContext)
+        : socket(connection), context(requestContext) {}
+
+    void Send(const std::string& data) {
+        if (!data.empty()) socket.Send(data.data(), static_cast<int>(data.size()));
+    }
+
+    void Status(long status, const std::string& path, unsigned long failure = 0) {
+        std::string body;
+        switch (status) {
+        case 400:
+            body = kPage400;
+            break;
+        case 401:
+            body = kPage401;
+            break;
+        case 404:
+            body = "<HEAD><TITLE>404 Not Found</TITLE></HEAD>\n<BODY><H1>404 Not "
+                   "Found</H1>\nThe requested URL: " +
+                   ServerText::HtmlEscape(path) + " was not found on this server.<BR>\n</BODY>\r\n";
+            break;
+        default:
+            body = "<HEAD><TITLE>500 Unknown Server Error</TITLE></HEAD>\n<BODY><H1>500 Unknown "
+                   "Server Error</H1>\nUnknown server error.  Failure code: " +
+                   std::to_string(failure) + ".<BR>\n</BODY>\r\n";
+        }
+        body += ServerText::Footer();
+        std::string header;
+        InternalServer::BuildResponseHeader(context, path, "", status,
+                                            static_cast<long long>(body.size()), header);
+        Send(header + body);
+    }
+
+    // Sends the file named by real; path decides its content type.
+    void File(const std::string& path, const std::string& real, const std::string& find,
+              bool caseSensitive) {
+        // O_NONBLOCK: opening a FIFO planted in a downloaded tree must not hang.
+        int file = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat info {};
+        if (file < 0 || ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+            if (file >= 0) ::close(file);
+            Status(404, path);
+            return;
+        }
+        ::fcntl(file, F_SETFL, ::fcntl(file, F_GETFL) & ~O_NONBLOCK);
+        const std::string lastModified = ServerText::FormatTime(info.st_mtime, true);
+        const long long size = static_cast<long long>(info.st_size);
+        std::string header;
+        bool html =
+            InternalServer::BuildResponseHeader(context, path, lastModified, 200, size, header);
+        if (html && !find.empty() && size <= InternalServer::kMaxHighlightBytes) {
+            std::string text(static_cast<size_t>(size), '\0');
+            size_t got = 0;
+            while (got < text.size()) {
+                ssize_t n = ::read(file, text.data() + got, text.size() - got);
+                if (n <= 0) break;
+                got += static_cast<size_t>(n);
+            }
+            ::close(file);
+            if (got != text.size()) {
+                Status(500, path, InternalServer::kErrReadFailed);
+                return;
+            }
+            DirListing::Highlight(text, find, caseSensitive);
+            InternalServer::BuildResponseHeader(context, path, lastModified, 200,
+                                                static_cast<long long>(text.size()), header);
+            Send(header + text);
+            return;
+        }
+        // MSG_MORE: the header leaves in the same segment as the file's first bytes.
+        size_t sent = 0;
+        while (sent < header.size()) {
+            ssize_t n = ::send(socket.sock, header.data() + sent, header.size() - sent,
+                               MSG_MORE | MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<size_t>(n);
+        }
+        off_t offset = 0;
+        while (offset < info.st_size) {
+            ssize_t n =
+                ::sendfile(socket.sock, file, &offset, static_cast<size_t>(info.st_size - offset));
+            if (n <= 0) break; // the peer went away, stalled, or the file shrank
+        }
+        ::close(file);
+    }
+
+    void Listing(const std::string& path, const std::string& folder) {
+        std::string body;
+        DirListing::ListDirectory(&context, path, folder, body);
+        std::string header;
+        InternalServer::BuildResponseHeader(
+            context, path, "", 200, static_cast<long long>(body.size()), header, "text/html");
+        Send(header + body);
+    }
+
+private:
+    Socket& socket;
+    const RequestContext& context;
+};
+
+void Answer(Responder& respond, const RequestContext& context, const std::string& request) {
+    const size_t lineEnd = request.find_first_of("\r\n");
+    const std::string line = request.substr(0, lineEnd);
+    if (!StartsWith(line, "GET ")) return respond.Status(400, "");
+    if (!HostAllowed(HeaderValue(request, "Host"), context.port)) return respond.Status(400, "");
+
+    const size_t targetEnd = line.find(' ', 4);
+    const std::string target =
+        line.substr(4, targetEnd == std::string::npos ? targetEnd : targetEnd - 4);
+    // Path and query are decoded apart, so an encoded "?" stays in the name.
+    bool sawNul = false;
+    bool queryNul = false;
+    const size_t query = target.find('?');
+    std::string path = ServerText::DecodeOnce(target.substr(0, query), sawNul);
+    if (query != std::string::npos)
+        path += "?" + ServerText::DecodeOnce(target.substr(query + 1), queryNul);
+    sawNul = sawNul || queryNul;
+    if (path.empty()) return respond.Status(404, path);
+
+    // A server-relative link in a served page, such as /images/a.gif, belongs
+    // to the downloaded site of the page that referred to it.
+    if (path[0] == '/' && !StartsWith(path, InternalServer::kDocPrefix)) {
+        const std::string referer = HeaderValue(request, "Referer");
+        unsigned long service = 0;
+        String server, object;
+        unsigned short port = 0;
+        if (!referer.empty() &&
+            InetFile::ParseURL(referer.c_str(), service, server, object, port) &&
+            IsLoopbackName(Lower(Str(server))) && port == context.port) {
+            bool refererNul = false;
+            const std::string objectPath = ServerText::DecodeOnce(Str(object), refererNul);
+            const size_t slash = objectPath.find('/', 1);
+            if (!refererNul && slash != std::string::npos) {
+                const std::string first = objectPath.substr(0, slash + 1);
+                if (!StartsWith(path, first)) path = first.substr(0, first.size() - 1) + path;
+            }
+        }
+    }
+
+    std::string find;
+    bool caseSensitive = false;
+    const size_t findAt = path.find(InternalServer::kFindParameter);
+    if (findAt != std::string::npos) {
+        const std::string rest = path.substr(findAt + std::strlen(InternalServer::kFindParameter));
+        path = path.substr(0, findAt > 0 ? findAt - 1 : 0);
+        const size_t caseAt = rest.find(InternalServer::kCaseParameter);
+        if (caseAt != std::string::npos) {
+            find = rest.substr(0, caseAt);
+            Replace(find, "%20", " ");
+            caseSensitive =
+                rest.substr(caseAt + std::strlen(InternalServer::kCaseParameter)) == "-1";
+        }
+        // Markup in the find text could only break the page.
+        if (find.find_first_of("<>") != std::string::npos) find.clear();
+    }
+
+    if (PathRefused(path, sawNul)) return respond.Status(404, path);
+
+    std::string root;
+    std::string relative;
+    if (StartsWith(path, InternalServer::kDocPrefix)) {
+        root = context.docRoot;
+        relative = PathPart(path).substr(std::strlen(InternalServer::kDocPrefix));
+    } else {
+        if (!context.projectOpen) return respond.Status(404, path);
+        root = context.localRoot;
+        if (path.find('?') != std::string::npos) {
+            if (!InternalServer::MapParamPath(path, relative)) return respond.Status(404, path);
+        } else {
+            relative = path.substr(1);
+        }
+    }
+    const std::string realRoot = root.empty() ? std::string() : RealPath(root);
+    if (realRoot.empty()) return respond.Status(404, path);
+    std::string local = root;
+    if (local.back() != '/') local += '/';
+    local += relative;
+
+    std::string real;
+    if (!InetFile::IsFile(path.c_str())) {
+        // A directory's stored page, as the crawl saved it.
+        if (ResolveBelow(local + ".htm", realRoot, real) && IsKind(real, S_IFREG))
+            return respond.File(PathPart(path) + ".htm", real, find, caseSensitive);
+        if (ResolveBelow(local, realRoot, real) && IsKind(real, S_IFDIR)) {
+            if (context.projectOpen && context.allowDirListings) return respond.Listing(path, real);
+            return respond.Status(401, path);
+        }
+    }
+    if (!ResolveBelow(local, realRoot, real)) return respond.Status(404, path);
+    respond.File(path, real, find, caseSensitive);
+}
+
+} // namespace
+
+unsigned long InternalServer::HandleRequest(RequestContext& context) {
+    Socket socket(context.handle);
+    std::string request;
+    char buffer[2048];
+    // Until the blank line that ends the headers: Host and Referer may come
+    // in a later segment than the request line.
+    while (request.size() < kMaxRequest) {
+        const size_t room = std::min(sizeof buffer, kMaxRequest - request.size());
+        int received = socket.Receive(buffer, static_cast<int>(room), 0);
+        if (received <= 0) break;
+        request.append(buffer, static_cast<size_t>(received));
+        if (request.find("\r\n\r\n") != std::string::npos ||
+            request.find("\n\n") != std::string::npos)
+            break;
+    }
+    unsigned long result = 0;
+    if (request.empty()) {
+        result = kErrNothingRead;
+    } else {
+        Responder respond(socket, context);
+        Answer(respond, context, request);
+    }
+    // The caller owns the handle and closes it.
+    socket.sock = Socket::kInvalidSocket;
+    return result;
+}
+
+bool InternalServer::BuildResponseHeader(const RequestContext& context, const std::string& path,
+                                         const std::string& lastModified, long status,
+                                         long long length, std::string& out,
+                                         const char* contentType) {
+    String statusText;
+    InetFile::GetHTTPStatusString(status, statusText);
+    out = "HTTP/1.0 " + std::to_string(status) + " " + Str(statusText) + "\r\n";
+    out += "Date: " + ServerText::FormatTime(std::time(nullptr), true) + "\r\n";
+    out += "Server: ";
+    out += ServerText::kServerName;
+    out += "\r\nMIME-version: 1.0\r\n";
+    std::string mime = contentType ? contentType : "";
+    String ext;
+    if (!contentType && !path.empty() && context.fileTypes &&
+        InetFile::GetFilenameExt(path.c_str(), ext)) {
+        std::lock_guard<std::recursive_mutex> guard(context.fileTypes->lock);
+        if (const FileType* type = context.fileTypes->FindExtension(ext.GetString()))
+            mime = Str(type->mime);
+    }
+    if (!mime.empty()) out += "Content-type: " + mime + "\r\n";
+    if (!lastModified.empty()) out += "Last-modified: " + lastModified + "\r\n";
+    out += "Content-length: " + std::to_string(length) + "\r\n\r\n";
+    return mime == "text/html";
+}
+
+bool InternalServer::MapParamPath(const std::string& path, std::string& out) {
+    std::string url = path;
+    if (InetFile::GetServiceType(path.c_str()) == InetFile::kServiceUnknown) url = "http:/" + path;
+    String folder;
+    InetFile::StripFilename(url.c_str(), folder);
+    unsigned long service = 0;
+    String server, object;
+    unsigned short port = 0;
+    if (!InetFile::ParseURL(folder.GetString(), service, server, object, port)) return false;
+    std::string directory = Str(server);
+    if (port != 80) directory += "." + std::to_string(port);
+    directory += Str(object);
+    if (directory.empty() || directory.back() != '/') directory += '/';
+    directory += "Kelp/";
+    String name;
+    InetFile::GetFilename(url.c_str(), name, false);
+    std::string file;
+    for (char c : Str(name) + ".htm") {
+        if (c == '?')
+            file += '@';
+        else if (c == ':')
+            file += "%3A";
+        else if (c == '/')
+            file += "%2F";
+        else
+            file += c;
+    }
+    out = directory + file;
+    return true;
+}

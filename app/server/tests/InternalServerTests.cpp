@@ -1,0 +1,398 @@
+// Tests of the internal server through real requests over loopback.
+#include "app/engine/FileType.h"
+#include "app/server/InternalServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int ConnectTo(unsigned short port) {
+    int handle = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(handle, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+        ::close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+// Everything the server sends until it closes the connection.
+std::string ReadAll(int handle) {
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::recv(handle, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+struct Response {
+    int status = 0;
+    std::map<std::string, std::string> headers;
+    std::string body;
+    std::string raw;
+};
+
+Response Parse(const std::string& raw) {
+    Response response;
+    response.raw = raw;
+    size_t end = raw.find("\r\n\r\n");
+    if (end == std::string::npos) return response;
+    std::string head = raw.substr(0, end + 2);
+    response.body = raw.substr(end + 4);
+    response.status = std::atoi(head.c_str() + 9);
+    size_t line = head.find("\r\n") + 2;
+    while (line < head.size()) {
+        size_t next = head.find("\r\n", line);
+        std::string text = head.substr(line, next - line);
+        size_t colon = text.find(": ");
+        if (colon != std::string::npos)
+            response.headers[text.substr(0, colon)] = text.substr(colon + 2);
+        line = next + 2;
+    }
+    return response;
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+constexpr const char* kFooter = "<hr><small><i>Linkmoor Server/1.0</i></small>\r\n";
+
+class InternalServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() /
+               ("kelp-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        root = base / "web";
+        docs = base / "doc root";
+        WriteFile(root / "site.example/dir/page.htm", "<html>page</html>");
+        WriteFile(root / "site.example/dir/.htm", "stored directory page");
+        WriteFile(root / "site.example/index.htm", "index");
+        WriteFile(root / "site.example/images/a.gif", "GIF89a-site");
+        WriteFile(root / "site.example/dir/Kelp/list.asp@p=2.htm", "list page 2");
+        WriteFile(root / "site.example/a.htm",
+                  "<p><a href='red car.htm'>Red Car</a> and a red  car</p>");
+        WriteFile(root / "site.example/listed/a.htm", std::string(1234, 'x'));
+        fs::create_directories(root / "site.example/listed/img");
+        WriteFile(docs / "doc/Contents.htm", "contents");
+        WriteFile(base / "outside/secret.txt", "SECRET");
+        fs::create_directory_symlink(base / "outside", root / "site.example/escape");
+        fs::create_symlink(base / "outside/secret.txt", root / "site.example/leak.htm");
+
+        for (auto [ext, mime] : {std::pair{".htm", "text/html"}, std::pair{".gif", "image/gif"},
+                                 std::pair{".asp", "text/html"}, std::pair{".txt", "text/plain"}}) {
+            auto* type = new FileType(ext);
+            type->mime = mime;
+            types.AddKnownFileType(type);
+        }
+        server.SetPort(0);
+        server.SetDocRoot(docs.string());
+        server.SetProject(root.string(), true);
+        server.SetFileTypes(&types);
+        server.SetWorkerCount(2);
+        server.SetIdleTimeoutMs(2000);
+    }
+
+    void TearDown() override {
+        server.Stop();
+        fs::remove_all(base);
+    }
+
+    void Start() {
+        ASSERT_EQ(server.Start(), 0u);
+        port = server.GetPort();
+        ASSERT_NE(port, 0);
+    }
+
+    std::string Host() const { return "127.0.0.1:" + std::to_string(port); }
+
+    Response Send(const std::string& request) {
+        int handle = ConnectTo(port);
+        EXPECT_GE(handle, 0);
+        ::send(handle, request.data(), request.size(), MSG_NOSIGNAL);
+        std::string raw = ReadAll(handle);
+        ::close(handle);
+        return Parse(raw);
+    }
+
+    Response Get(const std::string& target, const std::string& extra = "") {
+        return Send("GET " + target + " HTTP/1.0\r\nHost: " + Host() + "\r\n" + extra + "\r\n");
+    }
+
+    fs::path base, root, docs;
+    FileTypeList types;
+    InternalServer server;
+    unsigned short port = 0;
+};
+
+TEST_F(InternalServerTest, ServesFilesWithTheirTypeAndLength) {
+    Start();
+    Response page = Get("/site.example/dir/page.htm");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.body, "<html>page</html>");
+    EXPECT_EQ(page.headers["Content-type"], "text/html");
+    EXPECT_EQ(page.headers["Content-length"], "17");
+    EXPECT_EQ(page.headers["Server"], "Linkmoor Server/1.0");
+    EXPECT_NE(page.headers["Last-modified"].find(" GMT"), std::string::npos);
+
+    // Large enough to need many sends.
+    std::string big(3 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 31 % 251);
+    WriteFile(root / "site.example/big.gif", big);
+    Response large = Get("/site.example/big.gif");
+    EXPECT_EQ(large.status, 200);
+    EXPECT_EQ(large.headers["Content-type"], "image/gif");
+    EXPECT_TRUE(large.body == big);
+}
+
+TEST_F(InternalServerTest, MapsDirectoriesParametersRefererAndDocuments) {
+    Start();
+    struct Row {
+        std::string target;
+        std::string extra;
+        std::string body;
+    };
+    const std::string referer =
+        "Referer: http://127.0.0.1:" + std::to_string(port) + "/site.example/index.htm\r\n";
+    const Row rows[] = {
+        {"/site.example/dir/", "", "stored directory page"},
+        {"/site.example/dir/list.asp?p=2", "", "list page 2"},
+        {"/images/a.gif", referer, "GIF89a-site"},
+        {"/site.example/images/a.gif", referer, "GIF89a-site"},
+        {"/linkmoordefault/doc/Contents.htm", referer, "contents"},
+        {"/site.example/dir/page%2ehtm", "", "<html>page</html>"},
+    };
+    for (const Row& row : rows) {
+        Response response = Get(row.target, row.extra);
+        EXPECT_EQ(response.status, 200) << row.target;
+        EXPECT_EQ(response.body, row.body) << row.target;
+    }
+    // A page of another origin does not steer paths.
+    Response foreign = Get("/images/a.gif", "Referer: http://evil.example/site.example/x.htm\r\n");
+    EXPECT_EQ(foreign.status, 404);
+}
+
+TEST_F(InternalServerTest, StatusPagesCarryTheFooterAndThePathsType) {
+    Start();
+    Response post = Send("POST /site.example/a.htm HTTP/1.0\r\nHost: " + Host() + "\r\n\r\n");
+    EXPECT_EQ(post.status, 400);
+    EXPECT_NE(post.body.find("400 Badly Formed Request"), std::string::npos);
+    EXPECT_EQ(post.body.substr(post.body.size() - std::strlen(kFooter)), kFooter);
+
+    Response missing = Get("/nofile.gif");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.headers["Content-type"], "image/gif");
+    EXPECT_NE(missing.body.find("The requested URL: /nofile.gif was not found"), std::string::npos);
+    EXPECT_EQ(missing.headers["Content-length"], std::to_string(missing.body.size()));
+
+    // A path that came from the request is shown, never obeyed.
+    Response hostile = Get("/%3Cscript%3Ealert(1)%3C/script%3E");
+    EXPECT_EQ(hostile.status, 404);
+    EXPECT_EQ(hostile.body.find("<script>"), std::string::npos);
+    EXPECT_NE(hostile.body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+}
+
+TEST_F(InternalServerTest, RefusesForeignHosts) {
+    Start();
+    const std::string other = std::to_string(port == 65535 ? 1 : port + 1);
+    struct Row {
+        std::string host;
+        int status;
+    };
+    const Row rows[] = {
+        {"Host: " + Host() + "\r\n", 200},
+        {"Host: localhost:" + std::to_string(port) + "\r\n", 200},
+        {"host:  LOCALHOST:" + std::to_string(port) + "\r\n", 200},
+        {"Host: evil.example:" + std::to_string(port) + "\r\n", 400},
+        {"Host: evil.example\r\n", 400},
+        {"Host: 127.0.0.1:" + other + "\r\n", 400},
+        {"Host: 127.0.0.1\r\n", 400},
+        {"Host: 127.0.0.1.evil.example:" + std::to_string(port) + "\r\n", 400},
+        {"", 400},
+    };
+    for (const Row& row : rows) {
+        Response response = Send("GET /site.example/index.htm HTTP/1.0\r\n" + row.host + "\r\n");
+        EXPECT_EQ(response.status, row.status) << row.host;
+        if (row.status == 400) {
+            EXPECT_EQ(response.body.find("index"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(InternalServerTest, ServesNothingOutsideItsRoots) {
+    Start();
+    const char* targets[] = {
+        "/site.example/../outside/secret.txt",
+        "/site.example/%2e%2e/%2e%2e/outside/secret.txt",
+        "/%2E%2E%2Foutside%2Fsecret.txt",
+        "/site.example/..%5c..%5coutside%5csecret.txt",
+        "/site.example/index.htm%00.gif",
+        "/./site.example/index.htm",
+        "/site.example/escape/secret.txt",
+        "/site.example/leak.htm",
+        "/linkmoordefault/../web/site.example/index.htm",
+        "/linkmoordefault/%2e%2e/outside/secret.txt",
+        "/site.example/%252e%252e/index.htm",
+        "site.example/index.htm",
+    };
+    for (const char* target : targets) {
+        Response response = Get(target);
+        EXPECT_EQ(response.status, 404) << target;
+        EXPECT_EQ(response.body.find("SECRET"), std::string::npos) << target;
+    }
+    // The referer's first segment is checked like the path itself.
+    Response viaReferer =
+        Get("/outside/secret.txt",
+            "Referer: http://127.0.0.1:" + std::to_string(port) + "/../x.htm\r\n");
+    EXPECT_EQ(viaReferer.status, 404);
+}
+
+TEST_F(InternalServerTest, WithoutAProjectOnlyTheDocumentsAreServed) {
+    server.ClearProject();
+    Start();
+    EXPECT_EQ(Get("/site.example/dir/page.htm").status, 404);
+    EXPECT_EQ(Get("/site.example/listed/").status, 404);
+    Response docs = Get("/linkmoordefault/doc/Contents.htm");
+    EXPECT_EQ(docs.status, 200);
+    EXPECT_EQ(docs.body, "contents");
+    // A directory of the documents lists only for an open project.
+    EXPECT_EQ(Get("/linkmoordefault/doc/").status, 401);
+}
+
+TEST_F(InternalServerTest, ListsDirectoriesEscapedWhenAllowed) {
+    WriteFile(root / "site.example/listed/<script>alert('x')&.htm", "x");
+    Start();
+    Response listing = Get("/site.example/listed/");
+    ASSERT_EQ(listing.status, 200);
+    EXPECT_EQ(listing.headers["Content-type"], "text/html");
+    const std::string& body = listing.body;
+    const std::string images =
+        "http://127.0.0.1:" + std::to_string(port) + "/linkmoordefault/doc/images/shared/tree/";
+    size_t parent = body.find("<td nowrap colspan='3'><a href='../'>[Parent Dir]</a></td>\r\n"
+                              "</td>\r\n");
+    size_t folder = body.find("<td nowrap><a href='img/'><img src='" + images + "folder.jpg'");
+    size_t folderName = body.find("<td nowrap><a href='img/'>img</a></td>\r\n<td nowrap>&nbsp;");
+    size_t file = body.find("<td nowrap><a href='a.htm'><img src='" + images + "file.jpg'");
+    size_t size = body.find("<a href='a.htm'>a.htm</a></td>\r\n<td nowrap align='right'>1234<");
+    EXPECT_NE(parent, std::string::npos) << body;
+    EXPECT_NE(folderName, std::string::npos) << body;
+    EXPECT_NE(size, std::string::npos) << body;
+    EXPECT_TRUE(parent < folder && folder < file) << body;
+    EXPECT_EQ(body.find("<script>"), std::string::npos);
+    EXPECT_NE(body.find(">&lt;script&gt;alert(&#39;x&#39;)&amp;.htm</a>"), std::string::npos);
+    EXPECT_NE(body.find("href='%3Cscript%3Ealert%28%27x%27%29%26.htm'"), std::string::npos);
+    EXPECT_NE(body.find("<title>Dir Listing for /site.example/listed/</title>"), std::string::npos);
+
+    Response top = Get("/");
+    ASSERT_EQ(top.status, 200);
+    EXPECT_EQ(top.body.find("[Parent Dir]"), std::string::npos);
+    EXPECT_NE(top.body.find("href='site.example/'"), std::string::npos);
+}
+
+TEST_F(InternalServerTest, RefusesListingsWhenTheProjectDoes) {
+    server.SetProject(root.string(), false);
+    Start();
+    Response refused = Get("/site.example/listed/");
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_NE(refused.body.find("Server does not allow directory listings."), std::string::npos);
+    EXPECT_EQ(Get("/site.example/dir/").body, "stored directory page");
+}
+
+TEST_F(InternalServerTest, HighlightsTheFindTextInPages) {
+    Start();
+    Response found = Get("/site.example/a.htm?LINKMOORFIND=red%20car&CS=0");
+    ASSERT_EQ(found.status, 200);
+    const std::string mark = "<span style='background-color: #FFFF00'>";
+    EXPECT_EQ(found.body,
+              "<p><a href='red car.htm'>" + mark + "Red Car</span></a> and a red  car</p>");
+    EXPECT_EQ(found.headers["Content-length"], std::to_string(found.body.size()));
+
+    Response exact = Get("/site.example/a.htm?LINKMOORFIND=Red%20Car&CS=-1");
+    EXPECT_NE(exact.body.find(mark + "Red Car</span>"), std::string::npos);
+    Response markup = Get("/site.example/a.htm?LINKMOORFIND=%3Cp%3E&CS=0");
+    EXPECT_EQ(markup.body, ReadFile(root / "site.example/a.htm"));
+}
+
+TEST_F(InternalServerTest, TakesTheNextPortWhenItsOwnIsTaken) {
+    int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    socklen_t size = sizeof at;
+    ::getsockname(taken, reinterpret_cast<sockaddr*>(&at), &size);
+    const unsigned short busy = ntohs(at.sin_port);
+    if (busy == 65535) GTEST_SKIP() << "no port above the one taken";
+
+    server.SetPort(busy);
+    Start();
+    EXPECT_GT(port, busy);
+    EXPECT_EQ(Get("/site.example/index.htm").body, "index");
+    ::close(taken);
+}
+
+TEST_F(InternalServerTest, SilentConnectionsAreClosedAndDoNotStarveThePool) {
+    server.SetIdleTimeoutMs(200);
+    Start();
+    // More silent clients than workers: each is dropped after the idle time,
+    // and the request behind them is still answered.
+    int silent[3];
+    for (int& handle : silent)
+        handle = ConnectTo(port);
+    Response behind = Get("/site.example/index.htm");
+    EXPECT_EQ(behind.body, "index");
+    for (int handle : silent) {
+        EXPECT_EQ(ReadAll(handle), "");
+        ::close(handle);
+    }
+    // Headers that never end are answered from what arrived.
+    int partial = ConnectTo(port);
+    std::string start = "GET /site.example/index.htm HTTP/1.0\r\nHost: " + Host() + "\r\n";
+    ::send(partial, start.data(), start.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(Parse(ReadAll(partial)).body, "index");
+    ::close(partial);
+}
+
+TEST_F(InternalServerTest, StopEndsConnectionsInProgress) {
+    server.SetIdleTimeoutMs(600000);
+    Start();
+    int silent = ConnectTo(port);
+    // Make sure a worker holds it before stopping.
+    Response served = Get("/site.example/index.htm");
+    EXPECT_EQ(served.body, "index");
+    server.Stop();
+    EXPECT_FALSE(server.IsRunning());
+    EXPECT_EQ(ReadAll(silent), "");
+    ::close(silent);
+}
+
+} // namespace
