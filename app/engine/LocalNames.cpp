@@ -123,7 +123,6 @@ void WebSite::GetLocalLinkName(const char* link, String& out) {
     out = result.c_str();
 }
 
-namespace {} // namespace
 
 String WebSite::GetLocalRoot() const {
     return project && project->localpath.GetString() ? project->localpath : String("");
