@@ -2,12 +2,11 @@
 #pragma once
 
 #include "LinkmoorReportsExport.h"
+#include "core/HtmlEscape.h"
 
 #include <string>
 
-// The text with &, <, >, " and ' replaced by entities, so that it can stand
-// both between tags and inside a quoted attribute.
-LINKMOOR_REPORTS_API std::string EscapeHtml(const std::string& text);
+// EscapeHtml of a C text; null is the empty text.
 LINKMOOR_REPORTS_API std::string EscapeHtml(const char* text);
 
 // True for the only schemes a report links to: http, https and mailto. Any

@@ -1,33 +1,12 @@
 // ServerText: the escaping, decoding and date texts the internal server puts into its answers.
 #include "ServerText.h"
 
+#include "core/HtmlEscape.h"
+
 #include <cstdio>
 
 std::string ServerText::HtmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return EscapeHtml(text);
 }
 
 std::string ServerText::PercentEncode(const std::string& text) {
