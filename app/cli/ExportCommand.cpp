@@ -171,36 +171,9 @@ bool ListKindNamed(const std::string& name, ListKind& kind) {
     return true;
 }
 
-bool IsExportKind(const std::string& word) {
-    ListKind kind;
-    return word == "pages" || word == "links" || ListKindNamed(word, kind);
-}
-
-// A parser that took the value options for switches leaves their values
-// among the words, in the order the options were given; each is taken back.
-void RecoverValues(std::vector<std::string>& positional, CommandOptions& options) {
-    static const char* const kWithValue[] = {"--site", "--fields",   "--delimiter",
-                                             "--out",  "--category", "--status"};
-    size_t next = 1;
-    for (auto& [name, value] : options) {
-        bool takesValue = false;
-        for (const char* option : kWithValue)
-            takesValue |= name == option;
-        if (!takesValue || !value.empty()) continue;
-        while (next < positional.size() && IsExportKind(positional[next]))
-            ++next;
-        if (next >= positional.size()) return;
-        value = positional[next];
-        positional.erase(positional.begin() + static_cast<long>(next));
-    }
-}
-
 } // namespace
 
-int ExportCommand(const std::vector<std::string>& words, const CommandOptions& given) {
-    std::vector<std::string> positional = words;
-    CommandOptions options = given;
-    RecoverValues(positional, options);
+int ExportCommand(const std::vector<std::string>& positional, const CommandOptions& options) {
     if (positional.size() != 2) {
         std::fprintf(stderr, "linkmoor-cli: export takes a project file and one of: %s\n", kKinds);
         return 1;

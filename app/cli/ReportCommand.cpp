@@ -11,20 +11,6 @@
 
 namespace {
 
-// A parser that took --site for a switch leaves its URL among the report
-// names; every word that names no report is taken back as the value.
-void RecoverSiteValue(std::vector<std::string>& positional, CommandOptions& options) {
-    for (auto& [name, value] : options) {
-        if (name != "--site" || !value.empty()) continue;
-        for (size_t i = 1; i < positional.size(); ++i) {
-            if (FindReportKind(positional[i])) continue;
-            value = positional[i];
-            positional.erase(positional.begin() + static_cast<long>(i));
-            break;
-        }
-    }
-}
-
 // "--site URL" arrives as a pair; "--site=URL" as one word.
 bool SiteOption(const CommandOptions& options, std::string& site, std::string& problem) {
     for (const auto& [name, value] : options) {
@@ -53,10 +39,7 @@ void ListKinds() {
 
 } // namespace
 
-int ReportCommand(const std::vector<std::string>& words, const CommandOptions& given) {
-    std::vector<std::string> positional = words;
-    CommandOptions options = given;
-    RecoverSiteValue(positional, options);
+int ReportCommand(const std::vector<std::string>& positional, const CommandOptions& options) {
     if (positional.empty()) {
         std::fprintf(stderr, "linkmoor-cli: report takes a project file and report names\n");
         ListKinds();

@@ -35,32 +35,25 @@ bool ParsePort(const std::string& text, unsigned short& port) {
 } // namespace
 
 int ServeCommand(const std::vector<std::string>& positional, const CommandOptions& options) {
-    std::vector<std::string> words = positional;
     unsigned short port = InternalServer::kDefaultPort;
     for (const auto& [name, value] : options) {
         if (name != "--port") {
             std::fprintf(stderr, "linkmoor-cli: serve does not know %s\n", name.c_str());
             return 1;
         }
-        std::string text = value;
-        // A parser that took --port for a switch leaves its number behind.
-        if (text.empty() && words.size() > 1) {
-            text = words.back();
-            words.pop_back();
-        }
-        if (!ParsePort(text, port)) {
+        if (!ParsePort(value, port)) {
             std::fprintf(stderr, "linkmoor-cli: --port needs a number from 1 to 65535\n");
             return 1;
         }
     }
-    if (words.size() != 1) {
+    if (positional.size() != 1) {
         std::fprintf(stderr, "Usage: linkmoor-cli serve PROJECT.lmp [--port N]\n");
         return 1;
     }
 
     Project project;
-    if (!LoadProject(project, words[0].c_str())) {
-        std::fprintf(stderr, "linkmoor-cli: cannot open %s\n", words[0].c_str());
+    if (!LoadProject(project, positional[0].c_str())) {
+        std::fprintf(stderr, "linkmoor-cli: cannot open %s\n", positional[0].c_str());
         return 1;
     }
     const std::string localPath =
