@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need; a no-op when all are there.
+# Installs the Debian packages the build and the tests need, plus any named as arguments; a no-op when all are there.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,7 @@ packages=(
     unixodbc-dev libsqliteodbc sqlite3
     chromium
     wrk
+    "$@"
 )
 
 missing=()
