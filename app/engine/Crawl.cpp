@@ -1,4 +1,5 @@
 // The crawl loop: take the next file, process it, count it, and decide when the site is done.
+#include "app/engine/FileNode.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
@@ -12,6 +13,27 @@ void WebSite::ClearFileList() {
     parked.clear();
     queuevalid = false;
     filelist.Empty();
+}
+
+long WebSite::ReprocessErrors() {
+    std::lock_guard guard(lock);
+    long reset = 0;
+    for (Node* n = filelist.head; n; n = n->next) {
+        auto* entry = static_cast<SiteFile*>(n);
+        if (!entry->file) continue;
+        long status = entry->file->httpstatus;
+        if (status == 0 || status == 200) continue;
+        entry->file->httpstatus = 0;
+        entry->processed = false;
+        --errors;
+        --files;
+        ++reset;
+    }
+    if (reset != 0) {
+        queuevalid = false;
+        state = kStatePaused;
+    }
+    return reset;
 }
 
 bool WebSite::QueueOrder::operator()(const SiteFile* a, const SiteFile* b) const {

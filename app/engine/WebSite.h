@@ -86,6 +86,11 @@ public:
     void RestartQueueScan() { queuevalid = false; }
     // Empties the file list; use this rather than filelist.Empty().
     void ClearFileList();
+    // Gives every file that came back with a status other than 0 or 200
+    // another try: its status is cleared, it is queued again and the file and
+    // error counters drop by one each. A site with such files becomes Paused.
+    // Returns how many were reset.
+    long ReprocessErrors();
     // One step of the crawl: 0 one file done, -1 paused, -2 session done,
     // -3 site done, 1 error.
     long Crawl(bool single);

@@ -189,4 +189,30 @@ TEST(CrawlSteps, SessionsAndLevels) {
     EXPECT_FALSE(deep->processed || deep->excluded) << "left in the list untouched";
 }
 
+TEST(CrawlSteps, ReprocessErrorsRequeuesOnlyFailedFiles) {
+    Served served(
+        Files{{"index.html", "<a href='ok.htm'>o</a> <a href='gone.htm'>g</a>"}, {"ok.htm", "ok"}});
+    ASSERT_TRUE(served.server->Ok());
+    WebSite* site = served.Site("/index.html");
+    site->settings.localizefiles = false;
+    long result = 0;
+    while ((result = site->Crawl(true)) == 0) {
+    }
+    ASSERT_EQ(result, -3);
+    ASSERT_EQ(site->files, 3);
+    ASSERT_EQ(site->errors, 1);
+
+    EXPECT_EQ(site->ReprocessErrors(), 1);
+    EXPECT_EQ(site->files, 2);
+    EXPECT_EQ(site->errors, 0);
+    EXPECT_EQ(site->state, kStatePaused);
+    auto* gone = static_cast<SiteFile*>(site->filelist.FindNode("gone.htm", 1, 0));
+    auto* ok = static_cast<SiteFile*>(site->filelist.FindNode("ok.htm", 1, 0));
+    ASSERT_TRUE(gone && ok);
+    EXPECT_FALSE(gone->processed);
+    EXPECT_TRUE(ok->processed) << "a 200 file is left alone";
+    EXPECT_EQ(site->NextFile(), gone) << "queued again";
+    EXPECT_EQ(site->ReprocessErrors(), 0) << "nothing failed twice over";
+}
+
 } // namespace
