@@ -36,3 +36,26 @@ function(linkmoor_test)
         LINKMOOR_DATA_DIR="${LINKMOOR_DATA_DIR}")
     gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
+
+# linkmoor_qttest(NAME <target> SOURCES ... LIBS ...)
+# A QtTest program of the desktop program, run by ctest on the offscreen platform
+# so that it needs no display.
+function(linkmoor_qttest)
+    if(NOT LINKMOOR_TESTS)
+        return()
+    endif()
+    cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    set_target_properties(${ARG_NAME} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} Qt6::Test)
+    target_compile_definitions(${ARG_NAME} PRIVATE
+        LINKMOOR_TEST_SERVER="${LINKMOOR_TEST_SERVER}"
+        LINKMOOR_DATA_DIR="${LINKMOOR_DATA_DIR}"
+        LINKMOOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+endfunction()

@@ -1,0 +1,1596 @@
+// CMainFrame: builds the window, routes workers' reports and runs the project and mapping commands.
+#include "MainFrame.h"
+
+#include "CommandIds.h"
+#include "PasswordDlg.h"
+#include "RestartDlg.h"
+#include "ShellMessage.h"
+#include "SpiderApp.h"
+#include "WaitDialog.h"
+#include "app/engine/Project.h"
+#include "app/engine/SiteObserver.h"
+#include "app/engine/WebSite.h"
+#include "app/persist/ProjectFile.h"
+#include "dialogs/DialogContext.h"
+#include "dialogs/NewProjectDlg.h"
+#include "dialogs/QuickProjectDlg.h"
+#include "dialogs/SiteScope.h"
+#include "dialogs/WebSiteDlg.h"
+#include "dialogs/WebSitesDlg.h"
+#include "inet/InetFile.h"
+#include "status/SiteStatusTabs.h"
+#include "status/SpiderStatusBar.h"
+#include "uictl/DialogExt.h"
+#include "uictl/ORVTabCtrl.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QSettings>
+#include <QStyle>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include <atomic>
+
+namespace {
+
+constexpr long kFinished = kStateSessionDone | kStateSiteDone | kStateUnloaded | kStateError;
+constexpr long kComplete = kStateSiteDone | kStateUnloaded | kStateError;
+
+QMap<int, CMainFrame::ViewFactory>& Factories() {
+    static QMap<int, CMainFrame::ViewFactory> factories;
+    return factories;
+}
+
+QSettings Settings() {
+    return QSettings(QStringLiteral("Orrovan Software"), QStringLiteral("Linkmoor Spider"));
+}
+
+// The engine's password prompt: the dialog lives on the window's thread and
+// the asking worker waits for the answer there.
+bool PromptForPassword(void* context, const char* url, const char* realm, String& user,
+                       String& password) {
+    auto* frame = static_cast<CMainFrame*>(context);
+    bool given = false;
+    QString name = QString::fromUtf8(user.GetString() ? user.GetString() : "");
+    QString secret;
+    auto ask = [&] {
+        given = AskForPassword(frame, QString::fromUtf8(url), QString::fromUtf8(realm ? realm : ""),
+                               name, secret);
+    };
+    if (QThread::currentThread() == frame->thread())
+        ask();
+    else
+        QMetaObject::invokeMethod(frame, ask, Qt::BlockingQueuedConnection);
+    if (!given) return false;
+    user = name.toUtf8().constData();
+    password = secret.toUtf8().constData();
+    return true;
+}
+
+} // namespace
+
+// Workers report through here. Every report but log lines waits until the
+// window has handled it, in the order sent; the window never waits for a
+// worker while it handles one.
+class FrameObserver : public SiteObserver {
+public:
+    explicit FrameObserver(CMainFrame* owner) : frame(owner) {}
+
+    void SiteStateChanged(WebSite* site) override { Deliver(8, site); }
+    void WebSiteCreated(WebSite* created) override { Deliver(4, created); }
+    void FileProcessed(WebSite* site, SiteFile*) override { Deliver(9, site); }
+    // A worker may write its log while holding a lock the window takes for
+    // the status line, so this one is posted, and folded while one waits.
+    void LogLineWritten(WebSite*) override {
+        if (statusQueued.exchange(true)) return;
+        QMetaObject::invokeMethod(
+            frame,
+            [this] {
+                statusQueued = false;
+                frame->OnSiteEvent(10, nullptr);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    void Deliver(int code, WebSite* site) {
+        if (QThread::currentThread() == frame->thread()) {
+            frame->OnSiteEvent(code, site);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            frame, [this, code, site] { frame->OnSiteEvent(code, site); },
+            Qt::BlockingQueuedConnection);
+    }
+
+    CMainFrame* frame;
+    std::atomic<bool> statusQueued{false};
+};
+
+CChildView::CChildView(int viewKind, QWidget* parent) : QWidget(parent), kind(viewKind) {}
+
+void CMainFrame::RegisterView(int kind, ViewFactory factory) {
+    Factories()[kind] = std::move(factory);
+}
+
+bool CMainFrame::HasView(int kind) {
+    return Factories().contains(kind);
+}
+
+CMainFrame::CMainFrame(CSpiderApp* application) : app(application) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(QIcon(QStringLiteral(":/linkmoor/linkmoor.svg")));
+    setWindowTitle(QStringLiteral("Linkmoor Spider"));
+    setDockOptions(AnimatedDocks | AllowTabbedDocks);
+    resize(1200, 800);
+
+    mdi = new QMdiArea(this);
+    mdi->setObjectName(QStringLiteral("Views"));
+    mdi->setViewMode(QMdiArea::TabbedView);
+    mdi->setTabsClosable(true);
+    mdi->setTabsMovable(true);
+    mdi->setDocumentMode(true);
+    setCentralWidget(mdi);
+    connect(mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::ActiveViewChanged);
+
+    observer = std::make_unique<FrameObserver>(this);
+    InetFile::SetPasswordPrompt(&PromptForPassword, this);
+
+    CreateActions();
+    CreateBars();
+    CreateDocks();
+    statusbar = new CSpiderStatusBar(this);
+    setStatusBar(statusbar);
+    BuildMenus();
+
+    QSettings settings = Settings();
+    restoreState(settings.value(QStringLiteral("Settings/State")).toByteArray());
+    bandflags[0] = sitebar->isVisibleTo(this) || !sitebar->isHidden();
+    viewtimer = startTimer(2000);
+    auto* refresher = new QTimer(this);
+    connect(refresher, &QTimer::timeout, this, &CMainFrame::UpdateCommands);
+    refresher->start(500);
+    UpdateStatus();
+    UpdateCommands();
+}
+
+CMainFrame::~CMainFrame() {
+    if (viewtimer) killTimer(viewtimer);
+    InetFile::SetPasswordPrompt(nullptr, nullptr);
+}
+
+QAction* CMainFrame::MakeAction(int id, const QString& text, const QString& prompt,
+                                std::function<void()> handler) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QStringLiteral("cmd%1").arg(id));
+    action->setData(id);
+    action->setStatusTip(prompt);
+    action->setToolTip(QString(text).remove('&').remove(QStringLiteral("...")));
+    if (handler) connect(action, &QAction::triggered, this, [handler] { handler(); });
+    actions.insert(id, action);
+    return action;
+}
+
+void CMainFrame::CreateActions() {
+    auto icon = [this](QStyle::StandardPixmap pixmap, const char* themeName) {
+        return QIcon::fromTheme(QString::fromLatin1(themeName), style()->standardIcon(pixmap));
+    };
+    MakeAction(Cmd::QuickProject, tr("Quick Project..."), tr("Create a new Project Quickly"),
+               [this] { OnQuickProject(); })
+        ->setIcon(icon(QStyle::SP_FileDialogNewFolder, "document-new"));
+    MakeAction(Cmd::NewProject, tr("Project..."), tr("Create a new Project"), [this] {
+        OnNewProject();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    MakeAction(Cmd::NewWebSite, tr("Web Site..."), tr("Add a new Web Site to the current Project"),
+               [this] { OnNewWebSite(); });
+    MakeAction(Cmd::OpenProject, tr("Project..."), tr("Open an existin Project"), [this] {
+        OnOpenProject();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    actions[Cmd::OpenProject]->setIcon(icon(QStyle::SP_DialogOpenButton, "document-open"));
+    MakeAction(Cmd::OpenTemplate, tr("Template..."), tr("Open an existing Project Template"),
+               [this] { OnOpenTemplate(); });
+    for (int i = 0; i < CSpiderApp::kRecentCount; ++i)
+        MakeAction(Cmd::Recent1 + i, QString(), tr("Open this project"),
+                   [this, i] { OnOpenRecent(i); });
+    MakeAction(Cmd::SaveProject, tr("&Save Project"), tr("Save the current project"), [this] {
+        OnSaveProject();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    actions[Cmd::SaveProject]->setIcon(icon(QStyle::SP_DialogSaveButton, "document-save"));
+    MakeAction(Cmd::SaveProjectAs, tr("Save Project &As..."),
+               tr("Save the current project with a new name"), [this] { OnSaveProjectAs(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    MakeAction(Cmd::SaveTemplate, tr("Save Template..."), tr("Save current Project as Template"),
+               [this] { OnSaveTemplate(); });
+    MakeAction(Cmd::SaveAll, tr("Save All"), tr("Save all modified documents"), [this] {
+        OnSaveAll();
+    })->setIcon(icon(QStyle::SP_DriveFDIcon, "document-save-all"));
+    MakeAction(Cmd::ProjectSettings, tr("&Settings..."), tr("Edit Project Settings"), [this] {
+        OnProjectSettings();
+    })->setIcon(icon(QStyle::SP_FileDialogDetailedView, "document-properties"));
+    MakeAction(Cmd::WebSites, tr("&Web Sites..."), tr("Display Select Web Site Dialog"), [this] {
+        OnWebSites();
+    })->setIcon(icon(QStyle::SP_DriveNetIcon, "applications-internet"));
+    MakeAction(Cmd::FileTypes, tr("File &Types..."), tr("Edit Global File Type Filters"));
+    MakeAction(Cmd::Summary, tr("S&ummary..."), tr("Displays Project Summary"));
+    MakeAction(Cmd::ProjectDirectory, tr("Project Directory"),
+               tr("Open the Project Directory in the file manager"), [this] {
+                   if (app->project)
+                       CSpiderApp::OpenFolder(
+                           QString::fromUtf8(app->project->projectdir.GetString()));
+               });
+    MakeAction(Cmd::DownloadDirectory, tr("Download Directory"),
+               tr("Open the Download Directory in the file manager"), [this] {
+                   if (app->project)
+                       CSpiderApp::OpenFolder(
+                           QString::fromUtf8(app->project->localpath.GetString()));
+               });
+    MakeAction(Cmd::Exit, tr("E&xit"), tr("Quit; prompts to save current Project"), [this] {
+        close();
+    })->setShortcut(QKeySequence::Quit);
+
+    MakeAction(Cmd::Start, tr("&Start / Continue"), tr("Start/Continue site mapping"), [this] {
+        OnStart();
+    })->setIcon(icon(QStyle::SP_MediaPlay, "media-playback-start"));
+    MakeAction(Cmd::Pause, tr("&Pause / Stop"), tr("Pause/Stop site mapping"), [this] {
+        OnPause();
+    })->setIcon(icon(QStyle::SP_MediaPause, "media-playback-pause"));
+    MakeAction(Cmd::Restart, tr("&Restart..."), tr("Restart mapping a web site"), [this] {
+        OnRestart();
+    })->setIcon(icon(QStyle::SP_BrowserReload, "view-refresh"));
+    MakeAction(Cmd::Reprocess, tr("Reprocess &Error Pages"), tr("Reprocess pages with errors"),
+               [this] { OnReprocess(); });
+
+    const struct {
+        int id;
+        int kind;
+        const char* text;
+        const char* prompt;
+    } views[] = {
+        {Cmd::BrowserView, kViewBrowser, "&Browser View", "Activate the Browser window"},
+        {Cmd::ExplorerView, kViewExplorer, "&Explorer View", "Activate the Explorer window"},
+        {Cmd::LinksView, kViewLinks, "&Links View", "Activate the Links window"},
+        {Cmd::TextView, kViewText, "&Text View", "Activate the Text window"},
+        {Cmd::BinaryView, kViewBinary, "&Binary View", "Activate the Binary window"},
+    };
+    for (const auto& view : views) {
+        int kind = view.kind;
+        MakeAction(view.id, tr(view.text), tr(view.prompt), [this, kind] {
+            OpenView(kind, QString(), false);
+        })->setCheckable(true);
+    }
+
+    auto band = [this](int id, const char* text, int index) {
+        QAction* action = MakeAction(id, tr(text), tr("Show or hide the bar"), [this, index] {
+            bandflags[index] = !bandflags[index];
+            QToolBar* bars[] = {sitebar, addressbar, browserbar};
+            bars[index]->setVisible(bandflags[index]);
+        });
+        action->setCheckable(true);
+    };
+    band(Cmd::WebSiteBar, "&Web Site Bar", 0);
+    band(Cmd::AddressBar, "&Address Bar", 1);
+    band(Cmd::BrowserBar, "B&rowser Bar", 2);
+    MakeAction(Cmd::ProjectTabs, tr("&Project Tabs"), tr("Show or hide the project tabs"), [this] {
+        projectdock->setVisible(!projectdock->isVisible());
+    })->setCheckable(true);
+    MakeAction(Cmd::WebSiteTabs, tr("&Web Site Tabs"), tr("Show or hide the web site tabs"),
+               [this] { statusdock->setVisible(!statusdock->isVisible()); })
+        ->setCheckable(true);
+    MakeAction(Cmd::ToolBar, tr("&Toolbar"), tr("Show or hide the toolbar"), [this] {
+        mainbar->setVisible(!mainbar->isVisible());
+    })->setCheckable(true);
+    MakeAction(Cmd::StatusBar, tr("&Status Bar"), tr("Show or hide the status bar"), [this] {
+        statusBar()->setVisible(!statusBar()->isVisible());
+    })->setCheckable(true);
+
+    MakeAction(Cmd::Back, tr("Back"), tr("Go back"))
+        ->setIcon(icon(QStyle::SP_ArrowBack, "go-previous"));
+    MakeAction(Cmd::Forward, tr("Forward"), tr("Go forward"))
+        ->setIcon(icon(QStyle::SP_ArrowForward, "go-next"));
+    MakeAction(Cmd::Stop, tr("Stop"), tr("Stop loading"))
+        ->setIcon(icon(QStyle::SP_BrowserStop, "process-stop"));
+    MakeAction(Cmd::Refresh, tr("Refresh"), tr("Load the page again"))
+        ->setIcon(icon(QStyle::SP_BrowserReload, "view-refresh"));
+
+    MakeAction(Cmd::Go, tr("Go"), tr("Open the address"), [this] {
+        OnGo();
+    })->setIcon(icon(QStyle::SP_ArrowRight, "go-jump"));
+    MakeAction(Cmd::AddWebSite, tr("Add Web Site..."), tr("Add the address as a web site"),
+               [this] { OnAddWebSiteFromAddress(); });
+    MakeAction(Cmd::AddBookmark, tr("Add Bookmark"), tr("Bookmark the address in the project"),
+               [this] { OnAddBookmark(); });
+    MakeAction(Cmd::AddToFavorites, tr("Add To Favorites..."), tr("Add the address to Favorites"));
+    MakeAction(Cmd::OrganizeFavorites, tr("Organize Favorites..."), tr("Organize Favorites"));
+
+    const struct {
+        int id;
+        const char* text;
+    } sitecommands[] = {
+        {Cmd::WebSiteSettings, "Web Site Settings..."},
+        {Cmd::Includes, "Includes..."},
+        {Cmd::Excludes, "Excludes..."},
+        {Cmd::Keywords, "Keywords..."},
+        {Cmd::ScriptSettings, "Script Settings..."},
+        {Cmd::LogFileSettings, "Log File Settings..."},
+        {Cmd::DefaultFilesSettings, "Default Files Settings..."},
+        {Cmd::SiteFileTypes, "File Types..."},
+        {Cmd::ScriptFile, "Script File"},
+        {Cmd::ToDoFile, "ToDo File"},
+        {Cmd::LogFile, "Log File"},
+    };
+    for (const auto& command : sitecommands)
+        MakeAction(command.id, tr(command.text), tr(command.text).remove(QStringLiteral("...")));
+
+    for (int i = 0; i < 4; ++i)
+        MakeAction(Cmd::HttpTool1 + i,
+                   tr(i == 0   ? "HTTP &Headers..."
+                      : i == 1 ? "HTTP &Links..."
+                      : i == 2 ? "HTTP &Source..."
+                               : "HTTP &Page..."),
+                   tr("HTTP tools"));
+    MakeAction(Cmd::StatusCodes, tr("HTTP Status &Codes..."), tr("List the HTTP status codes"));
+    MakeAction(Cmd::FindInProject, tr("Find In Project..."), tr("Search the project"))
+        ->setIcon(icon(QStyle::SP_FileDialogContentsView, "edit-find"));
+    MakeAction(Cmd::FindInFile, tr("Find In File..."), tr("Search the file shown"));
+    MakeAction(Cmd::ExportPages, tr("Export Pages..."), tr("Export the pages of the project"));
+    MakeAction(Cmd::ExportLinks, tr("Export Links..."), tr("Export the links of the project"));
+    MakeAction(Cmd::UseInternalServer, tr("Use Internal Server"),
+               tr("Show localized files through the internal server"),
+               [this] { app->settings.UseInternalServer = !app->settings.UseInternalServer; })
+        ->setCheckable(true);
+    MakeAction(Cmd::Help, tr("&Help Topics"), tr("Show the program's help"), [this] {
+        if (projecttabs) projecttabs->SetCurrentTab(3);
+        OpenView(kViewBrowser, app->HomePageUrl(), false);
+    })->setShortcut(QKeySequence::HelpContents);
+    actions[Cmd::Help]->setIcon(icon(QStyle::SP_DialogHelpButton, "help-contents"));
+    MakeAction(Cmd::MakerWebSite, tr("Linkmoor on the &Web"), tr("Visit the maker's web site"), [] {
+        CSpiderApp::OpenInDefaultBrowser(
+            QStringLiteral("https://www.orrovan-software.example/linkmoor/"));
+    });
+    MakeAction(Cmd::About, tr("&About Linkmoor Spider..."), tr("Show the program's version"),
+               [this] {
+                   QMessageBox::about(this, tr("About Linkmoor Spider"),
+                                      tr("Linkmoor Spider\nVersion %1").arg(app->version));
+               });
+    MakeAction(Cmd::NextWindow, tr("Ne&xt Window"), tr("Activate the next window"), [this] {
+        mdi->activateNextSubWindow();
+    })->setShortcut(QKeySequence(Qt::Key_F6));
+    MakeAction(Cmd::PreviousWindow, tr("Pre&vious Window"), tr("Activate the previous window"),
+               [this] { mdi->activatePreviousSubWindow(); })
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    MakeAction(Cmd::CloseAll, tr("Close &All"), tr("Close all windows"), [this] {
+        if (SaveQuery()) mdi->closeAllSubWindows();
+    });
+    MakeAction(Cmd::Close, tr("&Close"), tr("Close the active window"),
+               [this] { mdi->closeActiveSubWindow(); });
+    MakeAction(Cmd::NewWindow, tr("&New Window"), tr("Open another window for the active view"),
+               [this] {
+                   if (activeview) OpenView(activeview, QString(), true);
+               });
+    MakeAction(Cmd::Cascade, tr("&Cascade"), tr("Arrange windows so they overlap"), [this] {
+        mdi->setViewMode(QMdiArea::SubWindowView);
+        mdi->cascadeSubWindows();
+    });
+    MakeAction(Cmd::TileHorizontally, tr("Tile &Horizontally"), tr("Arrange windows side by side"),
+               [this] {
+                   mdi->setViewMode(QMdiArea::SubWindowView);
+                   mdi->tileSubWindows();
+               });
+    MakeAction(Cmd::TileVertically, tr("Tile &Vertically"), tr("Arrange windows one above another"),
+               [this] {
+                   mdi->setViewMode(QMdiArea::SubWindowView);
+                   mdi->tileSubWindows();
+               });
+    MakeAction(Cmd::Print, tr("&Print..."), tr("Print the active document"))
+        ->setShortcut(QKeySequence::Print);
+    actions[Cmd::Print]->setIcon(icon(QStyle::SP_FileIcon, "document-print"));
+    MakeAction(Cmd::PrintSetup, tr("P&rint Setup..."), tr("Change the printer and its options"));
+    MakeAction(Cmd::Undo, tr("&Undo"), tr("Undo the last action"))
+        ->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    MakeAction(Cmd::Cut, tr("Cu&t"), tr("Cut the selection and put it on the Clipboard"))
+        ->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    actions[Cmd::Cut]->setIcon(icon(QStyle::SP_DialogDiscardButton, "edit-cut"));
+    MakeAction(Cmd::Copy, tr("&Copy"), tr("Copy the selection and put it on the Clipboard"))
+        ->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    actions[Cmd::Copy]->setIcon(icon(QStyle::SP_FileLinkIcon, "edit-copy"));
+    MakeAction(Cmd::Paste, tr("&Paste"), tr("Insert Clipboard contents"))
+        ->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    actions[Cmd::Paste]->setIcon(icon(QStyle::SP_DialogApplyButton, "edit-paste"));
+    MakeAction(Cmd::SelectAll, tr("Select &All"), tr("Select the whole document"));
+    MakeAction(Cmd::SaveAs, tr("Save &As..."), tr("Save the page shown with a new name"));
+    MakeAction(Cmd::InternetOptions, tr("Internet &Options..."),
+               tr("Change the browser's options"));
+    MakeAction(Cmd::LargeIcons, tr("Lar&ge Icons"), tr("Display items by using large icons"));
+    MakeAction(Cmd::SmallIcons, tr("S&mall Icons"), tr("Display items by using small icons"));
+    MakeAction(Cmd::ListIcons, tr("&List"), tr("Displays items in a list"));
+    MakeAction(Cmd::Details, tr("&Details"), tr("Displays detailed information about each item"));
+    for (int id = Cmd::ReportFirst; id <= Cmd::ReportLast; ++id)
+        MakeAction(id, QString(), tr("Write a report of the project"));
+
+    for (QAction* action : std::as_const(actions))
+        addAction(action);
+}
+
+QToolButton* CMainFrame::DropButton(QAction* action, QMenu* menu, bool wholeMenu) {
+    auto* button = new QToolButton(this);
+    button->setDefaultAction(action);
+    button->setMenu(menu);
+    button->setPopupMode(wholeMenu ? QToolButton::InstantPopup : QToolButton::MenuButtonPopup);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// The four bands are tool bars of their own, each with its grip, so the
+// user moves and hides them and their places are kept with the window state.
+void CMainFrame::CreateBars() {
+    mainbar = new QToolBar(tr("Main Tool Bar"), this);
+    mainbar->setObjectName(QStringLiteral("MainToolBar"));
+    addToolBar(Qt::TopToolBarArea, mainbar);
+
+    auto* quickmenu = new QMenu(this);
+    quickmenu->addAction(actions[Cmd::QuickProject]);
+    quickmenu->addAction(actions[Cmd::NewProject]);
+    quickmenu->addAction(actions[Cmd::NewWebSite]);
+    mainbar->addWidget(DropButton(actions[Cmd::QuickProject], quickmenu, false));
+    auto* openmenu = new QMenu(this);
+    openmenu->addAction(actions[Cmd::OpenProject]);
+    openmenu->addAction(actions[Cmd::OpenTemplate]);
+    mainbar->addWidget(DropButton(actions[Cmd::OpenProject], openmenu, false));
+    mainbar->addAction(actions[Cmd::SaveProject]);
+    mainbar->addAction(actions[Cmd::SaveAll]);
+    mainbar->addSeparator();
+    mainbar->addAction(actions[Cmd::Print]);
+    mainbar->addSeparator();
+    mainbar->addAction(actions[Cmd::Cut]);
+    mainbar->addAction(actions[Cmd::Copy]);
+    mainbar->addAction(actions[Cmd::Paste]);
+    mainbar->addSeparator();
+    const int viewIds[] = {Cmd::BrowserView, Cmd::ExplorerView, Cmd::LinksView, Cmd::TextView,
+                           Cmd::BinaryView};
+    const QStyle::StandardPixmap viewIcons[] = {QStyle::SP_ComputerIcon, QStyle::SP_DirIcon,
+                                                QStyle::SP_FileLinkIcon, QStyle::SP_FileIcon,
+                                                QStyle::SP_DriveHDIcon};
+    for (int i = 0; i < 5; ++i) {
+        actions[viewIds[i]]->setIcon(style()->standardIcon(viewIcons[i]));
+        mainbar->addAction(actions[viewIds[i]]);
+    }
+    auto* viewmenu = new QMenu(tr("View"), this);
+    for (int id : {Cmd::LargeIcons, Cmd::SmallIcons, Cmd::ListIcons, Cmd::Details})
+        viewmenu->addAction(actions[id]);
+    auto* viewbutton = new QToolButton(this);
+    viewbutton->setText(tr("View"));
+    viewbutton->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    viewbutton->setMenu(viewmenu);
+    viewbutton->setPopupMode(QToolButton::InstantPopup);
+    viewbutton->setAutoRaise(true);
+    mainbar->addWidget(viewbutton);
+    mainbar->addSeparator();
+    auto* findmenu = new QMenu(this);
+    findmenu->addAction(actions[Cmd::FindInFile]);
+    findmenu->addAction(actions[Cmd::FindInProject]);
+    mainbar->addWidget(DropButton(actions[Cmd::FindInProject], findmenu, false));
+    auto* exportmenu = new QMenu(tr("Export"), this);
+    exportmenu->addAction(actions[Cmd::ExportPages]);
+    exportmenu->addAction(actions[Cmd::ExportLinks]);
+    auto* exportbutton = new QToolButton(this);
+    exportbutton->setText(tr("Export"));
+    exportbutton->setIcon(QIcon::fromTheme(QStringLiteral("document-export"),
+                                           style()->standardIcon(QStyle::SP_ArrowUp)));
+    exportbutton->setMenu(exportmenu);
+    exportbutton->setPopupMode(QToolButton::InstantPopup);
+    exportbutton->setAutoRaise(true);
+    mainbar->addWidget(exportbutton);
+    mainbar->addSeparator();
+    mainbar->addAction(actions[Cmd::ProjectSettings]);
+    actions[Cmd::Summary]->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    mainbar->addAction(actions[Cmd::Summary]);
+    mainbar->addAction(actions[Cmd::WebSites]);
+    actions[Cmd::FileTypes]->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    mainbar->addAction(actions[Cmd::FileTypes]);
+    mainbar->addSeparator();
+    mainbar->addAction(actions[Cmd::Restart]);
+    mainbar->addAction(actions[Cmd::Start]);
+    mainbar->addAction(actions[Cmd::Pause]);
+    mainbar->addSeparator();
+    mainbar->addAction(actions[Cmd::Help]);
+
+    sitebar = new QToolBar(tr("Web Site Bar"), this);
+    sitebar->setObjectName(QStringLiteral("WebSiteBar"));
+    websitebox = new QComboBox(sitebar);
+    websitebox->setObjectName(QStringLiteral("WebSiteBox"));
+    websitebox->setMinimumContentsLength(28);
+    websitebox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    websitebox->setToolTip(tr("The selected web site"));
+    sitebar->addWidget(new QLabel(tr(" Web Site: "), sitebar));
+    sitebar->addWidget(websitebox);
+    connect(websitebox, &QComboBox::currentIndexChanged, this, [this] {
+        if (statustabs) statustabs->SetSelectedSite(SelectedWebSite());
+        UpdateCommands();
+    });
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, sitebar);
+
+    addressbar = new QToolBar(tr("Address Bar"), this);
+    addressbar->setObjectName(QStringLiteral("AddressBar"));
+    address = new QComboBox(addressbar);
+    address->setObjectName(QStringLiteral("AddressBox"));
+    address->setEditable(true);
+    address->setInsertPolicy(QComboBox::NoInsert);
+    address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    address->setMinimumContentsLength(48);
+    address->lineEdit()->setPlaceholderText(tr("Address"));
+    connect(address->lineEdit(), &QLineEdit::returnPressed, this, &CMainFrame::OnGo);
+    addressbar->addWidget(new QLabel(tr(" Address: "), addressbar));
+    addressbar->addWidget(address);
+    auto* gomenu = new QMenu(this);
+    gomenu->addAction(actions[Cmd::AddWebSite]);
+    gomenu->addAction(actions[Cmd::AddBookmark]);
+    gomenu->addAction(actions[Cmd::AddToFavorites]);
+    gomenu->addAction(actions[Cmd::OrganizeFavorites]);
+    auto* gobutton = DropButton(actions[Cmd::Go], gomenu, false);
+    gobutton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addressbar->addWidget(gobutton);
+    addToolBar(Qt::TopToolBarArea, addressbar);
+
+    browserbar = new QToolBar(tr("Browser Bar"), this);
+    browserbar->setObjectName(QStringLiteral("BrowserBar"));
+    for (int id : {Cmd::Back, Cmd::Forward, Cmd::Stop, Cmd::Refresh})
+        browserbar->addAction(actions[id]);
+    addToolBar(Qt::TopToolBarArea, browserbar);
+}
+
+void CMainFrame::CreateDocks() {
+    projectdock = new QDockWidget(tr("Project"), this);
+    projectdock->setObjectName(QStringLiteral("ProjectBar"));
+    projecttabs = new ORVTabCtrl(projectdock);
+    projecttabs->setObjectName(QStringLiteral("ProjectTabs"));
+    const char* pages[] = {"Tasks", "Project", "Bookmarks", "Help"};
+    for (const char* page : pages) {
+        auto* dialog = new CDialogExt(0, projecttabs);
+        auto* layout = new QVBoxLayout(dialog);
+        auto* label = new QLabel(dialog);
+        label->setObjectName(QStringLiteral("Empty%1").arg(QString::fromLatin1(page)));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        label->setEnabled(false);
+        if (QLatin1String(page) == QLatin1String("Tasks")) label->setText(tr("No tasks."));
+        if (QLatin1String(page) == QLatin1String("Bookmarks")) label->setText(tr("No bookmarks."));
+        if (QLatin1String(page) == QLatin1String("Help"))
+            label->setText(tr("Press F1 for the program's help."));
+        layout->addWidget(label);
+        if (QLatin1String(page) == QLatin1String("Project")) projectsummary = label;
+        projecttabs->AddTab(page, dialog, 0, projecttabs->GetTabCount() == 0, -1);
+    }
+    projectdock->setWidget(projecttabs);
+    addDockWidget(Qt::LeftDockWidgetArea, projectdock);
+    RefreshProjectBar();
+
+    statusdock = new QDockWidget(tr("Web Site Status"), this);
+    statusdock->setObjectName(QStringLiteral("WebSiteTabs"));
+    statustabs = new CSiteStatusTabs(statusdock);
+    statusdock->setWidget(statustabs);
+    addDockWidget(Qt::BottomDockWidgetArea, statusdock);
+    // Sizes for a first run; a saved layout replaces them.
+    projectdock->setMinimumWidth(120);
+    statusdock->setMinimumHeight(120);
+    resizeDocks({projectdock}, {240}, Qt::Horizontal);
+    resizeDocks({statusdock}, {230}, Qt::Vertical);
+    connect(statustabs, &CSiteStatusTabs::siteSelected, this, &CMainFrame::SelectWebSite);
+    connect(statustabs, &CSiteStatusTabs::siteSettingsRequested, this, [this](WebSite*) {
+        if (app->project && app->project->IsRunning()) {
+            ShellMessageBox(this, tr("Can't Change Web Site Settings While Mapping."),
+                            QMessageBox::Warning);
+            return;
+        }
+        if (actions[Cmd::WebSiteSettings]->isEnabled()) actions[Cmd::WebSiteSettings]->trigger();
+    });
+}
+
+// The project tree, tasks and bookmarks pages are filled by their own
+// views; until then each page says plainly what it holds.
+void CMainFrame::RefreshProjectBar() {
+    if (!projectsummary) return;
+    Project* project = app->project;
+    if (!project) {
+        projectsummary->setText(tr("No project is open.\nCreate one with Quick Project or open "
+                                   "one from the File menu."));
+        return;
+    }
+    long sites = 0;
+    {
+        std::lock_guard guard(project->siteslock);
+        sites = project->websites.count;
+    }
+    projectsummary->setText(tr("%1\n%2 web site(s)")
+                                .arg(QString::fromUtf8(project->projectname.GetString()))
+                                .arg(sites));
+}
+
+// Every version of the menu bar carries the same core menus; a view adds
+// what acts on its document.
+void CMainFrame::BuildMenus() {
+    if (menukind == activeview) return;
+    menukind = activeview;
+    bool withView = activeview != kViewNone;
+    bool browser = activeview == kViewBrowser;
+    QMenuBar* bar = menuBar();
+    bar->clear();
+
+    QMenu* file = bar->addMenu(tr("&File"));
+    file->addAction(actions[Cmd::QuickProject]);
+    QMenu* newmenu = file->addMenu(tr("&New"));
+    newmenu->addAction(actions[Cmd::NewProject]);
+    newmenu->addAction(actions[Cmd::NewWebSite]);
+    QMenu* openmenu = file->addMenu(tr("&Open"));
+    openmenu->addAction(actions[Cmd::OpenProject]);
+    openmenu->addAction(actions[Cmd::OpenTemplate]);
+    if (withView) file->addAction(actions[Cmd::Close]);
+    file->addSeparator();
+    file->addAction(actions[Cmd::SaveProject]);
+    file->addAction(actions[Cmd::SaveProjectAs]);
+    file->addAction(actions[Cmd::SaveTemplate]);
+    file->addAction(actions[Cmd::SaveAll]);
+    if (browser) file->addAction(actions[Cmd::SaveAs]);
+    if (withView) {
+        file->addSeparator();
+        file->addAction(actions[Cmd::Print]);
+        file->addAction(actions[Cmd::PrintSetup]);
+    }
+    file->addSeparator();
+    recentmenu = file->addMenu(tr("Recent &Projects"));
+    for (int i = 0; i < CSpiderApp::kRecentCount; ++i)
+        recentmenu->addAction(actions[Cmd::Recent1 + i]);
+    file->addSeparator();
+    file->addAction(actions[Cmd::Exit]);
+
+    QMenu* edit = bar->addMenu(tr("&Edit"));
+    if (withView) edit->addAction(actions[Cmd::Undo]);
+    edit->addAction(actions[Cmd::Cut]);
+    edit->addAction(actions[Cmd::Copy]);
+    edit->addAction(actions[Cmd::Paste]);
+    if (browser) edit->addAction(actions[Cmd::SelectAll]);
+
+    QMenu* view = bar->addMenu(tr("&View"));
+    for (int id : {Cmd::ToolBar, Cmd::WebSiteBar, Cmd::AddressBar, Cmd::BrowserBar,
+                   Cmd::ProjectTabs, Cmd::WebSiteTabs, Cmd::StatusBar})
+        view->addAction(actions[id]);
+    view->addSeparator();
+    for (int id :
+         {Cmd::BrowserView, Cmd::ExplorerView, Cmd::LinksView, Cmd::TextView, Cmd::BinaryView})
+        view->addAction(actions[id]);
+    view->addSeparator();
+    for (int id : {Cmd::Back, Cmd::Forward, Cmd::Stop, Cmd::Refresh})
+        view->addAction(actions[id]);
+
+    QMenu* project = bar->addMenu(tr("&Project"));
+    project->addAction(actions[Cmd::ProjectSettings]);
+    project->addAction(actions[Cmd::WebSites]);
+    project->addAction(actions[Cmd::FileTypes]);
+    project->addAction(actions[Cmd::Summary]);
+    project->addSeparator();
+    project->addAction(actions[Cmd::Start]);
+    project->addAction(actions[Cmd::Pause]);
+    project->addAction(actions[Cmd::Restart]);
+    project->addAction(actions[Cmd::Reprocess]);
+    project->addSeparator();
+    sitemenu = project->addMenu(tr("Web &Site"));
+    for (int id :
+         {Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes, Cmd::Keywords, Cmd::ScriptSettings,
+          Cmd::LogFileSettings, Cmd::DefaultFilesSettings, Cmd::SiteFileTypes}) {
+        sitemenu->addAction(actions[id]);
+    }
+    sitemenu->addSeparator();
+    for (int id : {Cmd::ScriptFile, Cmd::ToDoFile, Cmd::LogFile})
+        sitemenu->addAction(actions[id]);
+    if (statustabs) statustabs->SetSiteMenu(sitemenu);
+    project->addAction(actions[Cmd::AddBookmark]);
+    project->addSeparator();
+    project->addAction(actions[Cmd::ProjectDirectory]);
+    project->addAction(actions[Cmd::DownloadDirectory]);
+
+    QMenu* tools = bar->addMenu(tr("&Tools"));
+    for (int i = 0; i < 4; ++i)
+        tools->addAction(actions[Cmd::HttpTool1 + i]);
+    tools->addAction(actions[Cmd::StatusCodes]);
+    tools->addSeparator();
+    tools->addAction(actions[Cmd::FindInProject]);
+    tools->addAction(actions[Cmd::ExportPages]);
+    tools->addAction(actions[Cmd::ExportLinks]);
+    if (browser) {
+        tools->addSeparator();
+        tools->addAction(actions[Cmd::UseInternalServer]);
+        tools->addAction(actions[Cmd::InternetOptions]);
+    }
+
+    if (withView) {
+        QMenu* window = bar->addMenu(tr("&Window"));
+        for (int id :
+             {Cmd::NewWindow, Cmd::Close, Cmd::CloseAll, Cmd::NextWindow, Cmd::PreviousWindow,
+              Cmd::Cascade, Cmd::TileHorizontally, Cmd::TileVertically})
+            window->addAction(actions[id]);
+    }
+
+    QMenu* help = bar->addMenu(tr("&Help"));
+    help->addAction(actions[Cmd::Help]);
+    help->addAction(actions[Cmd::MakerWebSite]);
+    QAction* whatsThis = QWhatsThis::createAction(help);
+    whatsThis->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    help->addAction(whatsThis);
+    help->addSeparator();
+    help->addAction(actions[Cmd::About]);
+    for (QMenu* menu : bar->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands, Qt::UniqueConnection);
+}
+
+void CMainFrame::UpdateCommands() {
+    Project* project = app->project;
+    bool running = project && project->IsRunning();
+    bool hasSites = false;
+    bool anyLoaded = false;
+    bool startable = false;
+    long siteCount = 0;
+    if (project) {
+        std::lock_guard guard(project->siteslock);
+        siteCount = project->websites.count;
+        hasSites = siteCount != 0;
+        for (Node* n = project->websites.head; n; n = n->next) {
+            auto* site = static_cast<WebSite*>(n);
+            if (site->loaded) anyLoaded = true;
+            long state = site->state;
+            if (state == kStateIdle || state == kStateStarting || state == kStatePaused ||
+                state == kStateSessionDone || state == kStateError)
+                startable = true;
+        }
+    }
+    bool textModified = false;
+    for (QMdiSubWindow* window : mdi->subWindowList()) {
+        auto* view = qobject_cast<CChildView*>(window->widget());
+        if (view && view->Kind() == kViewText && view->IsModified()) textModified = true;
+    }
+    auto set = [this](int id, bool enabled) {
+        if (QAction* action = actions.value(id)) action->setEnabled(enabled);
+    };
+    auto check = [this](int id, bool checked) {
+        if (QAction* action = actions.value(id)) action->setChecked(checked);
+    };
+
+    set(Cmd::QuickProject, !running);
+    set(Cmd::NewProject, !running);
+    set(Cmd::NewWebSite, project && !running);
+    set(Cmd::OpenProject, !running);
+    set(Cmd::OpenTemplate, !running);
+    for (int i = 0; i < CSpiderApp::kRecentCount; ++i) {
+        QAction* recent = actions[Cmd::Recent1 + i];
+        QString path = app->RecentProject(i);
+        recent->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
+        recent->setVisible(!path.isEmpty());
+        recent->setEnabled(true);
+    }
+    set(Cmd::SaveProject, project && !running && app->modified);
+    set(Cmd::SaveProjectAs, project && !running);
+    set(Cmd::SaveTemplate, project && !running && siteCount == 1);
+    set(Cmd::SaveAll, project && !running && (app->modified || textModified));
+    set(Cmd::ProjectSettings, project && !running);
+    set(Cmd::WebSites, project && !running);
+    set(Cmd::ProjectDirectory, project != nullptr);
+    set(Cmd::DownloadDirectory, project != nullptr);
+    set(Cmd::Exit, true);
+
+    set(Cmd::Start, project && paused && startable);
+    set(Cmd::Pause, !paused);
+    set(Cmd::Restart, project && paused);
+    set(Cmd::Reprocess, project && hasSites && !running && anyLoaded);
+
+    const int viewIds[] = {Cmd::BrowserView, Cmd::ExplorerView, Cmd::LinksView, Cmd::TextView,
+                           Cmd::BinaryView};
+    for (int kind = kViewBrowser; kind <= kViewBinary; ++kind) {
+        set(viewIds[kind - 1], project && HasView(kind));
+        check(viewIds[kind - 1], activeview == kind);
+    }
+
+    check(Cmd::WebSiteBar, !sitebar->isHidden());
+    check(Cmd::AddressBar, !addressbar->isHidden());
+    check(Cmd::BrowserBar, !browserbar->isHidden());
+    check(Cmd::ProjectTabs, !projectdock->isHidden());
+    check(Cmd::WebSiteTabs, !statusdock->isHidden());
+    check(Cmd::ToolBar, !mainbar->isHidden());
+    check(Cmd::StatusBar, !statusBar()->isHidden());
+
+    bool browser = activeview == kViewBrowser;
+    for (int id : {Cmd::Back, Cmd::Forward, Cmd::Refresh})
+        set(id, browser);
+    set(Cmd::Stop, false);
+
+    set(Cmd::Go, !address->currentText().trimmed().isEmpty());
+    set(Cmd::AddWebSite, project && !running);
+    set(Cmd::AddBookmark, project != nullptr);
+    // Favorites belong to a desktop browser this program does not manage.
+    set(Cmd::AddToFavorites, false);
+    set(Cmd::OrganizeFavorites, false);
+
+    // The dialogs and views these open are not part of the program yet; a
+    // command stays off rather than open something half made.
+    for (int id : {Cmd::FileTypes,
+                   Cmd::Summary,
+                   Cmd::WebSiteSettings,
+                   Cmd::Includes,
+                   Cmd::Excludes,
+                   Cmd::Keywords,
+                   Cmd::ScriptSettings,
+                   Cmd::LogFileSettings,
+                   Cmd::DefaultFilesSettings,
+                   Cmd::SiteFileTypes,
+                   Cmd::ScriptFile,
+                   Cmd::ToDoFile,
+                   Cmd::LogFile,
+                   Cmd::StatusCodes,
+                   Cmd::FindInProject,
+                   Cmd::FindInFile,
+                   Cmd::ExportPages,
+                   Cmd::ExportLinks,
+                   Cmd::Print,
+                   Cmd::PrintSetup,
+                   Cmd::Undo,
+                   Cmd::Cut,
+                   Cmd::Copy,
+                   Cmd::Paste,
+                   Cmd::SelectAll,
+                   Cmd::SaveAs,
+                   Cmd::InternetOptions,
+                   Cmd::LargeIcons,
+                   Cmd::SmallIcons,
+                   Cmd::ListIcons,
+                   Cmd::Details})
+        set(id, false);
+    for (int i = 0; i < 4; ++i)
+        set(Cmd::HttpTool1 + i, false);
+    for (int id = Cmd::ReportFirst; id <= Cmd::ReportLast; ++id)
+        set(id, false);
+
+    check(Cmd::UseInternalServer, app->settings.UseInternalServer);
+    bool hasWindows = !mdi->subWindowList().isEmpty();
+    set(Cmd::CloseAll, hasWindows);
+    set(Cmd::Close, hasWindows);
+    set(Cmd::NewWindow, hasWindows);
+    set(Cmd::NextWindow, hasWindows);
+    set(Cmd::PreviousWindow, hasWindows);
+    set(Cmd::Cascade, hasWindows);
+    set(Cmd::TileHorizontally, hasWindows);
+    set(Cmd::TileVertically, hasWindows);
+}
+
+void CMainFrame::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != viewtimer) {
+        QMainWindow::timerEvent(event);
+        return;
+    }
+    ActiveViewChanged(mdi->activeSubWindow());
+}
+
+void CMainFrame::ActiveViewChanged(QMdiSubWindow* window) {
+    auto* view = window ? qobject_cast<CChildView*>(window->widget()) : nullptr;
+    activeview = view ? view->Kind() : kViewNone;
+    BuildMenus();
+    RefreshTitle();
+}
+
+void CMainFrame::RefreshTitle() {
+    QMdiSubWindow* window = mdi->activeSubWindow();
+    QString title = QStringLiteral("Linkmoor Spider");
+    if (window && !window->windowTitle().isEmpty()) title += " - " + window->windowTitle();
+    setWindowTitle(title);
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        RefreshAll(nullptr);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// ---- Views ----
+
+CChildView* CMainFrame::OpenView(int kind, const QString& where, bool newWindow) {
+    auto factory = Factories().find(kind);
+    if (factory == Factories().end()) return nullptr;
+    QMdiSubWindow* previous = mdi->activeSubWindow();
+    if (!newWindow) {
+        QMdiSubWindow* found = nullptr;
+        QMdiSubWindow* unchanged = nullptr;
+        for (QMdiSubWindow* window : mdi->subWindowList()) {
+            auto* view = qobject_cast<CChildView*>(window->widget());
+            if (!view || view->Kind() != kind) continue;
+            if (!where.isEmpty() && view->Address().compare(where, Qt::CaseInsensitive) == 0) {
+                found = window;
+                break;
+            }
+            if (!unchanged && !view->IsModified()) unchanged = window;
+        }
+        if (!found) found = unchanged;
+        if (found) {
+            mdi->setActiveSubWindow(found);
+            auto* view = static_cast<CChildView*>(found->widget());
+            view->Navigate(where);
+            return view;
+        }
+    }
+    CChildView* view = factory.value()(this);
+    if (!view) return nullptr;
+    QMdiSubWindow* window = mdi->addSubWindow(view);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    view->Navigate(where);
+    if (previous && previous->isMaximized())
+        window->showMaximized();
+    else
+        window->show();
+    mdi->setActiveSubWindow(window);
+    return view;
+}
+
+void CMainFrame::DispatchViewNotice(int code, WebSite* site, bool explorerAndLinksOnly) {
+    for (QMdiSubWindow* window : mdi->subWindowList()) {
+        auto* view = qobject_cast<CChildView*>(window->widget());
+        if (!view) continue;
+        if (explorerAndLinksOnly && view->Kind() != kViewExplorer && view->Kind() != kViewLinks)
+            continue;
+        view->ViewNotice(code, site);
+    }
+}
+
+void CMainFrame::ClearViews() {
+    for (QMdiSubWindow* window : mdi->subWindowList()) {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->close();
+    }
+    websitebox->blockSignals(true);
+    websitebox->clear();
+    websitebox->blockSignals(false);
+    address->clear();
+    statustabs->SetProject(app->project);
+    statustabs->SetSelectedSite(nullptr);
+    statustabs->ViewNotice(1, nullptr);
+    RefreshProjectBar();
+    UpdateStatus();
+    OpenView(app->settings.DefaultView, QString(), false);
+}
+
+void CMainFrame::RefillWebSiteBar() {
+    WebSite* selected = SelectedWebSite();
+    websitebox->blockSignals(true);
+    websitebox->clear();
+    if (Project* project = app->project) {
+        std::lock_guard guard(project->siteslock);
+        for (Node* n = project->websites.head; n; n = n->next) {
+            auto* site = static_cast<WebSite*>(n);
+            websitebox->addItem(QString::fromUtf8(site->GetName()),
+                                QVariant::fromValue(static_cast<void*>(site)));
+        }
+    }
+    int index =
+        selected ? websitebox->findData(QVariant::fromValue(static_cast<void*>(selected))) : -1;
+    websitebox->setCurrentIndex(index >= 0 ? index : (websitebox->count() ? 0 : -1));
+    websitebox->blockSignals(false);
+}
+
+WebSite* CMainFrame::SelectedWebSite() const {
+    if (!app->project || websitebox->currentIndex() < 0) return nullptr;
+    auto* site = static_cast<WebSite*>(websitebox->currentData().value<void*>());
+    // The box may still name a site the project no longer has.
+    std::lock_guard guard(app->project->siteslock);
+    for (Node* n = app->project->websites.head; n; n = n->next)
+        if (n == site) return site;
+    return nullptr;
+}
+
+void CMainFrame::SelectWebSite(WebSite* site) {
+    int index = websitebox->findData(QVariant::fromValue(static_cast<void*>(site)));
+    if (index >= 0) websitebox->setCurrentIndex(index);
+}
+
+void CMainFrame::RefreshAll(WebSite* site) {
+    RefillWebSiteBar();
+    if (site) SelectWebSite(site);
+    statustabs->SetProject(app->project);
+    statustabs->SetSelectedSite(SelectedWebSite());
+    statustabs->ViewNotice(2, site);
+    DispatchViewNotice(2, site, false);
+    RefreshProjectBar();
+    UpdateStatus();
+    UpdateCommands();
+}
+
+void CMainFrame::SiteUpdate(WebSite* site) {
+    DispatchViewNotice(3, site, true);
+    statustabs->ViewNotice(3, site);
+    UpdateStatus();
+}
+
+void CMainFrame::UpdateStatus() {
+    statusbar->UpdateStatus(app->project, loading);
+}
+
+void CMainFrame::SetMessage(const QString& text) {
+    statusbar->SetMessage(text);
+}
+
+void CMainFrame::ShowProjectPage() {
+    if (projecttabs) projecttabs->SetCurrentTab(1);
+}
+
+// ---- Project life cycle ----
+
+namespace {
+
+const char* const kProjectFilter =
+    "Linkmoor Spider Project Files (*.lmp);;Linkmoor Explorer Project Files (*.lme);;"
+    "Linkmoor Links Project Files (*.lml);;Linkmoor Search Project Files (*.lms)";
+const char* const kTemplateFilter = "Linkmoor Template Files (*.lmt)";
+
+// The extension from the last "." on, in lower case; empty without one.
+QString LowerExtension(const QString& path) {
+    QString name = QFileInfo(path).fileName();
+    qsizetype dot = name.lastIndexOf('.');
+    return dot < 0 ? QString() : name.mid(dot).toLower();
+}
+
+} // namespace
+
+DialogContext CMainFrame::Context() {
+    DialogContext context;
+    context.globaltypes = &app->globaltypes;
+    context.projectdir = &app->projectdir;
+    context.clearviews = [this] { ClearViews(); };
+    context.refreshall = [this] { RefreshAll(nullptr); };
+    return context;
+}
+
+bool CMainFrame::SaveQuery() {
+    if (!app->modified) return true;
+    auto answer = ShellMessageBox(
+        this, tr("The current project has changed.\nWould you like to save the changes?"),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) return false;
+    if (answer == QMessageBox::Yes) SaveProjectNow();
+    return true;
+}
+
+bool CMainFrame::OpenProjectFile(const QString& path) {
+    ClearViews();
+    app->DeleteProject();
+    auto* project = new Project();
+    project->observer = observer.get();
+    app->project = project;
+    projectpath = path;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    loading = true;
+    UpdateStatus();
+    bool ok = LoadProject(*project, path.toUtf8().constData());
+    if (ok) {
+        loading = false;
+        loaded = true;
+        app->AddToRecentProjects(path);
+        RefreshTitle();
+        WebSite* first = nullptr;
+        {
+            std::lock_guard guard(project->siteslock);
+            first = static_cast<WebSite*>(project->websites.head);
+        }
+        RefreshAll(first);
+        app->modified = false;
+        if (project->autostart) OnStart();
+        ShowProjectPage();
+    } else {
+        QGuiApplication::restoreOverrideCursor();
+        ShellMessageBox(this, tr("Could Not Open Project %1").arg(path), QMessageBox::Critical,
+                        QMessageBox::Ok, tr("Linkmoor Error"));
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        app->DeleteProject();
+        projectpath.clear();
+        loading = false;
+        RefreshAll(nullptr);
+    }
+    QGuiApplication::restoreOverrideCursor();
+    emit projectChanged();
+    UpdateCommands();
+    return ok;
+}
+
+void CMainFrame::OnOpenProject() {
+    if (!SaveQuery()) return;
+    mdi->closeAllSubWindows();
+    QString path = ShellChooseFile(this, FileChoice::Open, tr("Open Linkmoor Project"),
+                                   projectpath.isEmpty() ? app->projectdir : projectpath,
+                                   tr(kProjectFilter), QStringLiteral("lmp"));
+    if (!path.isEmpty()) OpenProjectFile(path);
+}
+
+void CMainFrame::OnOpenRecent(int index) {
+    if (app->project && app->project->IsRunning()) {
+        ShellMessageBox(this, tr("Can't open file while mapping."), QMessageBox::Warning);
+        return;
+    }
+    QString path = app->RecentProject(index);
+    if (path.isEmpty() || !SaveQuery()) return;
+    mdi->closeAllSubWindows();
+    OpenProjectFile(path);
+}
+
+void CMainFrame::OnOpenTemplate() {
+    if (!SaveQuery()) return;
+    QString path =
+        ShellChooseFile(this, FileChoice::Open, tr("Open Linkmoor Template"),
+                        app->projectdir + "/Templates", tr(kTemplateFilter), QStringLiteral("lmt"));
+    if (path.isEmpty()) return;
+    app->DeleteProject();
+    ClearViews();
+    auto* project = new Project();
+    project->observer = observer.get();
+    app->project = project;
+    loading = true;
+    UpdateStatus();
+    bool ok = LoadProject(*project, path.toUtf8().constData());
+    loading = false;
+    if (!ok) {
+        ShellMessageBox(this, tr("Could not open Project Template"), QMessageBox::Critical,
+                        QMessageBox::Ok, tr("Linkmoor Error"));
+        app->DeleteProject();
+        RefreshAll(nullptr);
+        emit projectChanged();
+        return;
+    }
+    WebSite* templ = project->FindWebSite(WebSite::kTemplateName, true);
+    if (!templ) {
+        ShellMessageBox(this, tr("Invalid Web Site Template"), QMessageBox::Warning);
+        app->DeleteProject();
+        RefreshAll(nullptr);
+        emit projectChanged();
+        return;
+    }
+    QString name = QString::fromUtf8(project->projectname.GetString());
+    QString folder = app->projectdir + "/" + name;
+    project->projectdir = folder.toUtf8().constData();
+    project->localpath = folder.toUtf8().constData();
+    QDir().mkpath(folder);
+    projectpath = folder + "/" + name + ".lmp";
+    loaded = true;
+
+    CWebSiteDlg dialog(Context(), templ, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        app->DeleteProject();
+        projectpath.clear();
+        RefreshAll(nullptr);
+        emit projectChanged();
+        return;
+    }
+    {
+        std::lock_guard guard(project->siteslock);
+        project->websites.RemoveNode(templ, 0);
+    }
+    templ->serverasroot = dialog.serverasroot;
+    dialog.ApplyTo(templ);
+    templ->SetURL(dialog.url.toUtf8().constData());
+    project->AddWebSite(templ);
+    RefreshAll(templ);
+    ShowProjectPage();
+    app->modified = true;
+    emit projectChanged();
+}
+
+bool CMainFrame::SaveProjectNow() {
+    if (!app->project) return false;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QDir().mkpath(QFileInfo(projectpath).absolutePath());
+    bool ok =
+        !projectpath.isEmpty() && SaveProject(*app->project, projectpath.toUtf8().constData());
+    QGuiApplication::restoreOverrideCursor();
+    // A failed save keeps the flag, so closing still asks and nothing is lost.
+    if (ok) app->modified = false;
+    SetMessage(ok ? tr("Save Complete!") : tr("Save Failed!"));
+    UpdateCommands();
+    return ok;
+}
+
+void CMainFrame::OnSaveProject() {
+    SaveProjectNow();
+}
+
+void CMainFrame::OnSaveProjectAs() {
+    if (!app->project) return;
+    QString path = ShellChooseFile(this, FileChoice::Save, tr("Save Linkmoor Project"), projectpath,
+                                   tr(kProjectFilter), QStringLiteral("lmp"));
+    if (path.isEmpty()) return;
+    if (LowerExtension(path) != QLatin1String(".lmp")) {
+        ShellMessageBox(this, tr("Project filename must end in %1").arg(QStringLiteral(".lmp")),
+                        QMessageBox::Warning);
+        return;
+    }
+    projectpath = path;
+    qsizetype slash = path.lastIndexOf('/');
+    QString folder = slash < 0 ? QString() : path.left(slash);
+    QString name = path.mid(slash + 1);
+    name = name.left(name.indexOf(QLatin1String(".lmp"), 0, Qt::CaseInsensitive));
+    app->project->projectdir = folder.toUtf8().constData();
+    app->project->projectname = name.toUtf8().constData();
+    app->AddToRecentProjects(path);
+    RefreshTitle();
+    SaveProjectNow();
+    ClearViews();
+    RefreshAll(nullptr);
+}
+
+void CMainFrame::OnSaveTemplate() {
+    if (!app->project) return;
+    QString templates = app->projectdir + "/Templates";
+    QString relative = projectpath;
+    if (relative.startsWith(app->projectdir + "/"))
+        relative = relative.mid(app->projectdir.size() + 1);
+    relative.replace(QLatin1String(".lmp"), QLatin1String(".lmt"), Qt::CaseInsensitive);
+    QDir().mkpath(templates);
+    QString path =
+        ShellChooseFile(this, FileChoice::Save, tr("Save Linkmoor Template"),
+                        templates + "/" + relative, tr(kTemplateFilter), QStringLiteral("lmt"));
+    if (path.isEmpty()) return;
+    if (LowerExtension(path) != QLatin1String(".lmt")) {
+        ShellMessageBox(this, tr("Project filename must end in .lmt"), QMessageBox::Warning);
+        return;
+    }
+    bool ok = SaveProject(*app->project, path.toUtf8().constData());
+    ShellMessageBox(this, ok ? tr("Save Complete!") : tr("Save Failed!"),
+                    ok ? QMessageBox::Warning : QMessageBox::Critical);
+}
+
+void CMainFrame::OnSaveAll() {
+    if (app->modified) SaveProjectNow();
+}
+
+void CMainFrame::OnQuickProject() {
+    if (!SaveQuery()) return;
+    ClearViews();
+    app->DeleteProject();
+    projectpath.clear();
+    emit projectChanged();
+
+    CQuickProjectDlg dialog(Context(), this);
+    if (dialog.exec() != QDialog::Accepted) {
+        UpdateCommands();
+        return;
+    }
+    auto* project = new Project();
+    project->observer = observer.get();
+    app->project = project;
+    loaded = true;
+    QString folder = app->projectdir + "/" + dialog.name;
+    project->projectdir = folder.toUtf8().constData();
+    project->localpath = folder.toUtf8().constData();
+    project->projectname = dialog.name.toUtf8().constData();
+    QDir().mkpath(folder);
+    projectpath = folder + "/" + dialog.name + ".lmp";
+    app->AddToRecentProjects(projectpath);
+
+    auto* site = new WebSite(project, dialog.url.toUtf8().constData(), dialog.serverasroot);
+    site->globalfiletypes = &app->globaltypes;
+    site->settings.maxlinklevel = dialog.maxlinklevel;
+    site->settings.downloadfiles = dialog.download;
+    site->settings.localizefiles = dialog.localize;
+    site->settings.autowebsites = dialog.autowebsites;
+    site->settings.downloadexternalimages = dialog.downloadexternalimages;
+    site->settings.checkexternallinks = dialog.checkexternallinks;
+    project->AddWebSite(site);
+
+    RefreshTitle();
+    if (dialog.runnow) {
+        paused = false;
+        project->Start();
+        if (project->IsIdle()) paused = true;
+    }
+    RefreshAll(site);
+    app->modified = true;
+    ShowProjectPage();
+    emit projectChanged();
+}
+
+void CMainFrame::OnNewProject() {
+    if (!SaveQuery()) return;
+    ClearViews();
+    app->DeleteProject();
+    projectpath.clear();
+    emit projectChanged();
+
+    CNewProjectDlg dialog(Context(), nullptr, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        UpdateCommands();
+        return;
+    }
+    Project* project = dialog.TakeProject();
+    if (!project) return;
+    project->observer = observer.get();
+    app->project = project;
+    loaded = true;
+    projectpath = QString::fromUtf8(project->projectdir.GetString()) + "/" +
+                  QString::fromUtf8(project->projectname.GetString()) + ".lmp";
+    app->AddToRecentProjects(projectpath);
+    RefreshTitle();
+    if (dialog.startimmediately) {
+        paused = false;
+        project->Start();
+        if (project->IsIdle()) paused = true;
+    }
+    WebSite* first = nullptr;
+    {
+        std::lock_guard guard(project->siteslock);
+        first = static_cast<WebSite*>(project->websites.head);
+    }
+    RefreshAll(first);
+    app->modified = true;
+    ShowProjectPage();
+    emit projectChanged();
+}
+
+void CMainFrame::OnProjectSettings() {
+    Project* project = app->project;
+    if (!project) return;
+    CNewProjectDlg dialog(Context(), project, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        // Sites may have been removed or edited before Cancel; nothing may
+        // keep showing one that is gone.
+        ClearViews();
+        RefreshAll(nullptr);
+        return;
+    }
+    projectpath = QString::fromUtf8(project->projectdir.GetString()) + "/" +
+                  QString::fromUtf8(project->projectname.GetString()) + ".lmp";
+    app->AddToRecentProjects(projectpath);
+    RefreshTitle();
+    app->modified = true;
+    RefreshAll(nullptr);
+}
+
+void CMainFrame::OnWebSites() {
+    if (!app->project) return;
+    CWebSitesDlg dialog(Context(), app->project, this);
+    bool accepted = dialog.exec() == QDialog::Accepted;
+    if (!accepted) {
+        ClearViews();
+        RefreshAll(nullptr);
+        return;
+    }
+    RefreshAll(nullptr);
+    app->modified = true;
+}
+
+WebSite* CMainFrame::AddSiteToProject(const QString& url, bool serverasroot) {
+    Project* project = app->project;
+    if (!project) return nullptr;
+    WebSite* site = nullptr;
+    QString root;
+    switch (AddNewSite(project, url, serverasroot, &app->globaltypes, &site, root)) {
+    case NewSiteResult::InvalidUrl:
+        ShellMessageBox(this, tr("Invalid Web Site URL %1.").arg(url), QMessageBox::Warning);
+        return nullptr;
+    case NewSiteResult::Duplicate:
+        ShellMessageBox(this, tr("Web Site %1 Already Exists In Project.").arg(root),
+                        QMessageBox::Warning);
+        return nullptr;
+    case NewSiteResult::Added:
+        break;
+    }
+    RefreshAll(site);
+    return site;
+}
+
+void CMainFrame::OnNewWebSite() {
+    if (!app->project) return;
+    CWebSiteDlg dialog(Context(), nullptr, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (WebSite* site = AddSiteToProject(dialog.url, dialog.serverasroot)) {
+        dialog.ApplyTo(site);
+        app->modified = true;
+    }
+    UpdateCommands();
+}
+
+void CMainFrame::OnAddWebSiteFromAddress() {
+    if (!app->project) return;
+    CWebSiteDlg dialog(Context(), nullptr, this, address->currentText().trimmed());
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (WebSite* site = AddSiteToProject(dialog.url, dialog.serverasroot)) {
+        dialog.ApplyTo(site);
+        app->modified = true;
+    }
+    UpdateCommands();
+}
+
+void CMainFrame::OnAddBookmark() {
+    Project* project = app->project;
+    QString typed = address->currentText().trimmed();
+    if (!project || typed.isEmpty()) return;
+    QByteArray name = typed.toUtf8();
+    if (project->bookmarks.FindNode(name.constData(), true, 0)) {
+        ShellMessageBox(this, tr("%1 Bookmark Alraedy Exists.").arg(typed), QMessageBox::Warning);
+        return;
+    }
+    project->bookmarks.AddTail(new Bookmark(name.constData()));
+    app->modified = true;
+    RefreshProjectBar();
+    UpdateCommands();
+}
+
+void CMainFrame::OnGo() {
+    QString typed = address->currentText().trimmed();
+    if (typed.isEmpty()) return;
+    int kind = kViewBrowser;
+    int index = address->findText(typed, Qt::MatchExactly);
+    if (index >= 0 && address->itemData(index).isValid())
+        kind = address->itemData(index).toInt();
+    else
+        address->insertItem(0, typed, kViewBrowser);
+    OpenView(kind, typed, false);
+}
+
+// ---- Mapping ----
+
+void CMainFrame::WaitFor(Wait mode) {
+    CWaitDialog wait(
+        mode == Wait::Starting ? CWaitDialog::Starting : CWaitDialog::Pausing,
+        [this] { return app->project; }, this);
+    wait.exec();
+}
+
+void CMainFrame::OnStart() {
+    Project* project = app->project;
+    if (!project) return;
+    {
+        std::lock_guard guard(project->siteslock);
+        if (project->websites.count == 0) return;
+    }
+    if (project->autoreset && project->AllInState(false, kComplete)) project->ResetAll(true);
+    app->modified = true;
+    project->Resume();
+    if (project->IsRunning()) {
+        paused = false;
+        WaitFor(Wait::Starting);
+        RefreshAll(nullptr);
+    }
+    UpdateCommands();
+}
+
+void CMainFrame::PauseProject(bool showWait) {
+    Project* project = app->project;
+    if (!project) return;
+    {
+        std::lock_guard guard(project->siteslock);
+        if (project->websites.count == 0) return;
+    }
+    paused = true;
+    project->PauseAll();
+    if (showWait) WaitFor(Wait::Pausing);
+    RefreshAll(nullptr);
+}
+
+void CMainFrame::OnPause() {
+    PauseProject(true);
+    UpdateCommands();
+}
+
+void CMainFrame::OnRestart() {
+    Project* project = app->project;
+    if (!project) return;
+    CRestartDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted || !SaveQuery()) return;
+    ClearViews();
+    paused = false;
+    project->ResetAll(dialog.resetall);
+    project->Start();
+    if (project->IsIdle())
+        paused = true;
+    else
+        WaitFor(Wait::Starting);
+    RefreshAll(nullptr);
+    app->modified = true;
+    UpdateCommands();
+}
+
+void CMainFrame::OnReprocess() {
+    Project* project = app->project;
+    if (!project) return;
+    {
+        std::lock_guard guard(project->siteslock);
+        for (Node* n = project->websites.head; n; n = n->next)
+            static_cast<WebSite*>(n)->ReprocessErrors();
+    }
+    OnStart();
+}
+
+void CMainFrame::OnSiteEvent(int code, WebSite* site) {
+    if (!app->project) return;
+    switch (code) {
+    case 4:
+    case 8:
+        AfterStateChange(site);
+        break;
+    case 9:
+        if (!app->project->quietmode) SiteUpdate(site);
+        break;
+    case 10:
+        UpdateStatus();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::AfterStateChange(WebSite* site) {
+    Project* project = app->project;
+    long running = project->ManageThreads(!paused);
+    if (running == 0 && !closing) {
+        InetFile::GetDateString(project->enddate);
+        if (project->AllInState(false, kFinished)) {
+            if (project->autosavedone) SaveProjectNow();
+            // Shown once the worker that reported has been answered, so it is
+            // not held while the user reads.
+            if (project->autoquit) {
+                quitting = true;
+                QTimer::singleShot(0, this, [this] { close(); });
+            } else {
+                QTimer::singleShot(0, this, [this] {
+                    ShellMessageBox(this, tr("Done!"), QMessageBox::Information);
+                });
+            }
+        } else if (project->autosavepaused) {
+            SaveProjectNow();
+        }
+        paused = true;
+        QTimer::singleShot(0, this, [this] { emit crawlEnded(); });
+    }
+    RefreshAll(site);
+    if (site && site->state == kStateSiteDone && site->settings.unloadwhendone)
+        DispatchViewNotice(1, site, true);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    Project* project = app->project;
+    if (project && project->IsRunning()) {
+        closing = true;
+        PauseProject(false);
+    }
+    if (app->modified) {
+        auto answer = ShellMessageBox(
+            this, tr("The current project has changed.\nWould you like to save the changes?"),
+            QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel) {
+            closing = false;
+            quitting = false;
+            event->ignore();
+            return;
+        }
+        if (answer == QMessageBox::Yes) SaveProjectNow();
+    }
+    QSettings settings = Settings();
+    settings.setValue(QStringLiteral("Settings/State"), saveState());
+    settings.setValue(QStringLiteral("Settings/Geometry"), saveGeometry());
+    event->accept();
+    QCoreApplication::quit();
+}

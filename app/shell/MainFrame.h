@@ -1,0 +1,168 @@
+// CMainFrame: the one top-level window: views, bars, the project's life cycle and the crawl's
+// control.
+#pragma once
+
+#include "ConfigSettings.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class CSiteStatusTabs;
+class CSpiderApp;
+class CSpiderStatusBar;
+class ORVTabCtrl;
+class Project;
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class SiteFile;
+class WebSite;
+struct DialogContext;
+
+// What a child window of the frame shows; each view kind supplies one.
+class CChildView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CChildView(int kind, QWidget* parent = nullptr);
+    int Kind() const { return kind; }
+    // The address the view shows; its meaning is the view kind's own.
+    virtual void Navigate(const QString& address) = 0;
+    virtual QString Address() const = 0;
+    virtual bool IsModified() const { return false; }
+    // The frame's notices: 1 forget everything, 2 show (site or whole project), 3 site changed.
+    virtual void ViewNotice(int, WebSite*) {}
+
+private:
+    int kind;
+};
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    using ViewFactory = std::function<CChildView*(CMainFrame*)>;
+    // View kinds register themselves; a kind without a factory opens nothing.
+    static void RegisterView(int kind, ViewFactory factory);
+    static bool HasView(int kind);
+
+    explicit CMainFrame(CSpiderApp* app);
+    ~CMainFrame() override;
+
+    // ---- State ----
+    QString projectpath;
+    bool loaded = false;
+    bool loading = false;
+    bool paused = true;
+    int activeview = kViewNone;
+    bool bandflags[3] = {true, true, true};
+
+    // ---- Operations the rest of the program uses ----
+    CChildView* OpenView(int kind, const QString& address, bool newWindow);
+    void ClearViews();
+    void RefreshAll(WebSite* site);
+    void SiteUpdate(WebSite* site);
+    bool SaveQuery();
+    bool OpenProjectFile(const QString& path);
+    bool SaveProjectNow();
+    WebSite* AddSiteToProject(const QString& url, bool serverasroot);
+    void UpdateStatus();
+    void UpdateCommands();
+    WebSite* SelectedWebSite() const;
+    void SelectWebSite(WebSite* site);
+    void SetMessage(const QString& text);
+
+    QAction* Action(int id) const { return actions.value(id); }
+    QMdiArea* MdiArea() const { return mdi; }
+    CSiteStatusTabs* StatusTabs() const { return statustabs; }
+    CSpiderStatusBar* SpiderStatusBar() const { return statusbar; }
+    QComboBox* AddressBox() const { return address; }
+    QComboBox* WebSiteBox() const { return websitebox; }
+    DialogContext Context();
+
+    // A worker's report, handled on this window's thread.
+    void OnSiteEvent(int code, WebSite* site);
+
+    // Fires when a crawl has wholly ended (tests, screenshots).
+signals:
+    void crawlEnded();
+    void projectChanged();
+
+public slots:
+    void OnQuickProject();
+    void OnNewProject();
+    void OnNewWebSite();
+    void OnOpenProject();
+    void OnOpenTemplate();
+    void OnOpenRecent(int index);
+    void OnSaveProject();
+    void OnSaveProjectAs();
+    void OnSaveTemplate();
+    void OnSaveAll();
+    void OnProjectSettings();
+    void OnWebSites();
+    void OnStart();
+    void OnPause();
+    void OnRestart();
+    void OnReprocess();
+    void OnGo();
+    void OnAddWebSiteFromAddress();
+    void OnAddBookmark();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class Wait { Starting, Pausing };
+    void CreateActions();
+    void CreateBars();
+    void CreateDocks();
+    void BuildMenus();
+    void RefillWebSiteBar();
+    void RefreshTitle();
+    void WaitFor(Wait mode);
+    void StartProject(bool restart);
+    void PauseProject(bool showWait);
+    void AfterStateChange(WebSite* site);
+    void ShowProjectPage();
+    void ActiveViewChanged(QMdiSubWindow* window);
+    void DispatchViewNotice(int code, WebSite* site, bool explorerAndLinksOnly);
+    void RefreshProjectBar();
+    QAction* MakeAction(int id, const QString& text, const QString& prompt,
+                        std::function<void()> handler = {});
+    QToolButton* DropButton(QAction* action, QMenu* menu, bool wholeMenu);
+
+    CSpiderApp* app;
+    QMap<int, QAction*> actions;
+    QMdiArea* mdi = nullptr;
+    QToolBar* mainbar = nullptr;
+    QToolBar* sitebar = nullptr;
+    QToolBar* addressbar = nullptr;
+    QToolBar* browserbar = nullptr;
+    QComboBox* websitebox = nullptr;
+    QComboBox* address = nullptr;
+    QDockWidget* projectdock = nullptr;
+    QDockWidget* statusdock = nullptr;
+    ORVTabCtrl* projecttabs = nullptr;
+    QLabel* projectsummary = nullptr;
+    CSiteStatusTabs* statustabs = nullptr;
+    CSpiderStatusBar* statusbar = nullptr;
+    QMenu* recentmenu = nullptr;
+    QMenu* sitemenu = nullptr;
+    int menukind = -1;
+    int viewtimer = 0;
+    bool closing = false;
+    bool quitting = false;
+    std::unique_ptr<class FrameObserver> observer;
+
+    void timerEvent(QTimerEvent* event) override;
+};

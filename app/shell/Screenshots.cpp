@@ -1,0 +1,143 @@
+// linkmoor-screenshots: renders the main window, mapped over a served fixture site, and each
+// dialog into PNG files, so the program can be looked at without a display.
+#include "../../tests/server/TestServer.h"
+#include "MainFrame.h"
+#include "RestartDlg.h"
+#include "ShellMessage.h"
+#include "SpiderApp.h"
+#include "WaitDialog.h"
+#include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
+#include "app/persist/ProjectFile.h"
+#include "dialogs/NewProjectDlg.h"
+#include "dialogs/QuickProjectDlg.h"
+#include "dialogs/SiteScopeGroup.h"
+#include "dialogs/WebSiteDlg.h"
+#include "dialogs/WebSitesDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QString outdir;
+int failures = 0;
+
+void Save(QWidget* widget, const char* name) {
+    widget->show();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QString path = outdir + "/" + QString::fromLatin1(name) + ".png";
+    if (!widget->grab().save(path)) {
+        std::fprintf(stderr, "linkmoor-screenshots: could not write %s\n", qPrintable(path));
+        ++failures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: linkmoor-screenshots OUTPUT-FOLDER\n");
+        return 2;
+    }
+    // The user's own settings, file types and projects are never touched.
+    QTemporaryDir home(QDir::tempPath() + "/linkmoor-shots-XXXXXX");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication application(argc, argv);
+    outdir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(outdir);
+    SetMessageHook([](const QString&, QMessageBox::Icon, QMessageBox::StandardButtons buttons) {
+        return buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
+    });
+
+    TestServer server(LINKMOOR_TEST_SERVER,
+                      {"--root", LINKMOOR_FIXTURE_SITE, "--routes", LINKMOOR_FIXTURE_ROUTES});
+    if (!server.Ok()) {
+        std::fprintf(stderr, "linkmoor-screenshots: the fixture server did not start\n");
+        return 1;
+    }
+
+    CSpiderApp spider;
+    if (!spider.Startup({}, false)) return 1;
+    CMainFrame* frame = spider.Frame();
+    frame->resize(1360, 860);
+    Save(frame, "main-window-empty");
+
+    // Dialogs, filled in as a user would have them just before OK.
+    {
+        CQuickProjectDlg quick(frame->Context(), frame);
+        Save(&quick, "dialog-quick-project-empty");
+        quick.findChild<QLineEdit*>("projectName")->setText("Fixture");
+        quick.OnNameLeft();
+        quick.ScopeGroup()->ValidateURL(QString::fromStdString(server.Url("/sub/page.htm")), true);
+        Save(&quick, "dialog-quick-project");
+    }
+    {
+        CWebSiteDlg site(frame->Context(), nullptr, frame);
+        Save(&site, "dialog-add-web-site");
+    }
+    {
+        CNewProjectDlg project(frame->Context(), nullptr, frame);
+        Save(&project, "dialog-new-project");
+        project.reject();
+    }
+    {
+        CRestartDlg restart(frame);
+        Save(&restart, "dialog-restart");
+    }
+
+    QString folder = home.path() + "/Documents/Linkmoor/Fixture";
+    QDir().mkpath(folder);
+    {
+        Project project;
+        project.projectdir = folder.toUtf8().constData();
+        project.localpath = folder.toUtf8().constData();
+        project.projectname = "Fixture";
+        project.AddWebSite(new WebSite(&project, server.Url("/index.html").c_str(), true));
+        project.AddWebSite(new WebSite(&project, server.Url("/sub/page.htm").c_str(), false));
+        SaveProject(project, (folder + "/Fixture.lmp").toUtf8().constData());
+    }
+    frame->OpenProjectFile(folder + "/Fixture.lmp");
+    {
+        CWebSitesDlg sites(frame->Context(), spider.project, frame);
+        Save(&sites, "dialog-web-sites");
+    }
+    {
+        CNewProjectDlg settings(frame->Context(), spider.project, frame);
+        Save(&settings, "dialog-project-settings");
+        settings.reject();
+    }
+    frame->OnStart();
+    if (!WaitUntil([&] { return spider.project->IsIdle() && frame->paused; }, 60000))
+        std::fprintf(stderr, "linkmoor-screenshots: the crawl did not end in time\n");
+    frame->RefreshAll(nullptr);
+    Save(frame, "main-window-mapped");
+
+    spider.modified = false;
+    spider.Shutdown();
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,60 @@
+// ShellMessage: message boxes and file choosers, answered by a hook when tests install one.
+#include "ShellMessage.h"
+
+#include <QFileDialog>
+
+namespace {
+
+MessageHook& TheMessageHook() {
+    static MessageHook hook;
+    return hook;
+}
+
+FileHook& TheFileHook() {
+    static FileHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetMessageHook(MessageHook hook) {
+    TheMessageHook() = std::move(hook);
+}
+
+void SetFileHook(FileHook hook) {
+    TheFileHook() = std::move(hook);
+}
+
+QMessageBox::StandardButton ShellMessageBox(QWidget* parent, const QString& text,
+                                            QMessageBox::Icon icon,
+                                            QMessageBox::StandardButtons buttons,
+                                            const QString& title) {
+    if (TheMessageHook()) return TheMessageHook()(text, icon, buttons);
+    QMessageBox box(icon, title.isEmpty() ? QStringLiteral("Linkmoor Spider") : title, text,
+                    buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString ShellChooseFile(QWidget* parent, FileChoice kind, const QString& title,
+                        const QString& start, const QString& filter, const QString& defaultSuffix) {
+    if (TheFileHook()) return TheFileHook()(kind, title, start);
+    QFileDialog dialog(parent, title, start, filter);
+    switch (kind) {
+    case FileChoice::Open:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileChoice::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        break;
+    case FileChoice::Folder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    if (!defaultSuffix.isEmpty()) dialog.setDefaultSuffix(defaultSuffix);
+    if (kind != FileChoice::Folder && !start.isEmpty()) dialog.selectFile(start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().first();
+}

@@ -1,0 +1,38 @@
+// ShellMessage: the program's message boxes and file choosers, with a hook tests answer them
+// through.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Shows a modal message box titled "Linkmoor Spider" (or title) and returns
+// the button pressed. Every message of the program goes through here.
+QMessageBox::StandardButton ShellMessageBox(QWidget* parent, const QString& text,
+                                            QMessageBox::Icon icon,
+                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                            const QString& title = QString());
+
+// With a hook installed no box is shown: the hook gets the text, icon and
+// buttons and answers for the user. Null removes it.
+using MessageHook = std::function<QMessageBox::StandardButton(
+    const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)>;
+void SetMessageHook(MessageHook hook);
+
+enum class FileChoice { Open, Save, Folder };
+
+// The program's file and folder choosers. filter is a list of "Text (*.ext)"
+// entries separated by ";;"; defaultSuffix is added to a typed name without one.
+// An empty result means cancelled.
+QString ShellChooseFile(QWidget* parent, FileChoice kind, const QString& title,
+                        const QString& start, const QString& filter = QString(),
+                        const QString& defaultSuffix = QString());
+
+// Answers the choosers instead of the user: gets the kind, title and start
+// and returns the chosen path, or an empty text for Cancel. Null removes it.
+using FileHook =
+    std::function<QString(FileChoice kind, const QString& title, const QString& start)>;
+void SetFileHook(FileHook hook);

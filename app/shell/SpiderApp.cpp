@@ -1,0 +1,225 @@
+// CSpiderApp: start-up and shutdown in a fixed order, settings, recent projects and desktop
+// hand-offs.
+#include "SpiderApp.h"
+
+#include "MainFrame.h"
+#include "app/engine/Project.h"
+#include "app/engine/SiteThread.h"
+#include "app/engine/WebSite.h"
+#include "app/persist/FileTypesFile.h"
+#include "app/persist/KeyringPasswordStore.h"
+#include "app/server/InternalServer.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+CSpiderApp* current = nullptr;
+
+QSettings Settings() {
+    return QSettings(QStringLiteral("Orrovan Software"), QStringLiteral("Linkmoor Spider"));
+}
+
+} // namespace
+
+CSpiderApp::CSpiderApp() {
+    current = this;
+}
+
+CSpiderApp::~CSpiderApp() {
+    DeleteProject();
+    if (server) server->Stop();
+    WebSite::SetApplicationFileTypes(nullptr);
+    if (current == this) current = nullptr;
+}
+
+CSpiderApp* CSpiderApp::Instance() {
+    return current;
+}
+
+QString CSpiderApp::DefaultInstallPath() {
+    QByteArray env = qgetenv("LINKMOOR_DATA_DIR");
+    if (!env.isEmpty()) return QString::fromUtf8(env);
+    for (const char* candidate : {LINKMOOR_SOURCE_DATA_DIR, LINKMOOR_INSTALLED_DATA_DIR}) {
+        if (QFileInfo::exists(QString::fromUtf8(candidate) + "/Linkmoor.ext"))
+            return QString::fromUtf8(candidate);
+    }
+    return QString::fromUtf8(LINKMOOR_INSTALLED_DATA_DIR);
+}
+
+QString CSpiderApp::DefaultProjectDir() {
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty()) documents = QDir::homePath() + "/Documents";
+    return documents + "/Linkmoor";
+}
+
+QString CSpiderApp::UserFileTypesPath() {
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) data = QDir::homePath() + "/.local/share";
+    return data + "/linkmoor/Linkmoor.ext";
+}
+
+// The user's copy holds their edits; the shipped file is where a first run
+// starts from.
+void CSpiderApp::LoadFileTypes() {
+    filetypespath = UserFileTypesPath();
+    if (!QFileInfo::exists(filetypespath) ||
+        !::LoadFileTypes(globaltypes, filetypespath.toUtf8().constData())) {
+        ::LoadFileTypes(globaltypes, (installpath + "/Linkmoor.ext").toUtf8().constData());
+    }
+    WebSite::SetApplicationFileTypes(&globaltypes);
+}
+
+bool CSpiderApp::StartServer() {
+    server = std::make_unique<InternalServer>();
+    server->SetPort(serverport);
+    server->SetDocRoot((installpath + "/doc").toStdString());
+    server->SetFileTypes(&globaltypes);
+    if (server->Start() != 0) {
+        server.reset();
+        return false;
+    }
+    serverport = server->GetPort();
+    return true;
+}
+
+bool CSpiderApp::Startup(const QStringList& arguments, bool show) {
+    QSettings store = Settings();
+    int size = store.beginReadArray(QStringLiteral("Recent File List"));
+    for (int i = 0; i < size && i < kRecentCount; ++i) {
+        store.setArrayIndex(i);
+        QString path = store.value(QStringLiteral("File")).toString();
+        if (!path.isEmpty()) recent << path;
+    }
+    store.endArray();
+    settings.Read(store);
+
+    installpath = DefaultInstallPath();
+    projectdir = store.value(QStringLiteral("Config/ProjectDir"), DefaultProjectDir()).toString();
+
+    keyring = std::make_unique<KeyringPasswordStore>();
+    SetPasswordStore(keyring.get());
+    LoadFileTypes();
+
+    frame = new CMainFrame(this);
+    if (!StartServer()) {
+        delete frame;
+        frame = nullptr;
+        return false;
+    }
+    if (show) {
+        frame->showMaximized();
+        QCoreApplication::processEvents();
+    }
+    frame->OpenView(kViewBrowser, QString(), false);
+    for (const QString& argument : arguments) {
+        if (argument.startsWith('-')) continue;
+        frame->OpenProjectFile(QFileInfo(argument).absoluteFilePath());
+        break;
+    }
+    return true;
+}
+
+int CSpiderApp::Shutdown() {
+    QSettings store = Settings();
+    settings.Write(store);
+    store.setValue(QStringLiteral("Config/ProjectDir"), projectdir);
+    store.beginWriteArray(QStringLiteral("Recent File List"), static_cast<int>(recent.size()));
+    for (int i = 0; i < recent.size(); ++i) {
+        store.setArrayIndex(i);
+        store.setValue(QStringLiteral("File"), recent[i]);
+    }
+    store.endArray();
+    store.sync();
+
+    QDir().mkpath(QFileInfo(filetypespath).absolutePath());
+    SaveFileTypes(globaltypes, filetypespath.toUtf8().constData(), true);
+
+    DeleteProject();
+    modified = false;
+    if (server) {
+        server->Stop();
+        server.reset();
+    }
+    delete frame;
+    frame = nullptr;
+    SetPasswordStore(nullptr);
+    return 0;
+}
+
+void CSpiderApp::DeleteProject() {
+    if (!project) return;
+    Project* old = project;
+    project = nullptr;
+    if (!old->IsIdle() || CWebSiteThread::LiveCount() > 0) {
+        // A worker may be inside a call to the window right now; it must be
+        // answered, and every thread must be gone, before its sites are freed.
+        old->PauseAll();
+        old->StopAll();
+        while (CWebSiteThread::LiveCount() > 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+    }
+    old->observer = nullptr;
+    delete old;
+}
+
+void CSpiderApp::SetProject(Project* replacement) {
+    if (replacement == project) return;
+    DeleteProject();
+    project = replacement;
+}
+
+void CSpiderApp::AddToRecentProjects(const QString& path) {
+    if (path.isEmpty()) return;
+    QString absolute = QFileInfo(path).absoluteFilePath();
+    for (qsizetype i = recent.size() - 1; i >= 0; --i)
+        if (recent[i].compare(absolute, Qt::CaseSensitive) == 0) recent.removeAt(i);
+    recent.prepend(absolute);
+    while (recent.size() > kRecentCount)
+        recent.removeLast();
+}
+
+QString CSpiderApp::RecentProject(int index) const {
+    return index >= 0 && index < recent.size() ? recent[index] : QString();
+}
+
+QString CSpiderApp::HomePageUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1/linkmoordefault/doc/%2")
+        .arg(serverport)
+        .arg(QStringLiteral("LinkmoorSpiderHome.htm"));
+}
+
+namespace {
+
+// The desktop's opener gets the address as one argument of its own, so
+// blanks, quotes or shell characters in it can never become a command.
+bool HandToDesktop(const QUrl& url) {
+    if (!url.isValid()) return false;
+    QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty())
+        return QProcess::startDetached(opener, {url.toString(QUrl::FullyEncoded)});
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+bool CSpiderApp::OpenInDefaultBrowser(const QString& urlOrPath) {
+    if (urlOrPath.isEmpty()) return false;
+    if (QFileInfo::exists(urlOrPath)) return HandToDesktop(QUrl::fromLocalFile(urlOrPath));
+    return HandToDesktop(QUrl::fromUserInput(urlOrPath));
+}
+
+bool CSpiderApp::OpenFolder(const QString& folder) {
+    if (folder.isEmpty()) return false;
+    return HandToDesktop(QUrl::fromLocalFile(folder));
+}

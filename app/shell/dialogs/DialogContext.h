@@ -1,0 +1,21 @@
+// DialogContext: what the project dialogs need of the application, handed in rather than reached
+// for.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class FileTypeList;
+class WebSite;
+
+struct DialogContext {
+    FileTypeList* globaltypes = nullptr; // the application's file types
+    QString* projectdir =
+        nullptr; // the application's ProjectDir; the New Project browse changes it
+    std::function<void()> clearviews; // the frame's ClearViews
+    std::function<void()> refreshall; // the frame's RefreshAll(0)
+    // Opens the web site settings dialog on a site; null until that dialog exists,
+    // and then the "Edit..." buttons stay disabled.
+    std::function<bool(WebSite*)> editsitesettings;
+};

@@ -1,0 +1,21 @@
+// linkmoor: the desktop program; a project file may be named on the command line.
+#include "SpiderApp.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Orrovan Software"));
+    QApplication::setApplicationName(QStringLiteral("Linkmoor Spider"));
+    QApplication::setDesktopFileName(QStringLiteral("linkmoor"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/linkmoor/linkmoor.svg")));
+
+    CSpiderApp spider;
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    if (!spider.Startup(arguments)) return 1;
+    int status = QApplication::exec();
+    spider.Shutdown();
+    return status;
+}

@@ -1,0 +1,460 @@
+// CSiteStatusTabs: Web Sites, Page Errors, the link lists and Find Results, read from the project.
+#include "status/SiteStatusTabs.h"
+
+#include "ShellMessage.h"
+#include "app/engine/FileNode.h"
+#include "app/engine/LinkNode.h"
+#include "app/engine/Project.h"
+#include "app/engine/SiteFile.h"
+#include "app/engine/SiteState.h"
+#include "app/engine/WebSite.h"
+#include "inet/InetFile.h"
+#include "status/StatusFormat.h"
+#include "uictl/DialogExt.h"
+#include "uictl/ORVListView.h"
+#include "uictl/ORVTabCtrl.h"
+
+#include <QMenu>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <ctime>
+#include <initializer_list>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using SiteLock = std::unique_lock<std::recursive_timed_mutex>;
+
+enum SiteColumn {
+    kColSite,
+    kColState,
+    kColUrl,
+    kColStatus,
+    kColFiles,
+    kColTime,
+    kColKilobytes,
+    kColRate,
+    kColLinks,
+    kColErrors
+};
+
+QString Text(const String& text) {
+    return QString::fromUtf8(text.GetString() ? text.GetString() : "");
+}
+
+// ASCII case folding only, as every name comparison of the program.
+int CompareNoCase(const QByteArray& a, const QByteArray& b) {
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] + 32) : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] + 32) : b[i];
+        if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool TryLock(SiteLock& guard, int milliseconds) {
+    return guard.try_lock_for(std::chrono::milliseconds(milliseconds));
+}
+
+QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
+    return QIcon::fromTheme(QString::fromLatin1(name), style->standardIcon(fallback));
+}
+
+constexpr unsigned Bit(int tab) {
+    return 1u << tab;
+}
+constexpr unsigned kSiteListTabs =
+    Bit(CSiteStatusTabs::kPageErrors) | Bit(CSiteStatusTabs::kBrokenLinks) |
+    Bit(CSiteStatusTabs::kDiscardedLinks) | Bit(CSiteStatusTabs::kEmailAddresses) |
+    Bit(CSiteStatusTabs::kExternalLinks);
+
+void AddLinkRow(ORVListView* list, const LinkNode* link) {
+    const int row = list->SetValue(list->GetItemCount(), 0, Text(link->name), 0, true);
+    if (row < 0) return;
+    list->SetItemData(row, reinterpret_cast<quintptr>(link));
+    list->SetValue(row, 1, QString::number(link->count));
+    list->SetValue(row, 2, Text(link->info));
+}
+
+// The column widths suit a font with 6 pixel digits; wider fonts widen them
+// alike, so "01:02:05" still fits its column.
+long Scaled(const QWidget* list, long width) {
+    const double digit = list->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    return digit > 6.0 ? static_cast<long>(width * digit / 6.0 + 0.5) : width;
+}
+
+void AddColumns(ORVListView* list,
+                std::initializer_list<std::tuple<const char*, long, long>> columns) {
+    for (const auto& [name, width, format] : columns)
+        list->AddColumn(name, Scaled(list, width), format);
+}
+
+void AddLinkColumns(ORVListView* list) {
+    AddColumns(
+        list,
+        {{"Link", 360, kColumnLeft}, {"Count", 56, kColumnRight}, {"Info", 320, kColumnLeft}});
+}
+
+} // namespace
+
+CSiteStatusTabs::CSiteStatusTabs(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("SiteStatusTabs"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    tabs = new ORVTabCtrl(this);
+    tabs->SetTabsAtBottom(true);
+    layout->addWidget(tabs);
+
+    const QStyle* s = style();
+    siteicon = ThemeIcon("network-server", QStyle::SP_DriveNetIcon, s);
+    tabs->InitImageList({
+        siteicon,
+        ThemeIcon("dialog-warning", QStyle::SP_MessageBoxWarning, s),
+        ThemeIcon("dialog-error", QStyle::SP_MessageBoxCritical, s),
+        ThemeIcon("user-trash", QStyle::SP_TrashIcon, s),
+        ThemeIcon("mail-message", QStyle::SP_FileIcon, s),
+        ThemeIcon("go-jump", QStyle::SP_ArrowForward, s),
+        ThemeIcon("edit-find", QStyle::SP_FileDialogContentsView, s),
+    });
+
+    BuildTab(kWebSites, "Web Sites (0)", 194, "Could not add Site Status Tab");
+    BuildTab(kPageErrors, "Page Errors (0)", 195, "Could not add Page Errors Tab");
+    BuildTab(kBrokenLinks, "Broken Links (0)", 196, "Could not add Broken Links Tab");
+    BuildTab(kDiscardedLinks, "Discarded Links (0)", 197, "Could not add Discarded Links Tab");
+    BuildTab(kEmailAddresses, "E-Mail Addresses (0)", 198, "Could not add Email Addresses Tab");
+    BuildTab(kExternalLinks, "External Links (0)", 199, "Could not add External Links Tab");
+    BuildTab(kFindResults, "Find Results (0)", 201, "Could not add Find Tab");
+
+    if (ORVListView* list = lists[kWebSites]) {
+        AddColumns(list, {{"Web Site", 196, kColumnLeft},
+                          {"State", 48, kColumnLeft},
+                          {"URL", 280, kColumnLeft},
+                          {"Status", 48, kColumnRight},
+                          {"Files", 112, kColumnRight},
+                          {"Time", 56, kColumnRight},
+                          {"Kilobytes", 64, kColumnRight},
+                          {"KB/Sec", 64, kColumnRight},
+                          {"Links", 48, kColumnRight},
+                          {"Errors", 48, kColumnRight}});
+        list->SetImageList(true);
+    }
+    if (ORVListView* list = lists[kPageErrors])
+        AddColumns(list, {{"URL", 360, kColumnLeft},
+                          {"Status Code", 80, kColumnRight},
+                          {"Description", 240, kColumnLeft}});
+    for (int tab : {kBrokenLinks, kDiscardedLinks, kEmailAddresses, kExternalLinks})
+        if (lists[tab]) AddLinkColumns(lists[tab]);
+    if (ORVListView* list = lists[kFindResults])
+        AddColumns(list, {{"URL", 360, kColumnLeft}, {"Text", 400, kColumnLeft}});
+
+    connect(tabs, &ORVTabCtrl::tabChanged, this, [this](int index, int) {
+        const int tab = TabOfIndex(index);
+        if (tab >= 0) RefreshTab(tab);
+    });
+}
+
+CSiteStatusTabs::~CSiteStatusTabs() = default;
+
+void CSiteStatusTabs::BuildTab(int tab, const char* caption, unsigned templateId,
+                               const char* failure) {
+    auto* page = new CDialogExt(templateId);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    auto* list = new ORVListView(page);
+    pageLayout->addWidget(list);
+    // The control destroys a page it cannot take.
+    if (!tabs->AddTab(caption, page, templateId, tab == kWebSites, tab)) {
+        ShellMessageBox(this, QString::fromLatin1(failure), QMessageBox::Warning);
+        return;
+    }
+    tabindex[tab] = tabs->GetTabCount() - 1;
+    lists[tab] = list;
+
+    connect(list, &ORVListView::refreshRequested, this, [this, tab] { RefreshTab(tab); });
+    connect(list, &ORVListView::contextMenuRequested, this,
+            [this, tab](int row, const QPoint& globalPos) { OnContextMenu(tab, row, globalPos); });
+    if (tab == kWebSites) {
+        connect(list, &ORVListView::rowClicked, this, [this](int row, int) {
+            if (WebSite* site = SiteOfRow(row)) emit siteSelected(site);
+        });
+        connect(list, &ORVListView::rowDoubleClicked, this, [this](int row, int) {
+            if (WebSite* site = SiteOfRow(row)) emit siteSettingsRequested(site);
+        });
+    }
+}
+
+QString CSiteStatusTabs::TabName(int tab) {
+    static const char* const names[kTabCount] = {
+        "Web Sites",       "Page Errors",    "Broken Links", "Discarded Links",
+        "Email Addresses", "External Links", "Find Results"};
+    return tab >= 0 && tab < kTabCount ? QString::fromLatin1(names[tab]) : QString();
+}
+
+ORVListView* CSiteStatusTabs::ListOf(int tab) const {
+    return tab >= 0 && tab < kTabCount ? lists[tab] : nullptr;
+}
+
+int CSiteStatusTabs::TabOfIndex(int index) const {
+    for (int tab = 0; tab < kTabCount; ++tab)
+        if (tabindex[tab] == index && index >= 0) return tab;
+    return -1;
+}
+
+int CSiteStatusTabs::CurrentTab() const {
+    return TabOfIndex(tabs->GetCurrentIndex());
+}
+
+void CSiteStatusTabs::ShowTab(int tab) {
+    const int index = TabIndexOf(tab);
+    if (index < 0) return;
+    if (index == tabs->GetCurrentIndex())
+        RefreshTab(tab);
+    else
+        tabs->SetCurrentTab(index);
+}
+
+QString CSiteStatusTabs::Caption(int tab) const {
+    const int index = TabIndexOf(tab);
+    return index < 0 ? QString() : tabs->GetTabBar()->tabText(index);
+}
+
+bool CSiteStatusTabs::IsMapping() const {
+    return project && project->IsRunning();
+}
+
+bool CSiteStatusTabs::InProject(const WebSite* site) const {
+    if (!project || !site) return false;
+    std::lock_guard guard(project->siteslock);
+    for (const Node* n = project->websites.head; n; n = n->next)
+        if (n == site) return true;
+    return false;
+}
+
+WebSite* CSiteStatusTabs::SiteOfRow(int row) const {
+    ORVListView* list = lists[kWebSites];
+    if (!list || row < 0) return nullptr;
+    auto* site = reinterpret_cast<WebSite*>(list->GetItemData(row));
+    // Rows may outlive a site the Web Sites dialog removed.
+    return InProject(site) ? site : nullptr;
+}
+
+WebSite* CSiteStatusTabs::ShownSite() const {
+    return InProject(selected) ? selected : nullptr;
+}
+
+void CSiteStatusTabs::SetProject(Project* newProject) {
+    if (project == newProject) return;
+    project = newProject;
+    selected = nullptr;
+}
+
+void CSiteStatusTabs::SetSelectedSite(WebSite* site) {
+    if (site == selected) return;
+    selected = site;
+    if (!IsMapping()) RebuildSiteLists(kSiteListTabs);
+}
+
+void CSiteStatusTabs::UpdateCaption(int tab) {
+    const int index = TabIndexOf(tab);
+    if (index < 0) return;
+    QString caption = TabName(tab);
+    if (!IsMapping()) {
+        long count = lists[tab]->GetItemCount();
+        if (tab == kWebSites) {
+            count = 0;
+            if (project) {
+                std::lock_guard guard(project->siteslock);
+                count = project->websites.count;
+            }
+        }
+        caption += QString::asprintf(" (%ld)", count);
+    }
+    tabs->SetTabText(index, caption.toUtf8().constData());
+}
+
+void CSiteStatusTabs::UpdateCaptions() {
+    for (int tab = 0; tab < kTabCount; ++tab)
+        UpdateCaption(tab);
+}
+
+void CSiteStatusTabs::ForgetAll() {
+    for (ORVListView* list : lists)
+        if (list) list->DeleteAllItems();
+    project = nullptr;
+    selected = nullptr;
+    UpdateCaptions();
+}
+
+void CSiteStatusTabs::RefreshTab(int tab) {
+    if (tab == kWebSites)
+        RebuildWebSites();
+    else if (kSiteListTabs & Bit(tab))
+        RebuildSiteLists(Bit(tab));
+    UpdateCaption(tab);
+}
+
+void CSiteStatusTabs::ViewNotice(int code, WebSite* site) {
+    switch (code) {
+    case kForget:
+        ForgetAll();
+        return;
+    case kShow:
+        if (IsMapping()) {
+            // Only the Web Sites list keeps up with a crawl; the rest would
+            // hold the sites' locks against their workers.
+            if (site && InProject(site)) {
+                SiteLock guard(site->lock, std::defer_lock);
+                if (TryLock(guard, kRowLockMilliseconds)) UpdateSiteRow(site, nullptr);
+            } else {
+                RebuildWebSites();
+            }
+        } else {
+            RebuildWebSites();
+            RebuildSiteLists(kSiteListTabs);
+        }
+        UpdateCaptions();
+        return;
+    case kSiteChanged:
+        if (CurrentTab() == kWebSites) SingleRowUpdate(site);
+        return;
+    default:
+        return;
+    }
+}
+
+void CSiteStatusTabs::RebuildWebSites() {
+    ORVListView* list = lists[kWebSites];
+    if (!list) return;
+    list->DeleteAllItems();
+    if (!project) return;
+    // Only this thread deletes sites, so the pointers stay good once the
+    // list lock is let go; workers may add sites meanwhile.
+    std::vector<WebSite*> sites;
+    {
+        std::lock_guard guard(project->siteslock);
+        for (Node* n = project->websites.head; n; n = n->next)
+            sites.push_back(static_cast<WebSite*>(n));
+    }
+    for (WebSite* site : sites) {
+        SiteLock guard(site->lock, std::defer_lock);
+        if (!TryLock(guard, kRowLockMilliseconds)) continue;
+        const int row =
+            list->SetValue(list->GetItemCount(), kColSite, Text(site->rooturl), 0, true);
+        if (row >= 0) FillSiteRow(row, site, nullptr);
+    }
+}
+
+int CSiteStatusTabs::InsertSiteRow(WebSite* site) {
+    ORVListView* list = lists[kWebSites];
+    const QByteArray root = QByteArray(site->rooturl.GetString() ? site->rooturl.GetString() : "");
+    int row = 0;
+    const int count = list->GetItemCount();
+    while (row < count && CompareNoCase(list->GetItemText(row, kColSite).toUtf8(), root) <= 0)
+        ++row;
+    return list->SetValue(row, kColSite, QString::fromUtf8(root), 0, true);
+}
+
+void CSiteStatusTabs::UpdateSiteRow(WebSite* site, FileNode* record) {
+    ORVListView* list = lists[kWebSites];
+    if (!list) return;
+    int row = list->FindItemByText(kColSite, Text(site->rooturl), true);
+    if (row < 0) row = InsertSiteRow(site);
+    if (row >= 0) FillSiteRow(row, site, record);
+}
+
+void CSiteStatusTabs::SingleRowUpdate(WebSite* site) {
+    if (!project || project->quietmode || !lists[kWebSites] || !InProject(site)) return;
+    SiteLock guard(site->lock, std::defer_lock);
+    if (!TryLock(guard, kRowLockMilliseconds)) return;
+    SiteFile* entry = site->currentfile;
+    if (!entry || !entry->file) return;
+    UpdateSiteRow(site, entry->file);
+}
+
+void CSiteStatusTabs::FillSiteRow(int row, WebSite* site, FileNode* record) {
+    ORVListView* list = lists[kWebSites];
+    list->SetValue(row, kColSite, Text(site->rooturl));
+    list->SetItemData(row, reinterpret_cast<quintptr>(site));
+    list->SetItemImage(row, siteicon);
+    list->SetValue(row, kColState, QString::fromLatin1(site->GetStateName()));
+    QString url;
+    QString status;
+    if (record) {
+        // Entry and record names are already the path below the site's root.
+        url = Text(record->name);
+        status = QString::number(record->httpstatus);
+    } else if (site->currentfile) {
+        url = Text(site->currentfile->name);
+    }
+    list->SetValue(row, kColUrl, url);
+    list->SetValue(row, kColStatus, status);
+    const long elapsed = SiteElapsedSeconds(*site, std::time(nullptr));
+    list->SetValue(row, kColFiles, FormatFilesColumn(*site));
+    list->SetValue(row, kColTime, FormatElapsed(elapsed));
+    list->SetValue(row, kColKilobytes, FormatKilobytes(site->totalbytes));
+    list->SetValue(row, kColRate, FormatKilobytesPerSecond(site->totalbytes, elapsed));
+    list->SetValue(row, kColLinks, QString::number(site->links));
+    list->SetValue(row, kColErrors, QString::number(site->errors));
+}
+
+void CSiteStatusTabs::RebuildSiteLists(unsigned tabsWanted) {
+    for (int tab = kPageErrors; tab <= kExternalLinks; ++tab)
+        if ((tabsWanted & Bit(tab)) && lists[tab]) lists[tab]->DeleteAllItems();
+    WebSite* site = ShownSite();
+    if (site) {
+        // One hold of the lock for all the lists: a busy site costs one wait, not five.
+        SiteLock guard(site->lock, std::defer_lock);
+        if (TryLock(guard, kListLockMilliseconds)) {
+            if ((tabsWanted & Bit(kPageErrors)) && lists[kPageErrors]) {
+                ORVListView* list = lists[kPageErrors];
+                for (Node* n = site->filelist.head; n; n = n->next) {
+                    auto* entry = static_cast<SiteFile*>(n);
+                    if (!entry->processed || !entry->file) continue;
+                    const long status = entry->file->httpstatus;
+                    if (status == 0 || status == 200) continue;
+                    String url = site->BuildFileURL(entry->GetName(), entry->servicetype);
+                    String description;
+                    InetFile::GetHTTPStatusString(status, description);
+                    const int row = list->SetValue(list->GetItemCount(), 0, Text(url), 0, true);
+                    if (row < 0) continue;
+                    list->SetItemData(row, reinterpret_cast<quintptr>(entry));
+                    list->SetValue(row, 1, QString::number(status));
+                    list->SetValue(row, 2, Text(description));
+                }
+            }
+            for (Node* n = site->linkslist.head; n; n = n->next) {
+                auto* link = static_cast<LinkNode*>(n);
+                if ((tabsWanted & Bit(kBrokenLinks)) && lists[kBrokenLinks] && link->status >= 400)
+                    AddLinkRow(lists[kBrokenLinks], link);
+                if ((tabsWanted & Bit(kEmailAddresses)) && lists[kEmailAddresses] &&
+                    link->servicetype == InetFile::kServiceMailto)
+                    AddLinkRow(lists[kEmailAddresses], link);
+                if ((tabsWanted & Bit(kExternalLinks)) && lists[kExternalLinks] && link->external)
+                    AddLinkRow(lists[kExternalLinks], link);
+            }
+            if ((tabsWanted & Bit(kDiscardedLinks)) && lists[kDiscardedLinks])
+                for (Node* n = site->discardedlist.head; n; n = n->next)
+                    AddLinkRow(lists[kDiscardedLinks], static_cast<LinkNode*>(n));
+        }
+    }
+    for (int tab = kPageErrors; tab <= kExternalLinks; ++tab)
+        if (tabsWanted & Bit(tab)) UpdateCaption(tab);
+}
+
+void CSiteStatusTabs::OnContextMenu(int tab, int row, const QPoint& globalPos) {
+    if (tab == kWebSites) {
+        WebSite* site = SiteOfRow(row);
+        // The web site commands act on the site of the web site bar.
+        if (site) emit siteSelected(site);
+        if (sitemenu) sitemenu->exec(globalPos);
+        return;
+    }
+    QMenu menu(this);
+    QAction* refresh = menu.addAction(QStringLiteral("Refresh\tF5"));
+    if (menu.exec(globalPos) == refresh) RefreshTab(tab);
+}

@@ -1,0 +1,102 @@
+// CSiteStatusTabs: the web site status tabs docked under the views: sites, errors and link lists.
+#pragma once
+
+#include <QIcon>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class FileNode;
+class ORVListView;
+class ORVTabCtrl;
+class Project;
+class WebSite;
+
+// Every list is read from the project on the user interface thread; a site's
+// lists are read only under the site's lock, and a site the crawl keeps busy
+// is skipped rather than waited for.
+class CSiteStatusTabs : public QWidget {
+    Q_OBJECT
+public:
+    enum Tab {
+        kWebSites,
+        kPageErrors,
+        kBrokenLinks,
+        kDiscardedLinks,
+        kEmailAddresses,
+        kExternalLinks,
+        kFindResults,
+        kTabCount
+    };
+    // The frame's notices, as every view and bar gets them.
+    enum ViewNoticeCode { kForget = 1, kShow = 2, kSiteChanged = 3 };
+    // How long a Web Sites rebuild waits for each site, and the site lists for the selected one.
+    static constexpr int kRowLockMilliseconds = 250;
+    static constexpr int kListLockMilliseconds = 1000;
+
+    explicit CSiteStatusTabs(QWidget* parent = nullptr);
+    ~CSiteStatusTabs() override;
+
+    void SetProject(Project* project);
+    Project* GetProject() const { return project; }
+    // The site chosen in the web site bar; the site lists follow it unless a
+    // crawl runs.
+    void SetSelectedSite(WebSite* site);
+    WebSite* SelectedSite() const { return selected; }
+    // The web site commands, offered by a right click in the Web Sites list; not owned.
+    void SetSiteMenu(QMenu* menu) { sitemenu = menu; }
+
+    // Forget drops the project too: it may be deleted right after.
+    // Show rebuilds (while a crawl runs only the Web Sites list, or site's row).
+    // SiteChanged updates site's row while the Web Sites tab is shown.
+    void ViewNotice(int code, WebSite* site);
+
+    // Rebuilds one tab's list and sets its caption; Find Results only gets its caption.
+    void RefreshTab(int tab);
+    void UpdateCaption(int tab);
+    void UpdateCaptions();
+    void ShowTab(int tab);
+    int CurrentTab() const;
+
+    ORVListView* ListOf(int tab) const;
+    ORVListView* FindResultsList() const { return ListOf(kFindResults); }
+    ORVTabCtrl* TabCtrl() const { return tabs; }
+    QString Caption(int tab) const;
+    // "Web Sites", "Page Errors", ... as the captions name the tabs.
+    static QString TabName(int tab);
+
+signals:
+    // A single click on a row of the Web Sites list.
+    void siteSelected(WebSite* site);
+    // A double click on a row of the Web Sites list.
+    void siteSettingsRequested(WebSite* site);
+
+private:
+    void BuildTab(int tab, const char* caption, unsigned templateId, const char* failure);
+    void RebuildWebSites();
+    // Fills the lists of the five site tabs named in tabsWanted (bit per tab)
+    // from the selected site under one hold of its lock.
+    void RebuildSiteLists(unsigned tabsWanted);
+    // The row helpers expect the site's lock held.
+    void UpdateSiteRow(WebSite* site, FileNode* record);
+    void SingleRowUpdate(WebSite* site);
+    void FillSiteRow(int row, WebSite* site, FileNode* record);
+    int InsertSiteRow(WebSite* site);
+    void ForgetAll();
+    bool IsMapping() const;
+    bool InProject(const WebSite* site) const;
+    WebSite* SiteOfRow(int row) const;
+    WebSite* ShownSite() const;
+    int TabIndexOf(int tab) const { return tab >= 0 && tab < kTabCount ? tabindex[tab] : -1; }
+    int TabOfIndex(int index) const;
+    void OnContextMenu(int tab, int row, const QPoint& globalPos);
+
+    ORVTabCtrl* tabs = nullptr;
+    ORVListView* lists[kTabCount] = {};
+    int tabindex[kTabCount] = {-1, -1, -1, -1, -1, -1, -1};
+    Project* project = nullptr;
+    WebSite* selected = nullptr;
+    QPointer<QMenu> sitemenu;
+    QIcon siteicon;
+};

@@ -1,0 +1,47 @@
+// CSpiderStatusBar: the main window's status bar summing up the project being mapped.
+#pragma once
+
+#include "status/StatusFormat.h"
+
+#include <QIcon>
+#include <QStatusBar>
+
+class Project;
+class QLabel;
+class QProgressBar;
+
+// Pane 0 is the bar's own message area (menu prompts, "Save Complete!");
+// panes 1 to 6 are fixed-width permanent widgets sized by their sizing texts.
+class CSpiderStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    enum Pane { kMessage, kState, kProgress, kFiles, kBytes, kLinks, kErrors, kPaneCount };
+
+    explicit CSpiderStatusBar(QWidget* parent = nullptr);
+
+    // Recomputes panes 1 to 6. Called on the user interface thread after
+    // every site event; the counters are read while workers change them.
+    void UpdateStatus(Project* project, bool loading);
+    void SetMessage(const QString& text);
+
+    QString PaneText(int pane) const;
+    QString PaneToolTip(int pane) const;
+    int ProgressValue() const;
+    StateIcon CurrentStateIcon() const { return stateicon; }
+    // One step of the activity bar: 10 further, back to 0 after the end.
+    void StepProgress();
+
+private:
+    QWidget* AddPane(const char* sizingText, const char* toolTip, const QIcon& icon, QSize iconSize,
+                     const char* initialText, QLabel** textLabel);
+    void SetStateIcon(StateIcon icon);
+
+    QLabel* texts[kPaneCount] = {};
+    QWidget* panes[kPaneCount] = {};
+    QLabel* stateiconlabel = nullptr;
+    QProgressBar* progress = nullptr;
+    QIcon activeicon;
+    QIcon stoppedicon;
+    QSize stateiconsize;
+    StateIcon stateicon = StateIcon::Active;
+};

@@ -1,0 +1,377 @@
+// The main window driven as a user would: settings, command states, project files, and whole
+// crawls of a served site with pause and continue.
+#include "../../../tests/server/TestServer.h"
+#include "CommandIds.h"
+#include "ConfigSettings.h"
+#include "MainFrame.h"
+#include "ShellMessage.h"
+#include "ShellTestSupport.h"
+#include "SpiderApp.h"
+#include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
+#include "app/persist/ProjectFile.h"
+#include "status/SpiderStatusBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Answers every message box, keeping what was asked.
+struct Answers {
+    Answers() {
+        SetMessageHook([this](const QString& text, QMessageBox::Icon icon,
+                              QMessageBox::StandardButtons buttons) {
+            asked << text;
+            icons << icon;
+            if (buttons & reply) return reply;
+            return buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
+        });
+    }
+    ~Answers() { SetMessageHook(nullptr); }
+    QStringList asked;
+    QList<QMessageBox::Icon> icons;
+    QMessageBox::StandardButton reply = QMessageBox::No;
+};
+
+// A saved project of one web site, ready to be opened by the window.
+QString WriteProject(const QString& folder, const std::string& url, bool quiet = false) {
+    Project project;
+    project.projectdir = folder.toUtf8().constData();
+    project.localpath = folder.toUtf8().constData();
+    project.projectname = "Fixture";
+    project.quietmode = quiet;
+    auto* site = new WebSite(&project, url.c_str(), true);
+    project.AddWebSite(site);
+    QString path = folder + "/Fixture.lmp";
+    return SaveProject(project, path.toUtf8().constData()) ? path : QString();
+}
+
+} // namespace
+
+class FrameTests : public QObject {
+    Q_OBJECT
+
+private:
+    CSpiderApp* spider = nullptr;
+    CMainFrame* frame = nullptr;
+
+    bool Enabled(int id) const { return frame->Action(id) && frame->Action(id)->isEnabled(); }
+
+private slots:
+    void initTestCase() {
+        spider = new CSpiderApp;
+        QVERIFY(spider->Startup({}, false));
+        frame = spider->Frame();
+        QVERIFY(frame);
+    }
+
+    void cleanupTestCase() {
+        spider->modified = false;
+        spider->Shutdown();
+        delete spider;
+    }
+
+    void cleanup() {
+        spider->modified = false;
+        spider->DeleteProject();
+        frame->ClearViews();
+        frame->paused = true;
+    }
+
+    void settingsKeepTheirDefaultsAndSurviveARestart() {
+        QTemporaryDir dir;
+        QSettings store(dir.filePath("s.ini"), QSettings::IniFormat);
+        ConfigSettings first;
+        first.Read(store);
+        QCOMPARE(first.DefaultView, 1);
+        QCOMPARE(first.LinkFilters, 65535);
+        QCOMPARE(first.FindType, 0);
+        QCOMPARE(first.SearchInFile, 0);
+        QVERIFY(first.SearchFor.isEmpty() && first.SearchFilter.isEmpty());
+        QVERIFY(!first.CaseSensitive && !first.UseInternalServer);
+
+        ConfigSettings changed;
+        changed.DefaultView = 3;
+        changed.LinkFilters = 5;
+        changed.FindType = 4;
+        changed.SearchInFile = 2;
+        changed.SearchFilter = "*.htm";
+        changed.CaseSensitive = true;
+        changed.UseInternalServer = true;
+        changed.Write(store);
+        store.sync();
+        QCOMPARE(store.value("Config/CaseSensitive").toInt(), 1);
+        ConfigSettings again;
+        again.SearchFor = "left over";
+        again.Read(store);
+        QCOMPARE(again.DefaultView, 3);
+        QCOMPARE(again.LinkFilters, 5);
+        QCOMPARE(again.FindType, 4);
+        QCOMPARE(again.SearchInFile, 2);
+        QCOMPARE(again.SearchFor, QString()); // an empty text is kept as empty
+        QCOMPARE(again.SearchFilter, QString("*.htm"));
+        QVERIFY(again.CaseSensitive && again.UseInternalServer);
+    }
+
+    void startupFindsItsPlaces() {
+        QCOMPARE(spider->projectdir, QDir::homePath() + "/Documents/Linkmoor");
+        QVERIFY(QFileInfo::exists(spider->installpath + "/Linkmoor.ext"));
+        QVERIFY(spider->globaltypes.count > 0);
+        QVERIFY(spider->HomePageUrl().startsWith(
+            QStringLiteral("http://127.0.0.1:%1/linkmoordefault/doc/").arg(spider->serverport)));
+        QVERIFY(spider->HomePageUrl().endsWith("LinkmoorSpiderHome.htm"));
+    }
+
+    void commandsFollowTheProjectState() {
+        frame->UpdateCommands();
+        const struct {
+            int id;
+            bool enabled;
+        } withoutProject[] = {
+            {Cmd::QuickProject, true}, {Cmd::NewProject, true},       {Cmd::OpenProject, true},
+            {Cmd::NewWebSite, false},  {Cmd::SaveProject, false},     {Cmd::SaveProjectAs, false},
+            {Cmd::Start, false},       {Cmd::Pause, false},           {Cmd::Restart, false},
+            {Cmd::WebSites, false},    {Cmd::ProjectSettings, false}, {Cmd::Exit, true},
+        };
+        for (const auto& row : withoutProject)
+            QVERIFY2(Enabled(row.id) == row.enabled, qPrintable(QString::number(row.id)));
+
+        QTemporaryDir dir;
+        QString path = WriteProject(dir.path(), "http://127.0.0.1:9/");
+        QVERIFY(frame->OpenProjectFile(path));
+        frame->UpdateCommands();
+        QVERIFY(Enabled(Cmd::Start));
+        QVERIFY(!Enabled(Cmd::Pause));
+        QVERIFY2(!Enabled(Cmd::SaveProject), "nothing changed since loading");
+        QVERIFY(Enabled(Cmd::SaveProjectAs));
+        QVERIFY2(Enabled(Cmd::SaveTemplate), "exactly one web site");
+        QCOMPARE(spider->RecentProject(0), QFileInfo(path).absoluteFilePath());
+        spider->modified = true;
+        frame->UpdateCommands();
+        QVERIFY(Enabled(Cmd::SaveProject));
+    }
+
+    void pauseWithNothingRunningLeavesPauseOff() {
+        QTemporaryDir dir;
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        frame->OnPause();
+        QVERIFY(frame->paused);
+        frame->UpdateCommands();
+        QVERIFY(!Enabled(Cmd::Pause));
+    }
+
+    void openingAnUnreadableFileSaysSo() {
+        Answers answers;
+        QVERIFY(!frame->OpenProjectFile("/nonexistent/None.lmp"));
+        QCOMPARE(answers.asked, QStringList{"Could Not Open Project /nonexistent/None.lmp"});
+        QCOMPARE(answers.icons.value(0), QMessageBox::Critical);
+        QVERIFY(!spider->project);
+    }
+
+    void saveAsChecksTheExtension() {
+        QTemporaryDir dir;
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        const struct {
+            const char* name;
+            bool saved;
+        } cases[] = {
+            {"Other.LMP", true},
+            {"Other.lmp.bak", false},
+            {"Other.txt", false},
+        };
+        for (const auto& row : cases) {
+            Answers answers;
+            QString chosen = dir.filePath(row.name);
+            SetFileHook([&](FileChoice, const QString& title, const QString&) {
+                return title == "Save Linkmoor Project" ? chosen : QString();
+            });
+            frame->OnSaveProjectAs();
+            SetFileHook(nullptr);
+            QCOMPARE(QFileInfo::exists(chosen), row.saved);
+            if (row.saved) {
+                QCOMPARE(frame->projectpath, chosen);
+                QCOMPARE(QString::fromUtf8(spider->project->projectname.GetString()),
+                         QString("Other"));
+            } else {
+                QCOMPARE(answers.asked, QStringList{"Project filename must end in .lmp"});
+            }
+        }
+    }
+
+    void openingAskedAboutUnsavedChangesCancelKeepsTheProject() {
+        QTemporaryDir dir;
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        Project* before = spider->project;
+        spider->modified = true;
+        Answers answers;
+        answers.reply = QMessageBox::Cancel;
+        bool chooserShown = false;
+        SetFileHook([&](FileChoice, const QString&, const QString&) {
+            chooserShown = true;
+            return QString();
+        });
+        frame->OnOpenProject();
+        SetFileHook(nullptr);
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY(answers.asked[0].startsWith("The current project has changed."));
+        QVERIFY(!chooserShown);
+        QCOMPARE(spider->project, before);
+    }
+
+    // Many small pages with every file reported to the window: the workers
+    // wait on the window for each report, so a window that ever waited on a
+    // worker would hang here.
+    void crawlWithPauseAndContinue() {
+        ServedPages pages(200);
+        QVERIFY(pages.Ok());
+        QTemporaryDir dir;
+        QString path = WriteProject(dir.path(), pages.Url("/index.html"));
+        QVERIFY(frame->OpenProjectFile(path));
+        Project* project = spider->project;
+        auto* site = static_cast<WebSite*>(project->websites.head);
+        QVERIFY(!project->quietmode);
+        Answers answers;
+        QSignalSpy ended(frame, &CMainFrame::crawlEnded);
+
+        // A file a second until paused, so the pause lands mid-crawl; then
+        // the rest as fast as the workers go.
+        site->settings.downloaddelay = 1;
+        frame->OnStart();
+        QVERIFY(!frame->paused);
+        QTRY_VERIFY_WITH_TIMEOUT(site->files >= 2, 30000);
+        frame->OnPause();
+        QTRY_VERIFY_WITH_TIMEOUT(project->IsIdle(), 30000);
+        QVERIFY(frame->paused);
+        QCOMPARE(site->state, long(kStatePaused));
+        long filesAtPause = site->files;
+        QVERIFY(filesAtPause < 201);
+        frame->UpdateCommands();
+        QVERIFY(Enabled(Cmd::Start));
+        QVERIFY(!Enabled(Cmd::Pause));
+        QCOMPARE(frame->SpiderStatusBar()->PaneText(1), QString("Paused"));
+
+        site->settings.downloaddelay = 0;
+        frame->OnStart();
+        QTRY_VERIFY_WITH_TIMEOUT(site->state == kStateSiteDone && project->IsIdle(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(answers.asked.contains("Done!"), 10000);
+        QCOMPARE(site->files, 201L);
+        QCOMPARE(site->errors, 0L);
+        QVERIFY(frame->paused);
+        QCOMPARE(frame->SpiderStatusBar()->PaneText(1), QString("Done"));
+        QCOMPARE(frame->SpiderStatusBar()->PaneText(3), QString("201 of 201 Files (100%)"));
+        QVERIFY2(!spider->modified, "saved when done");
+        Project reread;
+        QVERIFY(LoadProject(reread, path.toUtf8().constData()));
+        QCOMPARE(static_cast<WebSite*>(reread.websites.head)->files, 201L);
+    }
+
+    void reprocessRetriesOnlyFailedPages() {
+        TestServer server(LINKMOOR_TEST_SERVER);
+        QVERIFY(server.Ok());
+        QTemporaryDir dir;
+        QString path = WriteProject(dir.path(), server.Url("/__case/status/x.htm?code=404"));
+        QVERIFY(frame->OpenProjectFile(path));
+        Answers answers;
+        auto* site = static_cast<WebSite*>(spider->project->websites.head);
+        frame->OnStart();
+        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->paused, 30000);
+        long errorsBefore = site->errors;
+        QVERIFY(errorsBefore >= 1);
+        long filesBefore = site->files;
+        frame->UpdateCommands();
+        QVERIFY(Enabled(Cmd::Reprocess));
+        frame->OnReprocess();
+        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->paused, 30000);
+        QCOMPARE(site->errors, errorsBefore); // tried again and failed again, counted once
+        QCOMPARE(site->files, filesBefore);
+    }
+
+    // The worker asks; the box appears on the window's thread and the
+    // worker carries on with what the user typed.
+    void passwordPromptIsAskedOnTheWindowThread() {
+        TestServer server(LINKMOOR_TEST_SERVER);
+        QVERIFY(server.Ok());
+        QTemporaryDir dir;
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), server.Url("/__case/auth/"))));
+        Answers answers;
+        bool onWindowThread = false;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != "PasswordDlg") return;
+            onWindowThread = dialog->thread() == qApp->thread();
+            dialog->findChild<QLineEdit*>("userName")->setText("user");
+            dialog->findChild<QLineEdit*>("password")->setText("pass");
+            dialog->accept();
+        });
+        answerer.start(50);
+        auto* site = static_cast<WebSite*>(spider->project->websites.head);
+        frame->OnStart();
+        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->paused, 30000);
+        QVERIFY(onWindowThread);
+        QCOMPARE(site->errors, 0L);
+        QVERIFY(site->files >= 1);
+    }
+
+    // The desktop's opener must get every address as one argument, whatever
+    // blanks, quotes or shell characters it holds.
+    void addressesReachTheDesktopAsOneArgument() {
+        QTemporaryDir bin;
+        QString record = bin.filePath("args.txt");
+        QFile opener(bin.filePath("xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(
+            QString("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1'\n").arg(record).toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ":" + path);
+        const char* addresses[] = {
+            "http://example.test/a b.htm?q=\"x\";touch /tmp/no",
+            "http://example.test/$(id)`id`'quote'",
+        };
+        for (const char* address : addresses) {
+            QFile::remove(record);
+            QVERIFY(CSpiderApp::OpenInDefaultBrowser(QString::fromUtf8(address)));
+            QTRY_VERIFY(QFileInfo(record).size() > 0);
+            QFile result(record);
+            QVERIFY(result.open(QIODevice::ReadOnly));
+            QList<QByteArray> lines = result.readAll().split('\n');
+            QCOMPARE(lines.value(0), QByteArray("1"));
+            QCOMPARE(QUrl::fromEncoded(lines.value(1)),
+                     QUrl::fromUserInput(QString::fromUtf8(address)));
+        }
+        qputenv("PATH", path);
+    }
+
+    void closingAsksAndCancelKeepsTheWindow() {
+        QTemporaryDir dir;
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        spider->modified = true;
+        Answers answers;
+        answers.reply = QMessageBox::Cancel;
+        QCloseEvent event;
+        QCoreApplication::sendEvent(frame, &event);
+        QVERIFY(!event.isAccepted());
+        QVERIFY(spider->project);
+        QCOMPARE(answers.asked.size(), 1);
+    }
+};
+
+int main(int argc, char** argv) {
+    IsolateUserFolders();
+    QApplication application(argc, argv);
+    FrameTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "FrameTests.moc"

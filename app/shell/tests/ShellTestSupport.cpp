@@ -1,0 +1,66 @@
+// ShellTestSupport: private user folders and a generated site of small pages.
+#include "ShellTestSupport.h"
+
+#include "../../../tests/server/TestServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+QString IsolateUserFolders() {
+    static QTemporaryDir home(QDir::tempPath() + "/linkmoor-home-XXXXXX");
+    QString root = home.path();
+    for (const char* sub : {"/config", "/data", "/cache", "/Documents"})
+        QDir().mkpath(root + sub);
+    qputenv("HOME", root.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (root + "/cache").toUtf8());
+    qputenv("XDG_DOCUMENTS_DIR", (root + "/Documents").toUtf8());
+    // No keyring daemon is asked during tests.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    return root;
+}
+
+ServedPages::ServedPages(int pages) {
+    static int counter = 0;
+    folder = QDir::tempPath() + QStringLiteral("/linkmoor-pages-%1-%2")
+                                    .arg(QCoreApplication::applicationPid())
+                                    .arg(++counter);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QFile index(folder + "/index.html");
+    if (index.open(QIODevice::WriteOnly)) {
+        QByteArray body = "<html><head><title>Home</title></head><body>";
+        for (int i = 0; i < pages; ++i)
+            body += QByteArray("<a href='page") + QByteArray::number(i) + ".htm'>" +
+                    QByteArray::number(i) + "</a>\n";
+        index.write(body + "</body></html>");
+    }
+    for (int i = 0; i < pages; ++i) {
+        QFile page(folder + QStringLiteral("/page%1.htm").arg(i));
+        if (!page.open(QIODevice::WriteOnly)) continue;
+        page.write(QByteArray("<html><head><title>Page ") + QByteArray::number(i) +
+                   "</title></head><body><a href='index.html'>home</a> <a href='page" +
+                   QByteArray::number((i + 1) % pages) + ".htm'>next</a></body></html>");
+    }
+    server = std::make_unique<TestServer>(LINKMOOR_TEST_SERVER,
+                                          std::vector<std::string>{"--root", folder.toStdString()});
+}
+
+ServedPages::~ServedPages() {
+    server.reset();
+    QDir(folder).removeRecursively();
+}
+
+bool ServedPages::Ok() const {
+    return server && server->Ok();
+}
+
+std::string ServedPages::Url(const std::string& path) const {
+    return server->Url(path);
+}

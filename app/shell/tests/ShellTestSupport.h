@@ -1,0 +1,26 @@
+// ShellTestSupport: what the GUI tests share: private user folders and a fixture site to map.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class TestServer;
+
+// Points HOME and the XDG folders at a fresh temporary folder, so settings,
+// file types and projects never touch the user's own. Call before the
+// application object is made; returns the folder.
+QString IsolateUserFolders();
+
+// A folder of small linked pages served on 127.0.0.1: index.html links to
+// pages page0.htm .. page<n-1>.htm, each linking to the next and back home.
+struct ServedPages {
+    explicit ServedPages(int pages);
+    ~ServedPages();
+    bool Ok() const;
+    std::string Url(const std::string& path) const;
+
+    QString folder;
+    std::unique_ptr<TestServer> server;
+};

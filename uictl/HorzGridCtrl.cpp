@@ -1,0 +1,102 @@
+// CHorzGridCtrl: cell selection, the in-place editors and the disabled background.
+#include "HorzGridCtrl.h"
+
+#include "GridCombo.h"
+#include "GridEdit.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+CHorzGridCtrl::CHorzGridCtrl(QWidget* parent) : ORVListCtrl(parent) {}
+
+CHorzGridCtrl::~CHorzGridCtrl() {
+    // The editor must not write into a grid that is half gone.
+    if (auto* edit = qobject_cast<CGridEdit*>(editor)) edit->Detach();
+    if (auto* combo = qobject_cast<CGridCombo*>(editor)) combo->Detach();
+    delete editor.data();
+}
+
+void CHorzGridCtrl::SelectItem(int row, int column, bool ensureVisible) {
+    CloseEditor();
+    ORVListCtrl::SelectItem(row, column, ensureVisible);
+    if (row < 0 || row >= GetItemCount()) return;
+    OpenEditor(row, column);
+}
+
+void CHorzGridCtrl::OpenEditor(int row, int column) {
+    const ListColumnInfo* info = GetColumnInfo(column);
+    if (!info || !info->editable) return;
+    switch (info->Kind()) {
+    case kEditText:
+    case kEditNumber: {
+        unsigned style = info->Kind() == kEditNumber ? CGridEdit::kDigitsOnly : 0u;
+        if (info->format == kColumnRight) style |= CGridEdit::kRightAligned;
+        auto* edit = new CGridEdit();
+        if (!edit->Create(this, row, column, style)) {
+            delete edit;
+            return;
+        }
+        editor = edit;
+        edit->Show();
+        break;
+    }
+    case kEditChoice: {
+        auto* combo = new CGridCombo();
+        if (!combo->Create(this, row, column, info->data)) {
+            delete combo;
+            return;
+        }
+        editor = combo;
+        combo->Show();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QWidget* CHorzGridCtrl::GetEditor() const {
+    if (auto* edit = qobject_cast<CGridEdit*>(editor)) return edit->IsDone() ? nullptr : edit;
+    if (auto* combo = qobject_cast<CGridCombo*>(editor)) return combo->IsDone() ? nullptr : combo;
+    return nullptr;
+}
+
+void CHorzGridCtrl::CloseEditor() {
+    QWidget* open = editor;
+    editor = nullptr;
+    if (auto* edit = qobject_cast<CGridEdit*>(open)) edit->Commit();
+    if (auto* combo = qobject_cast<CGridCombo*>(open)) combo->Commit();
+}
+
+void CHorzGridCtrl::SetGradient(bool on, const QColor& from, const QColor& to) {
+    gradient = on;
+    gradientfrom = from;
+    gradientto = to;
+    viewport()->update();
+}
+
+void CHorzGridCtrl::mousePressEvent(QMouseEvent* event) {
+    ORVListCtrl::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    int row = -1;
+    int column = -1;
+    if (GetRowColumn(event->position().toPoint(), row, column)) SelectItem(row, column, true);
+}
+
+void CHorzGridCtrl::paintEvent(QPaintEvent* event) {
+    if (!isEnabled() && gradient) {
+        QPainter painter(viewport());
+        const QPalette& colours = palette();
+        QLinearGradient fill(0, 0, viewport()->width(), 0);
+        fill.setColorAt(0, gradientfrom.isValid() ? gradientfrom : colours.color(QPalette::Button));
+        fill.setColorAt(1, gradientto.isValid() ? gradientto : colours.color(QPalette::Light));
+        painter.fillRect(viewport()->rect(), fill);
+    }
+    ORVListCtrl::paintEvent(event);
+}
+
+void CHorzGridCtrl::scrollContentsBy(int dx, int dy) {
+    // The editor sits on a cell that is moving away.
+    CloseEditor();
+    ORVListCtrl::scrollContentsBy(dx, dy);
+}
