@@ -14,6 +14,7 @@
 #include "uictl/ORVListView.h"
 #include "uictl/ORVTabCtrl.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -456,5 +457,50 @@ void CSiteStatusTabs::OnContextMenu(int tab, int row, const QPoint& globalPos) {
     }
     QMenu menu(this);
     QAction* refresh = menu.addAction(QStringLiteral("Refresh\tF5"));
-    if (menu.exec(globalPos) == refresh) RefreshTab(tab);
+    QAction* exportRows = menu.addAction(QStringLiteral("Export..."));
+    QAction* chosen = menu.exec(globalPos);
+    if (chosen == refresh) RefreshTab(tab);
+    if (chosen == exportRows) ExportTabAs(tab);
+}
+
+bool CSiteStatusTabs::ExportTab(int tab, const QString& path) {
+    ORVListView* list = ListOf(tab);
+    if (!list || tab == kWebSites) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ShellMessageBox(this, QStringLiteral("Could Not Open File"), QMessageBox::Critical);
+        return false;
+    }
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        QString url = list->GetItemText(row, 0);
+        if (url.isEmpty()) continue;
+        file.write(url.toUtf8() + "\r\n");
+    }
+    file.close();
+    ShellMessageBox(this, QStringLiteral("Export Complete"), QMessageBox::Information);
+    return true;
+}
+
+void CSiteStatusTabs::ExportTabAs(int tab) {
+    static const struct {
+        int tab;
+        const char* title;
+        const char* name;
+    } exports[] = {
+        {kPageErrors, "Export Page Errors", "PageErrors.txt"},
+        {kBrokenLinks, "Export Broken Links List", "BrokenLinksList.txt"},
+        {kDiscardedLinks, "Export Discarded Links List", "DiscardedLinksList.txt"},
+        {kEmailAddresses, "Export E-Mail Adxdresses", "EmailAddresses.txt"},
+        {kExternalLinks, "Export External Links List", "ExternalLinksList.txt"},
+        {kFindResults, "Export Search Results", "SearchResults.txt"},
+    };
+    for (const auto& row : exports) {
+        if (row.tab != tab) continue;
+        QString folder = project ? QString::fromUtf8(project->projectdir.GetString()) : QString();
+        QString path = ShellChooseFile(this, FileChoice::Save, QString::fromLatin1(row.title),
+                                       folder + "/" + QString::fromLatin1(row.name),
+                                       QStringLiteral("Text Files (*.txt)"), QStringLiteral("txt"));
+        if (!path.isEmpty()) ExportTab(tab, path);
+        return;
+    }
 }

@@ -61,6 +61,11 @@ public:
 
     ORVListView* ListOf(int tab) const;
     ORVListView* FindResultsList() const { return ListOf(kFindResults); }
+    // Writes the URLs a list shows, in the order shown, one per line. False,
+    // after saying "Could Not Open File", when the file cannot be written.
+    bool ExportTab(int tab, const QString& path);
+    // Asks for the file with the list's own title and suggested name.
+    void ExportTabAs(int tab);
     ORVTabCtrl* TabCtrl() const { return tabs; }
     QString Caption(int tab) const;
     // "Web Sites", "Page Errors", ... as the captions name the tabs.

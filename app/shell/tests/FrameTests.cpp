@@ -10,13 +10,18 @@
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
+#include "dialogs/QuickProjectDlg.h"
+#include "status/SiteStatusTabs.h"
 #include "status/SpiderStatusBar.h"
+#include "uictl/ORVListView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -74,10 +79,17 @@ private slots:
         QVERIFY(frame);
     }
 
+    // Shutdown writes the settings and the user's own copy of the file types.
     void cleanupTestCase() {
         spider->modified = false;
+        spider->settings.SearchFor = "kept";
+        QFile::remove(CSpiderApp::UserFileTypesPath());
         spider->Shutdown();
         delete spider;
+        QVERIFY(QFileInfo(CSpiderApp::UserFileTypesPath()).size() > 0);
+        QSettings store("Orrovan Software", "Linkmoor Spider");
+        QCOMPARE(store.value("Config/SearchFor").toString(), QString("kept"));
+        QVERIFY(store.contains("Settings/State"));
     }
 
     void cleanup() {
@@ -320,6 +332,53 @@ private slots:
         QVERIFY(onWindowThread);
         QCOMPARE(site->errors, 0L);
         QVERIFY(site->files >= 1);
+    }
+
+    // The whole main job in the window: a quick project on the fixture site,
+    // typed in as a user would, mapped at once with "Run Now".
+    void quickProjectRunNowMapsTheFixtureSite() {
+        TestServer server(LINKMOOR_TEST_SERVER,
+                          {"--root", LINKMOOR_SOURCE_DIR "/tests/e2e/site", "--routes",
+                           LINKMOOR_SOURCE_DIR "/tests/e2e/routes.json"});
+        QVERIFY(server.Ok());
+        Answers answers;
+        QString url = QString::fromStdString(server.Url("/index.html"));
+        bool filled = false;
+        bool runEnabledBeforeUrl = true;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<CQuickProjectDlg*>(QApplication::activeModalWidget());
+            if (!dialog || filled) return;
+            filled = true;
+            auto* run = dialog->findChild<QPushButton*>("runNow");
+            auto* name = dialog->findChild<QLineEdit*>("projectName");
+            name->setFocus();
+            QTest::keyClicks(name, "Fixture");
+            QTest::keyClick(name, Qt::Key_Tab);
+            runEnabledBeforeUrl = run->isEnabled();
+            QLineEdit* edit = dialog->findChild<QComboBox*>("startingUrl")->lineEdit();
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, url);
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QTest::mouseClick(run, Qt::LeftButton);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        driver.start(50);
+        frame->OnQuickProject();
+        driver.stop();
+        QVERIFY(filled);
+        QVERIFY(!runEnabledBeforeUrl);
+        QVERIFY2(spider->project, qPrintable(answers.asked.join('|')));
+        QCOMPARE(frame->projectpath, spider->projectdir + "/Fixture/Fixture.lmp");
+        QVERIFY(QFileInfo(spider->projectdir + "/Fixture").isDir());
+        ORVListView* sites = frame->StatusTabs()->ListOf(CSiteStatusTabs::kWebSites);
+        QTRY_VERIFY_WITH_TIMEOUT(sites->GetItemCount() == 1 &&
+                                     sites->GetItemText(0, 1) == QLatin1String("Site Done"),
+                                 30000);
+        QCOMPARE(sites->GetItemText(0, 0), QString::fromStdString(server.Base()));
+        QTRY_VERIFY_WITH_TIMEOUT(answers.asked.contains("Done!"), 10000);
+        QVERIFY(QFileInfo::exists(frame->projectpath));
     }
 
     // The desktop's opener must get every address as one argument, whatever

@@ -1,4 +1,5 @@
 // StatusTests: the status bar's sums and texts and the web site status tabs.
+#include "ShellMessage.h"
 #include "app/engine/FileNode.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
@@ -11,6 +12,7 @@
 #include "status/StatusFormat.h"
 #include "uictl/ORVListView.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <future>
@@ -90,6 +92,7 @@ private slots:
     void siteRowInsertedInOrder();
     void busySiteIsSkipped();
     void siteRowClicks();
+    void exportWritesRowsAsShown();
 };
 
 namespace {
@@ -510,6 +513,30 @@ void StatusTests::siteRowClicks() {
     }
     emit sites->rowClicked(1, 0);
     QCOMPARE(selectedSites.size(), size_t(1));
+}
+
+void StatusTests::exportWritesRowsAsShown() {
+    ListsFixture f;
+    CSiteStatusTabs tabs;
+    tabs.SetProject(f.project.get());
+    tabs.SetSelectedSite(f.a);
+    tabs.ViewNotice(CSiteStatusTabs::kShow, nullptr);
+    tabs.ListOf(CSiteStatusTabs::kBrokenLinks)->SortByColumn(0, true);
+    QStringList asked;
+    SetMessageHook([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
+        asked << text;
+        return QMessageBox::Ok;
+    });
+    QTemporaryDir dir;
+    QString path = dir.filePath("BrokenLinksList.txt");
+    QVERIFY(tabs.ExportTab(CSiteStatusTabs::kBrokenLinks, path));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(),
+             QByteArray("http://elsewhere.net/\r\nhttp://a.example.com/gone.htm\r\n"));
+    QVERIFY(!tabs.ExportTab(CSiteStatusTabs::kBrokenLinks, dir.filePath("none/x.txt")));
+    SetMessageHook(nullptr);
+    QCOMPARE(asked, QStringList({"Export Complete", "Could Not Open File"}));
 }
 
 QTEST_MAIN(StatusTests)
