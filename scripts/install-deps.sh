@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git python3 curl
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev ca-certificates
-    qt6-base-dev libqt6svg6 shared-mime-info qtkeychain-qt6-dev
+    qt6-base-dev libqt6svg6 fonts-dejavu-core shared-mime-info qtkeychain-qt6-dev
     qt6-declarative-dev
     unixodbc-dev libsqliteodbc sqlite3
     chromium

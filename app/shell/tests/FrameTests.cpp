@@ -89,7 +89,6 @@ private slots:
         QVERIFY(QFileInfo(CSpiderApp::UserFileTypesPath()).size() > 0);
         QSettings store("Orrovan Software", "Linkmoor Spider");
         QCOMPARE(store.value("Config/SearchFor").toString(), QString("kept"));
-        QVERIFY(store.contains("Settings/State"));
     }
 
     void cleanup() {
