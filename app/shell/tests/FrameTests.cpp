@@ -306,6 +306,29 @@ private slots:
         QCOMPARE(site->files, filesBefore);
     }
 
+    // With auto-quit the window closes after the automatic save and says
+    // nothing; closing saves the bar layout, which shows that it ran.
+    void autoQuitClosesWithoutDone() {
+        TestServer server(LINKMOOR_TEST_SERVER,
+                          {"--root", LINKMOOR_SOURCE_DIR "/tests/e2e/site", "--routes",
+                           LINKMOOR_SOURCE_DIR "/tests/e2e/routes.json"});
+        QVERIFY(server.Ok());
+        QTemporaryDir dir;
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), server.Url("/index.html"))));
+        spider->project->autoquit = true;
+        QSettings store("Orrovan Software", "Linkmoor Spider");
+        store.remove("Settings/State");
+        store.sync();
+        Answers answers;
+        frame->OnStart();
+        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->paused, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QSettings("Orrovan Software", "Linkmoor Spider").contains("Settings/State"), 10000);
+        QVERIFY(!answers.asked.contains("Done!"));
+        QVERIFY(answers.asked.isEmpty()); // saved first, so nothing to ask about
+        QVERIFY(!spider->modified);
+    }
+
     // The worker asks; the box appears on the window's thread and the
     // worker carries on with what the user typed.
     void passwordPromptIsAskedOnTheWindowThread() {
