@@ -306,6 +306,47 @@ private slots:
         QCOMPARE(site->files, filesBefore);
     }
 
+    // A one-site project saved as a template comes back as a new project
+    // once the user gives the template site its starting URL.
+    void templateRoundTrip() {
+        QTemporaryDir dir;
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/old/")));
+        QString templatePath = dir.filePath("Fixture.lmt");
+        Answers answers;
+        SetFileHook([&](FileChoice, const QString&, const QString&) { return templatePath; });
+        frame->OnSaveTemplate();
+        QCOMPARE(answers.asked, QStringList{"Save Complete!"});
+
+        bool filled = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || filled || dialog->objectName() != "webSiteDialog") return;
+            filled = true;
+            QLineEdit* edit = dialog->findChild<QComboBox*>("startingUrl")->lineEdit();
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, "http://127.0.0.1:9/new/index.htm");
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        driver.start(50);
+        frame->OnOpenTemplate();
+        driver.stop();
+        SetFileHook(nullptr);
+        QVERIFY(filled);
+        QVERIFY2(spider->project, qPrintable(answers.asked.join('|')));
+        QCOMPARE(spider->project->websites.count, 1L);
+        auto* site = static_cast<WebSite*>(spider->project->websites.head);
+        QVERIFY(!site->IsTemplate());
+        QCOMPARE(QString::fromUtf8(site->url.GetString()),
+                 QString("http://127.0.0.1:9/new/index.htm"));
+        QCOMPARE(frame->projectpath, spider->projectdir + "/Fixture/Fixture.lmp");
+        QVERIFY(QFileInfo(spider->projectdir + "/Fixture").isDir());
+        QVERIFY(spider->modified);
+    }
+
     // With auto-quit the window closes after the automatic save and says
     // nothing; closing saves the bar layout, which shows that it ran.
     void autoQuitClosesWithoutDone() {
