@@ -4,6 +4,7 @@
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
+#include "app/persist/UserPlaces.h"
 #include "app/server/InternalServer.h"
 
 #include <csignal>
@@ -13,16 +14,6 @@
 #include <pthread.h>
 
 namespace {
-
-// The program's documents, found like the rest of the data folder.
-std::string DocumentsDirectory() {
-    if (const char* env = std::getenv("LINKMOOR_DATA_DIR")) return std::string(env) + "/doc";
-    for (const char* candidate : {LINKMOOR_SOURCE_DATA_DIR, LINKMOOR_INSTALLED_DATA_DIR}) {
-        std::string folder = std::string(candidate) + "/doc";
-        if (std::filesystem::exists(folder + "/LinkmoorSpiderHome.htm")) return folder;
-    }
-    return std::string(LINKMOOR_INSTALLED_DATA_DIR) + "/doc";
-}
 
 bool ParsePort(const std::string& text, unsigned short& port) {
     char* end = nullptr;
@@ -73,7 +64,7 @@ int ServeCommand(const std::vector<std::string>& positional, const CommandOption
 
     InternalServer server;
     server.SetPort(port);
-    server.SetDocRoot(DocumentsDirectory());
+    server.SetDocRoot(DataDirectory() + "/doc");
     server.SetProject(localPath, project.allowdirlistings);
     server.SetFileTypes(WebSite::ApplicationFileTypes());
     if (server.Start() != 0) {

@@ -8,11 +8,10 @@
 #include "app/persist/FileTypesFile.h"
 #include "app/persist/KeyringPasswordStore.h"
 #include "app/persist/ProjectFile.h"
+#include "app/persist/UserPlaces.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,26 +50,11 @@ int Usage(const char* problem = nullptr) {
     return problem ? 1 : 0;
 }
 
-// The folder of the installed data files, or data/ of the source tree when
-// the program runs from a build.
-std::string DataDirectory() {
-    if (const char* env = std::getenv("LINKMOOR_DATA_DIR")) return env;
-    for (const char* candidate : {LINKMOOR_SOURCE_DATA_DIR, LINKMOOR_INSTALLED_DATA_DIR}) {
-        if (std::filesystem::exists(std::string(candidate) + "/Linkmoor.ext")) return candidate;
-    }
-    return LINKMOOR_INSTALLED_DATA_DIR;
-}
-
-QSettings& Settings() {
-    static QSettings settings("Orrovan Software", "Linkmoor Spider");
-    return settings;
-}
-
-std::string DefaultProjectDirectory() {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty()) documents = QDir::homePath() + "/Documents";
-    QString fallback = documents + "/Linkmoor";
-    return Settings().value("Config/ProjectDir", fallback).toString().toStdString();
+// The user's project folder as the desktop program keeps it.
+std::string ProjectDirectory() {
+    QSettings settings(kSettingsOrganization, kSettingsApplication);
+    QString fallback = QString::fromStdString(DefaultProjectDirectory());
+    return settings.value("Config/ProjectDir", fallback).toString().toStdString();
 }
 
 struct Arguments {
@@ -169,7 +153,7 @@ int Quick(const Arguments& args, FileTypeList& types) {
         return Usage("--scope is site, dir, levels:N or page");
     }
 
-    std::string base = args.Value("--project-dir", DefaultProjectDirectory());
+    std::string base = args.Value("--project-dir", ProjectDirectory());
     std::string dir = base + "/" + name;
     std::error_code error;
     std::filesystem::create_directories(dir, error);

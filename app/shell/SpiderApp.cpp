@@ -8,6 +8,7 @@
 #include "app/engine/WebSite.h"
 #include "app/persist/FileTypesFile.h"
 #include "app/persist/KeyringPasswordStore.h"
+#include "app/persist/UserPlaces.h"
 #include "app/server/InternalServer.h"
 
 #include <QCoreApplication>
@@ -23,10 +24,6 @@
 namespace {
 
 CSpiderApp* current = nullptr;
-
-QSettings Settings() {
-    return QSettings(QStringLiteral("Orrovan Software"), QStringLiteral("Linkmoor Spider"));
-}
 
 } // namespace
 
@@ -45,20 +42,9 @@ CSpiderApp* CSpiderApp::Instance() {
     return current;
 }
 
-QString CSpiderApp::DefaultInstallPath() {
-    QByteArray env = qgetenv("LINKMOOR_DATA_DIR");
-    if (!env.isEmpty()) return QString::fromUtf8(env);
-    for (const char* candidate : {LINKMOOR_SOURCE_DATA_DIR, LINKMOOR_INSTALLED_DATA_DIR}) {
-        if (QFileInfo::exists(QString::fromUtf8(candidate) + "/Linkmoor.ext"))
-            return QString::fromUtf8(candidate);
-    }
-    return QString::fromUtf8(LINKMOOR_INSTALLED_DATA_DIR);
-}
-
-QString CSpiderApp::DefaultProjectDir() {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty()) documents = QDir::homePath() + "/Documents";
-    return documents + "/Linkmoor";
+QSettings UserSettings() {
+    return QSettings(QString::fromLatin1(kSettingsOrganization),
+                     QString::fromLatin1(kSettingsApplication));
 }
 
 QString CSpiderApp::UserFileTypesPath() {
@@ -92,7 +78,7 @@ bool CSpiderApp::StartServer() {
 }
 
 bool CSpiderApp::Startup(const QStringList& arguments, bool show) {
-    QSettings store = Settings();
+    QSettings store = UserSettings();
     int size = store.beginReadArray(QStringLiteral("Recent File List"));
     for (int i = 0; i < size && i < kRecentCount; ++i) {
         store.setArrayIndex(i);
@@ -102,8 +88,11 @@ bool CSpiderApp::Startup(const QStringList& arguments, bool show) {
     store.endArray();
     settings.Read(store);
 
-    installpath = DefaultInstallPath();
-    projectdir = store.value(QStringLiteral("Config/ProjectDir"), DefaultProjectDir()).toString();
+    installpath = QString::fromStdString(DataDirectory());
+    projectdir = store
+                     .value(QStringLiteral("Config/ProjectDir"),
+                            QString::fromStdString(DefaultProjectDirectory()))
+                     .toString();
 
     keyring = std::make_unique<KeyringPasswordStore>();
     SetPasswordStore(keyring.get());
@@ -129,7 +118,7 @@ bool CSpiderApp::Startup(const QStringList& arguments, bool show) {
 }
 
 int CSpiderApp::Shutdown() {
-    QSettings store = Settings();
+    QSettings store = UserSettings();
     settings.Write(store);
     store.setValue(QStringLiteral("Config/ProjectDir"), projectdir);
     store.beginWriteArray(QStringLiteral("Recent File List"), static_cast<int>(recent.size()));

@@ -5,6 +5,7 @@
 #include "ConfigSettings.h"
 #include "app/engine/FileType.h"
 
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -66,9 +67,7 @@ public:
     // Asks the desktop's file manager to show a folder.
     static bool OpenFolder(const QString& folder);
 
-    // Where things live when nothing else says.
-    static QString DefaultInstallPath();
-    static QString DefaultProjectDir();
+    // The user's own copy of the global file types.
     static QString UserFileTypesPath();
 
 private:
@@ -80,6 +79,9 @@ private:
     std::unique_ptr<KeyringPasswordStore> keyring;
     QStringList recent;
 };
+
+// The per-user settings of both programs.
+QSettings UserSettings();
 
 // Shorthand for CSpiderApp::Instance().
 inline CSpiderApp* theApp() {

@@ -87,7 +87,7 @@ private slots:
         spider->Shutdown();
         delete spider;
         QVERIFY(QFileInfo(CSpiderApp::UserFileTypesPath()).size() > 0);
-        QSettings store("Orrovan Software", "Linkmoor Spider");
+        QSettings store = UserSettings();
         QCOMPARE(store.value("Config/SearchFor").toString(), QString("kept"));
     }
 
@@ -251,7 +251,6 @@ private slots:
         auto* site = static_cast<WebSite*>(project->websites.head);
         QVERIFY(!project->quietmode);
         Answers answers;
-        QSignalSpy ended(frame, &CMainFrame::crawlEnded);
 
         // A file a second until paused, so the pause lands mid-crawl; then
         // the rest as fast as the workers go.
@@ -357,14 +356,13 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), server.Url("/index.html"))));
         spider->project->autoquit = true;
-        QSettings store("Orrovan Software", "Linkmoor Spider");
+        QSettings store = UserSettings();
         store.remove("Settings/State");
         store.sync();
         Answers answers;
         frame->OnStart();
         QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->paused, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QSettings("Orrovan Software", "Linkmoor Spider").contains("Settings/State"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(UserSettings().contains("Settings/State"), 10000);
         QVERIFY(!answers.asked.contains("Done!"));
         QVERIFY(answers.asked.isEmpty()); // saved first, so nothing to ask about
         QVERIFY(!spider->modified);

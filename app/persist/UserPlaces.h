@@ -1,0 +1,19 @@
+// UserPlaces: where the programs find their data files, keep their settings and put projects.
+#pragma once
+
+#include "LinkmoorPersistExport.h"
+
+#include <string>
+
+// The names the per-user settings are kept under.
+inline constexpr const char* kSettingsOrganization = "Orrovan Software";
+inline constexpr const char* kSettingsApplication = "Linkmoor Spider";
+
+// The folder of the shipped data files (file types, documents, blank
+// scripts): LINKMOOR_DATA_DIR when set, else data/ of the source tree when
+// the program runs from a build, else the installed share/linkmoor.
+LINKMOOR_PERSIST_API std::string DataDirectory();
+
+// ~/Documents/Linkmoor (the desktop's documents folder), where projects go
+// until the user names another folder.
+LINKMOOR_PERSIST_API std::string DefaultProjectDirectory();
