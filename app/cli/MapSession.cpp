@@ -81,7 +81,7 @@ void MapSession::AfterStateChange(WebSite* site) {
 
 void MapSession::EndOfCrawl() {
     InetFile::GetDateString(project.enddate);
-    if (project.AllInState(false, 0x8098)) {
+    if (project.AllInState(false, kStateMaskRunEnded)) {
         if (project.autosavedone && !Save()) exitStatus = 1;
         std::printf("%sDone!\n", terminal ? "\n" : "");
     } else {

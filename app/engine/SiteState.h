@@ -20,3 +20,11 @@ inline constexpr long kStateMaskFinished = 0x90;
 inline constexpr long kStateMaskThreadEnded = 0x809c;
 // A site that can still be started or resumed (Idle counts too).
 inline constexpr long kStateMaskResumable = 0x800d;
+// A site whose run has ended, for this session or for good: when every site
+// is in it, the crawl is over.
+inline constexpr long kStateMaskRunEnded =
+    kStateSessionDone | kStateSiteDone | kStateUnloaded | kStateError;
+// A site with nothing left to do: an automatic reset starts it afresh.
+inline constexpr long kStateMaskComplete = kStateSiteDone | kStateUnloaded | kStateError;
+// A site that stopped without being paused: a wait for pausing is over.
+inline constexpr long kStateMaskSettled = kStateSessionDone | kStateSiteDone | kStateUnloaded;

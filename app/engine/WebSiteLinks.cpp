@@ -352,7 +352,8 @@ void TakeSettings(WebSite& created, const WebSite& finder) {
     created.ApplySettingsToClient();
 }
 
-constexpr long kStateMaskRevivable = 0x8098;
+// A new file wakes a site whose run has ended.
+constexpr long kStateMaskRevivable = kStateMaskRunEnded;
 
 } // namespace
 

@@ -51,16 +51,14 @@
 
 namespace {
 
-constexpr long kFinished = kStateSessionDone | kStateSiteDone | kStateUnloaded | kStateError;
-constexpr long kComplete = kStateSiteDone | kStateUnloaded | kStateError;
+// The show/hide commands of the bars and docks, in menu order.
+constexpr int kBarCommands[] = {Cmd::ToolBar,    Cmd::WebSiteBar,  Cmd::AddressBar,
+                                Cmd::BrowserBar, Cmd::ProjectTabs, Cmd::WebSiteTabs,
+                                Cmd::StatusBar};
 
 QMap<int, CMainFrame::ViewFactory>& Factories() {
     static QMap<int, CMainFrame::ViewFactory> factories;
     return factories;
-}
-
-QSettings Settings() {
-    return QSettings(QStringLiteral("Orrovan Software"), QStringLiteral("Linkmoor Spider"));
 }
 
 // The engine's password prompt: the dialog lives on the window's thread and
@@ -161,9 +159,8 @@ CMainFrame::CMainFrame(CSpiderApp* application) : app(application) {
     setStatusBar(statusbar);
     BuildMenus();
 
-    QSettings settings = Settings();
+    QSettings settings = UserSettings();
     restoreState(settings.value(QStringLiteral("Settings/State")).toByteArray());
-    bandflags[0] = sitebar->isVisibleTo(this) || !sitebar->isHidden();
     viewtimer = startTimer(2000);
     auto* refresher = new QTimer(this);
     connect(refresher, &QTimer::timeout, this, &CMainFrame::UpdateCommands);
@@ -277,29 +274,22 @@ void CMainFrame::CreateActions() {
         })->setCheckable(true);
     }
 
-    auto band = [this](int id, const char* text, int index) {
-        QAction* action = MakeAction(id, tr(text), tr("Show or hide the bar"), [this, index] {
-            bandflags[index] = !bandflags[index];
-            QToolBar* bars[] = {sitebar, addressbar, browserbar};
-            bars[index]->setVisible(bandflags[index]);
-        });
-        action->setCheckable(true);
+    const struct {
+        int id;
+        const char* text;
+    } bars[] = {
+        {Cmd::ToolBar, "&Toolbar"},          {Cmd::WebSiteBar, "&Web Site Bar"},
+        {Cmd::AddressBar, "&Address Bar"},   {Cmd::BrowserBar, "B&rowser Bar"},
+        {Cmd::ProjectTabs, "&Project Tabs"}, {Cmd::WebSiteTabs, "&Web Site Tabs"},
+        {Cmd::StatusBar, "&Status Bar"},
     };
-    band(Cmd::WebSiteBar, "&Web Site Bar", 0);
-    band(Cmd::AddressBar, "&Address Bar", 1);
-    band(Cmd::BrowserBar, "B&rowser Bar", 2);
-    MakeAction(Cmd::ProjectTabs, tr("&Project Tabs"), tr("Show or hide the project tabs"), [this] {
-        projectdock->setVisible(!projectdock->isVisible());
-    })->setCheckable(true);
-    MakeAction(Cmd::WebSiteTabs, tr("&Web Site Tabs"), tr("Show or hide the web site tabs"),
-               [this] { statusdock->setVisible(!statusdock->isVisible()); })
-        ->setCheckable(true);
-    MakeAction(Cmd::ToolBar, tr("&Toolbar"), tr("Show or hide the toolbar"), [this] {
-        mainbar->setVisible(!mainbar->isVisible());
-    })->setCheckable(true);
-    MakeAction(Cmd::StatusBar, tr("&Status Bar"), tr("Show or hide the status bar"), [this] {
-        statusBar()->setVisible(!statusBar()->isVisible());
-    })->setCheckable(true);
+    for (const auto& bar : bars) {
+        int id = bar.id;
+        MakeAction(id, tr(bar.text), tr("Show or hide the bar"), [this, id] {
+            QWidget* widget = BarOf(id);
+            widget->setVisible(widget->isHidden());
+        })->setCheckable(true);
+    }
 
     MakeAction(Cmd::Back, tr("Back"), tr("Go back"))
         ->setIcon(icon(QStyle::SP_ArrowBack, "go-previous"));
@@ -431,6 +421,25 @@ void CMainFrame::CreateActions() {
 
     for (QAction* action : std::as_const(actions))
         addAction(action);
+}
+
+QWidget* CMainFrame::BarOf(int id) const {
+    switch (id) {
+    case Cmd::ToolBar:
+        return mainbar;
+    case Cmd::WebSiteBar:
+        return sitebar;
+    case Cmd::AddressBar:
+        return addressbar;
+    case Cmd::BrowserBar:
+        return browserbar;
+    case Cmd::ProjectTabs:
+        return projectdock;
+    case Cmd::WebSiteTabs:
+        return statusdock;
+    default:
+        return statusBar();
+    }
 }
 
 QToolButton* CMainFrame::DropButton(QAction* action, QMenu* menu, bool wholeMenu) {
@@ -673,8 +682,7 @@ void CMainFrame::BuildMenus() {
     if (browser) edit->addAction(actions[Cmd::SelectAll]);
 
     QMenu* view = bar->addMenu(tr("&View"));
-    for (int id : {Cmd::ToolBar, Cmd::WebSiteBar, Cmd::AddressBar, Cmd::BrowserBar,
-                   Cmd::ProjectTabs, Cmd::WebSiteTabs, Cmd::StatusBar})
+    for (int id : kBarCommands)
         view->addAction(actions[id]);
     view->addSeparator();
     for (int id :
@@ -747,22 +755,12 @@ void CMainFrame::BuildMenus() {
 void CMainFrame::UpdateCommands() {
     Project* project = app->project;
     bool running = project && project->IsRunning();
-    bool hasSites = false;
-    bool anyLoaded = false;
-    bool startable = false;
+    bool anyLoaded = project && project->AnyLoaded();
+    bool startable = project && project->HasStartable();
     long siteCount = 0;
     if (project) {
         std::lock_guard guard(project->siteslock);
         siteCount = project->websites.count;
-        hasSites = siteCount != 0;
-        for (Node* n = project->websites.head; n; n = n->next) {
-            auto* site = static_cast<WebSite*>(n);
-            if (site->loaded) anyLoaded = true;
-            long state = site->state;
-            if (state == kStateIdle || state == kStateStarting || state == kStatePaused ||
-                state == kStateSessionDone || state == kStateError)
-                startable = true;
-        }
     }
     bool textModified = false;
     for (QMdiSubWindow* window : mdi->subWindowList()) {
@@ -801,7 +799,7 @@ void CMainFrame::UpdateCommands() {
     set(Cmd::Start, project && paused && startable);
     set(Cmd::Pause, !paused);
     set(Cmd::Restart, project && paused);
-    set(Cmd::Reprocess, project && hasSites && !running && anyLoaded);
+    set(Cmd::Reprocess, project && !running && anyLoaded);
 
     const int viewIds[] = {Cmd::BrowserView, Cmd::ExplorerView, Cmd::LinksView, Cmd::TextView,
                            Cmd::BinaryView};
@@ -810,13 +808,8 @@ void CMainFrame::UpdateCommands() {
         check(viewIds[kind - 1], activeview == kind);
     }
 
-    check(Cmd::WebSiteBar, !sitebar->isHidden());
-    check(Cmd::AddressBar, !addressbar->isHidden());
-    check(Cmd::BrowserBar, !browserbar->isHidden());
-    check(Cmd::ProjectTabs, !projectdock->isHidden());
-    check(Cmd::WebSiteTabs, !statusdock->isHidden());
-    check(Cmd::ToolBar, !mainbar->isHidden());
-    check(Cmd::StatusBar, !statusBar()->isHidden());
+    for (int id : kBarCommands)
+        check(id, !BarOf(id)->isHidden());
 
     bool browser = activeview == kViewBrowser;
     for (int id : {Cmd::Back, Cmd::Forward, Cmd::Refresh})
@@ -1049,6 +1042,11 @@ const char* const kProjectFilter =
     "Linkmoor Links Project Files (*.lml);;Linkmoor Search Project Files (*.lms)";
 const char* const kTemplateFilter = "Linkmoor Template Files (*.lmt)";
 
+WebSite* FirstWebSite(Project* project) {
+    std::lock_guard guard(project->siteslock);
+    return static_cast<WebSite*>(project->websites.head);
+}
+
 // The extension from the last "." on, in lower case; empty without one.
 QString LowerExtension(const QString& path) {
     QString name = QFileInfo(path).fileName();
@@ -1080,9 +1078,7 @@ bool CMainFrame::SaveQuery() {
 bool CMainFrame::OpenProjectFile(const QString& path) {
     ClearViews();
     app->DeleteProject();
-    auto* project = new Project();
-    project->observer = observer.get();
-    app->project = project;
+    Project* project = Adopt(new Project());
     projectpath = path;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     loading = true;
@@ -1093,12 +1089,7 @@ bool CMainFrame::OpenProjectFile(const QString& path) {
         loaded = true;
         app->AddToRecentProjects(path);
         RefreshTitle();
-        WebSite* first = nullptr;
-        {
-            std::lock_guard guard(project->siteslock);
-            first = static_cast<WebSite*>(project->websites.head);
-        }
-        RefreshAll(first);
+        RefreshAll(FirstWebSite(project));
         app->modified = false;
         if (project->autostart) OnStart();
         ShowProjectPage();
@@ -1113,7 +1104,6 @@ bool CMainFrame::OpenProjectFile(const QString& path) {
         RefreshAll(nullptr);
     }
     QGuiApplication::restoreOverrideCursor();
-    emit projectChanged();
     UpdateCommands();
     return ok;
 }
@@ -1146,9 +1136,7 @@ void CMainFrame::OnOpenTemplate() {
     if (path.isEmpty()) return;
     app->DeleteProject();
     ClearViews();
-    auto* project = new Project();
-    project->observer = observer.get();
-    app->project = project;
+    Project* project = Adopt(new Project());
     loading = true;
     UpdateStatus();
     bool ok = LoadProject(*project, path.toUtf8().constData());
@@ -1158,7 +1146,6 @@ void CMainFrame::OnOpenTemplate() {
                         QMessageBox::Ok, tr("Linkmoor Error"));
         app->DeleteProject();
         RefreshAll(nullptr);
-        emit projectChanged();
         return;
     }
     WebSite* templ = project->FindWebSite(WebSite::kTemplateName, true);
@@ -1166,7 +1153,6 @@ void CMainFrame::OnOpenTemplate() {
         ShellMessageBox(this, tr("Invalid Web Site Template"), QMessageBox::Warning);
         app->DeleteProject();
         RefreshAll(nullptr);
-        emit projectChanged();
         return;
     }
     QString name = QString::fromUtf8(project->projectname.GetString());
@@ -1182,7 +1168,6 @@ void CMainFrame::OnOpenTemplate() {
         app->DeleteProject();
         projectpath.clear();
         RefreshAll(nullptr);
-        emit projectChanged();
         return;
     }
     {
@@ -1196,7 +1181,6 @@ void CMainFrame::OnOpenTemplate() {
     RefreshAll(templ);
     ShowProjectPage();
     app->modified = true;
-    emit projectChanged();
 }
 
 bool CMainFrame::SaveProjectNow() {
@@ -1266,29 +1250,48 @@ void CMainFrame::OnSaveAll() {
     if (app->modified) SaveProjectNow();
 }
 
+Project* CMainFrame::Adopt(Project* project) {
+    project->observer = observer.get();
+    app->project = project;
+    return project;
+}
+
+void CMainFrame::StartFromBeginning() {
+    paused = false;
+    app->project->Start();
+    if (app->project->IsIdle()) paused = true;
+}
+
+void CMainFrame::BeginNewProject(bool start, WebSite* shown) {
+    Project* project = app->project;
+    loaded = true;
+    projectpath = QString::fromUtf8(project->projectdir.GetString()) + "/" +
+                  QString::fromUtf8(project->projectname.GetString()) + ".lmp";
+    app->AddToRecentProjects(projectpath);
+    RefreshTitle();
+    if (start) StartFromBeginning();
+    RefreshAll(shown);
+    app->modified = true;
+    ShowProjectPage();
+}
+
 void CMainFrame::OnQuickProject() {
     if (!SaveQuery()) return;
     ClearViews();
     app->DeleteProject();
     projectpath.clear();
-    emit projectChanged();
 
     CQuickProjectDlg dialog(Context(), this);
     if (dialog.exec() != QDialog::Accepted) {
         UpdateCommands();
         return;
     }
-    auto* project = new Project();
-    project->observer = observer.get();
-    app->project = project;
-    loaded = true;
+    Project* project = Adopt(new Project());
     QString folder = app->projectdir + "/" + dialog.name;
     project->projectdir = folder.toUtf8().constData();
     project->localpath = folder.toUtf8().constData();
     project->projectname = dialog.name.toUtf8().constData();
     QDir().mkpath(folder);
-    projectpath = folder + "/" + dialog.name + ".lmp";
-    app->AddToRecentProjects(projectpath);
 
     auto* site = new WebSite(project, dialog.url.toUtf8().constData(), dialog.serverasroot);
     site->globalfiletypes = &app->globaltypes;
@@ -1299,17 +1302,7 @@ void CMainFrame::OnQuickProject() {
     site->settings.downloadexternalimages = dialog.downloadexternalimages;
     site->settings.checkexternallinks = dialog.checkexternallinks;
     project->AddWebSite(site);
-
-    RefreshTitle();
-    if (dialog.runnow) {
-        paused = false;
-        project->Start();
-        if (project->IsIdle()) paused = true;
-    }
-    RefreshAll(site);
-    app->modified = true;
-    ShowProjectPage();
-    emit projectChanged();
+    BeginNewProject(dialog.runnow, site);
 }
 
 void CMainFrame::OnNewProject() {
@@ -1317,7 +1310,6 @@ void CMainFrame::OnNewProject() {
     ClearViews();
     app->DeleteProject();
     projectpath.clear();
-    emit projectChanged();
 
     CNewProjectDlg dialog(Context(), nullptr, this);
     if (dialog.exec() != QDialog::Accepted) {
@@ -1326,27 +1318,8 @@ void CMainFrame::OnNewProject() {
     }
     Project* project = dialog.TakeProject();
     if (!project) return;
-    project->observer = observer.get();
-    app->project = project;
-    loaded = true;
-    projectpath = QString::fromUtf8(project->projectdir.GetString()) + "/" +
-                  QString::fromUtf8(project->projectname.GetString()) + ".lmp";
-    app->AddToRecentProjects(projectpath);
-    RefreshTitle();
-    if (dialog.startimmediately) {
-        paused = false;
-        project->Start();
-        if (project->IsIdle()) paused = true;
-    }
-    WebSite* first = nullptr;
-    {
-        std::lock_guard guard(project->siteslock);
-        first = static_cast<WebSite*>(project->websites.head);
-    }
-    RefreshAll(first);
-    app->modified = true;
-    ShowProjectPage();
-    emit projectChanged();
+    Adopt(project);
+    BeginNewProject(dialog.startimmediately, FirstWebSite(project));
 }
 
 void CMainFrame::OnProjectSettings() {
@@ -1466,7 +1439,8 @@ void CMainFrame::OnStart() {
         std::lock_guard guard(project->siteslock);
         if (project->websites.count == 0) return;
     }
-    if (project->autoreset && project->AllInState(false, kComplete)) project->ResetAll(true);
+    if (project->autoreset && project->AllInState(false, kStateMaskComplete))
+        project->ResetAll(true);
     app->modified = true;
     project->Resume();
     if (project->IsRunning()) {
@@ -1501,13 +1475,9 @@ void CMainFrame::OnRestart() {
     CRestartDlg dialog(this);
     if (dialog.exec() != QDialog::Accepted || !SaveQuery()) return;
     ClearViews();
-    paused = false;
     project->ResetAll(dialog.resetall);
-    project->Start();
-    if (project->IsIdle())
-        paused = true;
-    else
-        WaitFor(Wait::Starting);
+    StartFromBeginning();
+    if (!paused) WaitFor(Wait::Starting);
     RefreshAll(nullptr);
     app->modified = true;
     UpdateCommands();
@@ -1547,12 +1517,11 @@ void CMainFrame::AfterStateChange(WebSite* site) {
     long running = project->ManageThreads(!paused);
     if (running == 0 && !closing) {
         InetFile::GetDateString(project->enddate);
-        if (project->AllInState(false, kFinished)) {
+        if (project->AllInState(false, kStateMaskRunEnded)) {
             if (project->autosavedone) SaveProjectNow();
             // Shown once the worker that reported has been answered, so it is
             // not held while the user reads.
             if (project->autoquit) {
-                quitting = true;
                 QTimer::singleShot(0, this, [this] { close(); });
             } else {
                 QTimer::singleShot(0, this, [this] {
@@ -1563,7 +1532,6 @@ void CMainFrame::AfterStateChange(WebSite* site) {
             SaveProjectNow();
         }
         paused = true;
-        QTimer::singleShot(0, this, [this] { emit crawlEnded(); });
     }
     RefreshAll(site);
     if (site && site->state == kStateSiteDone && site->settings.unloadwhendone)
@@ -1582,13 +1550,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) {
             closing = false;
-            quitting = false;
             event->ignore();
             return;
         }
         if (answer == QMessageBox::Yes) SaveProjectNow();
     }
-    QSettings settings = Settings();
+    QSettings settings = UserSettings();
     settings.setValue(QStringLiteral("Settings/State"), saveState());
     settings.setValue(QStringLiteral("Settings/Geometry"), saveGeometry());
     event->accept();

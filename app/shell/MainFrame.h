@@ -63,7 +63,6 @@ public:
     bool loading = false;
     bool paused = true;
     int activeview = kViewNone;
-    bool bandflags[3] = {true, true, true};
 
     // ---- Operations the rest of the program uses ----
     CChildView* OpenView(int kind, const QString& address, bool newWindow);
@@ -90,11 +89,6 @@ public:
 
     // A worker's report, handled on this window's thread.
     void OnSiteEvent(int code, WebSite* site);
-
-    // Fires when a crawl has wholly ended (tests, screenshots).
-signals:
-    void crawlEnded();
-    void projectChanged();
 
 public slots:
     void OnQuickProject();
@@ -130,7 +124,12 @@ private:
     void RefillWebSiteBar();
     void RefreshTitle();
     void WaitFor(Wait mode);
-    void StartProject(bool restart);
+    // Makes project the application's, reporting to this window.
+    Project* Adopt(Project* project);
+    // Start from the beginning; paused again at once when nothing started.
+    void StartFromBeginning();
+    // What New and Quick Project do once their dialog has made the project.
+    void BeginNewProject(bool start, WebSite* shown);
     void PauseProject(bool showWait);
     void AfterStateChange(WebSite* site);
     void ShowProjectPage();
@@ -139,6 +138,9 @@ private:
     void RefreshProjectBar();
     QAction* MakeAction(int id, const QString& text, const QString& prompt,
                         std::function<void()> handler = {});
+    // The bar or dock a show/hide command stands for; whether it is shown is
+    // its own visibility, which a restored layout may have changed.
+    QWidget* BarOf(int id) const;
     QToolButton* DropButton(QAction* action, QMenu* menu, bool wholeMenu);
 
     CSpiderApp* app;
@@ -161,7 +163,6 @@ private:
     int menukind = -1;
     int viewtimer = 0;
     bool closing = false;
-    bool quitting = false;
     std::unique_ptr<class FrameObserver> observer;
 
     void timerEvent(QTimerEvent* event) override;

@@ -22,10 +22,9 @@ CWaitDialog::CWaitDialog(Mode waitMode, std::function<Project*()> project, QWidg
 
 bool CWaitDialog::Finished(Mode mode, const Project* project) {
     if (!project) return true;
-    constexpr long kSettled = kStateSessionDone | kStateSiteDone | kStateUnloaded;
     if (mode == Starting && project->IsRunning()) return true;
     if (mode == Pausing && project->IsIdle()) return true;
-    return project->AllInState(true, kSettled);
+    return project->AllInState(true, kStateMaskSettled);
 }
 
 void CWaitDialog::showEvent(QShowEvent* event) {

@@ -7,13 +7,6 @@
 
 #include <mutex>
 
-namespace {
-
-// Site Done or Unloaded: a site that will not be crawled again.
-constexpr long kStateMaskDone = kStateSiteDone | kStateUnloaded;
-
-} // namespace
-
 QString StateWordText(ProjectStateWord word) {
     switch (word) {
     case ProjectStateWord::Loading:
@@ -46,7 +39,7 @@ ProjectStateWord ProjectState(const Project* project, bool loading) {
     std::lock_guard guard(project->siteslock);
     long done = 0;
     for (const Node* n = project->websites.head; n; n = n->next)
-        if (static_cast<const WebSite*>(n)->state & kStateMaskDone) ++done;
+        if (static_cast<const WebSite*>(n)->state & kStateMaskFinished) ++done;
     return done != project->websites.count ? ProjectStateWord::Paused : ProjectStateWord::Done;
 }
 
