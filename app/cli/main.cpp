@@ -220,7 +220,7 @@ int Map(const Arguments& args, FileTypeList& types) {
     }
     bool restart = args.Has("--restart");
     // As the desktop program does: a finished project set to reset starts afresh.
-    if (!restart && project.autoreset && project.AllInState(false, 0x8098)) {
+    if (!restart && project.autoreset && project.AllInState(false, kStateMaskComplete)) {
         project.ResetAll(true);
         restart = true;
     }
