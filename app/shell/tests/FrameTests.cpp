@@ -349,9 +349,7 @@ private slots:
     // With auto-quit the window closes after the automatic save and says
     // nothing; closing saves the bar layout, which shows that it ran.
     void autoQuitClosesWithoutDone() {
-        TestServer server(LINKMOOR_TEST_SERVER,
-                          {"--root", LINKMOOR_SOURCE_DIR "/tests/e2e/site", "--routes",
-                           LINKMOOR_SOURCE_DIR "/tests/e2e/routes.json"});
+        TestServer server(LINKMOOR_TEST_SERVER, FixtureSiteArguments());
         QVERIFY(server.Ok());
         QTemporaryDir dir;
         QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), server.Url("/index.html"))));
@@ -398,9 +396,7 @@ private slots:
     // The whole main job in the window: a quick project on the fixture site,
     // typed in as a user would, mapped at once with "Run Now".
     void quickProjectRunNowMapsTheFixtureSite() {
-        TestServer server(LINKMOOR_TEST_SERVER,
-                          {"--root", LINKMOOR_SOURCE_DIR "/tests/e2e/site", "--routes",
-                           LINKMOOR_SOURCE_DIR "/tests/e2e/routes.json"});
+        TestServer server(LINKMOOR_TEST_SERVER, FixtureSiteArguments());
         QVERIFY(server.Ok());
         Answers answers;
         QString url = QString::fromStdString(server.Url("/index.html"));

@@ -26,6 +26,11 @@ QString IsolateUserFolders() {
     return root;
 }
 
+std::vector<std::string> FixtureSiteArguments() {
+    return {"--root", LINKMOOR_SOURCE_DIR "/tests/e2e/site", "--routes",
+            LINKMOOR_SOURCE_DIR "/tests/e2e/routes.json"};
+}
+
 ServedPages::ServedPages(int pages) {
     static int counter = 0;
     folder = QDir::tempPath() + QStringLiteral("/linkmoor-pages-%1-%2")

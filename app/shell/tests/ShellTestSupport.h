@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TestServer;
 
@@ -12,6 +13,9 @@ class TestServer;
 // file types and projects never touch the user's own. Call before the
 // application object is made; returns the folder.
 QString IsolateUserFolders();
+
+// The test server's arguments for the end-to-end fixture site and its routes.
+std::vector<std::string> FixtureSiteArguments();
 
 // A folder of small linked pages served on 127.0.0.1: index.html links to
 // pages page0.htm .. page<n-1>.htm, each linking to the next and back home.
