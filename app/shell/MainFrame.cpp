@@ -1295,12 +1295,7 @@ void CMainFrame::OnQuickProject() {
 
     auto* site = new WebSite(project, dialog.url.toUtf8().constData(), dialog.serverasroot);
     site->globalfiletypes = &app->globaltypes;
-    site->settings.maxlinklevel = dialog.maxlinklevel;
-    site->settings.downloadfiles = dialog.download;
-    site->settings.localizefiles = dialog.localize;
-    site->settings.autowebsites = dialog.autowebsites;
-    site->settings.downloadexternalimages = dialog.downloadexternalimages;
-    site->settings.checkexternallinks = dialog.checkexternallinks;
+    ApplySiteChoices(site, dialog);
     project->AddWebSite(site);
     BeginNewProject(dialog.runnow, site);
 }

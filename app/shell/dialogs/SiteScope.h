@@ -2,6 +2,8 @@
 // shares.
 #pragma once
 
+#include "app/engine/WebSite.h"
+
 #include <QString>
 
 // Spidering modes, as the mode lists carry them; the list shows them in this order.
@@ -71,7 +73,18 @@ extern const char* const kProjectNameMessage;
 
 class FileTypeList;
 class Project;
-class WebSite;
+
+// Gives a site the mode, level limit and external switches a dialog's
+// fields hold; the quick project and web site dialogs name them alike.
+template <class Choices> void ApplySiteChoices(WebSite* site, const Choices& choices) {
+    if (!site) return;
+    site->settings.downloadfiles = choices.download;
+    site->settings.localizefiles = choices.localize;
+    site->settings.maxlinklevel = choices.maxlinklevel;
+    site->settings.autowebsites = choices.autowebsites;
+    site->settings.downloadexternalimages = choices.downloadexternalimages;
+    site->settings.checkexternallinks = choices.checkexternallinks;
+}
 
 // Adds a web site to a project the way every "add" command does: the
 // address must normalise, no site may have the new root URL already

@@ -58,13 +58,7 @@ CWebSiteDlg::CWebSiteDlg(const DialogContext& context, WebSite* webSite, QWidget
 CWebSiteDlg::~CWebSiteDlg() = default;
 
 void CWebSiteDlg::ApplyTo(WebSite* target) const {
-    if (!target) return;
-    target->settings.downloadfiles = download;
-    target->settings.localizefiles = localize;
-    target->settings.maxlinklevel = maxlinklevel;
-    target->settings.autowebsites = autowebsites;
-    target->settings.downloadexternalimages = downloadexternalimages;
-    target->settings.checkexternallinks = checkexternallinks;
+    ApplySiteChoices(target, *this);
 }
 
 int CWebSiteDlg::exec() {
