@@ -1,6 +1,7 @@
 // CHorzGridCtrl: cell selection, the in-place editors and the disabled background.
 #include "HorzGridCtrl.h"
 
+#include "ControlBackground.h"
 #include "GridCombo.h"
 #include "GridEdit.h"
 
@@ -86,11 +87,8 @@ void CHorzGridCtrl::mousePressEvent(QMouseEvent* event) {
 void CHorzGridCtrl::paintEvent(QPaintEvent* event) {
     if (!isEnabled() && gradient) {
         QPainter painter(viewport());
-        const QPalette& colours = palette();
-        QLinearGradient fill(0, 0, viewport()->width(), 0);
-        fill.setColorAt(0, gradientfrom.isValid() ? gradientfrom : colours.color(QPalette::Button));
-        fill.setColorAt(1, gradientto.isValid() ? gradientto : colours.color(QPalette::Light));
-        painter.fillRect(viewport()->rect(), fill);
+        PaintControlBackground(painter, viewport()->rect(), palette(), true, gradientfrom,
+                               gradientto);
     }
     ORVListCtrl::paintEvent(event);
 }

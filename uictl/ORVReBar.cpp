@@ -1,6 +1,8 @@
 // ORVReBar: bands with grippers in a tool bar, and the bar's own background.
 #include "ORVReBar.h"
 
+#include "ControlBackground.h"
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,16 +89,8 @@ void ORVReBar::paintEvent(QPaintEvent* event) {
         return;
     }
     QPainter painter(this);
-    const QPalette& colours = palette();
-    if (gradient) {
-        QLinearGradient fill(0, 0, width(), 0);
-        fill.setColorAt(0, gradientfrom.isValid() ? gradientfrom : colours.color(QPalette::Button));
-        fill.setColorAt(1, gradientto.isValid() ? gradientto : colours.color(QPalette::Light));
-        painter.fillRect(rect(), fill);
-    } else {
-        painter.fillRect(rect(),
-                         solidcolour.isValid() ? solidcolour : colours.color(QPalette::Button));
-    }
+    PaintControlBackground(painter, rect(), palette(), gradient, gradientfrom, gradientto,
+                           solidcolour);
     // The bar's own handle, which the tool bar would otherwise have drawn.
     QStyleOptionToolBar option;
     initStyleOption(&option);

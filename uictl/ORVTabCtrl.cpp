@@ -1,6 +1,8 @@
 // ORVTabCtrl: tab row, page placement, tab switching, images and background.
 #include "ORVTabCtrl.h"
 
+#include "ControlBackground.h"
+
 #include <QBitmap>
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>
@@ -209,18 +211,9 @@ void ORVTabCtrl::paintEvent(QPaintEvent*) {
     const QPalette& colours = palette();
     // The background belongs to the themed look; without it the control
     // shows its parent's background as the style would.
-    if (IsExtendedTabTheamedXP()) {
-        if (gradient) {
-            QLinearGradient fill(0, 0, width(), 0);
-            fill.setColorAt(0, gradientfrom.isValid() ? gradientfrom
-                                                      : colours.color(QPalette::Button));
-            fill.setColorAt(1, gradientto.isValid() ? gradientto : colours.color(QPalette::Light));
-            painter.fillRect(rect(), fill);
-        } else {
-            painter.fillRect(rect(),
-                             solidcolour.isValid() ? solidcolour : colours.color(QPalette::Button));
-        }
-    }
+    if (IsExtendedTabTheamedXP())
+        PaintControlBackground(painter, rect(), colours, gradient, gradientfrom, gradientto,
+                               solidcolour);
     if (tabbar->count() == 0) return;
     QStyleOptionTabWidgetFrame frame;
     frame.initFrom(this);
