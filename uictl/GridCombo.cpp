@@ -14,10 +14,7 @@ CGridCombo::~CGridCombo() = default;
 
 bool CGridCombo::Create(ORVListCtrl* owner, int cellRow, int cellColumn, const List* choices) {
     QRect cell;
-    if (!owner || !owner->GetCellRect(cellRow, cellColumn, cell)) return false;
-    list = owner;
-    row = cellRow;
-    column = cellColumn;
+    if (!Attach(owner, cellRow, cellColumn, cell)) return false;
     setParent(owner->viewport());
     setEditable(false);
     setFont(owner->font());
@@ -41,8 +38,7 @@ void CGridCombo::Show() {
 }
 
 void CGridCombo::Commit() {
-    if (done) return;
-    done = true;
+    if (!Finish()) return;
     if (list) {
         int chosen = currentIndex();
         unsigned long value = 0;
@@ -54,11 +50,6 @@ void CGridCombo::Commit() {
     }
     hide();
     deleteLater();
-}
-
-void CGridCombo::Detach() {
-    done = true;
-    list = nullptr;
 }
 
 void CGridCombo::focusOutEvent(QFocusEvent* event) {

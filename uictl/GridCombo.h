@@ -1,6 +1,7 @@
 // CGridCombo: the floating drop-down list the property grid opens over a choice cell.
 #pragma once
 
+#include "GridEditor.h"
 #include "ORVMFCExport.h"
 
 #include <QComboBox>
@@ -11,7 +12,7 @@ class ORVListCtrl;
 
 // Offers the column's choices (name shown, priority as value); on losing the
 // focus it writes the chosen name back and reports its value.
-class ORVMFC_API CGridCombo : public QComboBox {
+class ORVMFC_API CGridCombo : public QComboBox, public CGridEditor {
     Q_OBJECT
 public:
     // How many entries the open list shows before it scrolls.
@@ -23,20 +24,8 @@ public:
     // choices may be null (an empty list). False when the cell has no rectangle.
     bool Create(ORVListCtrl* list, int row, int column, const List* choices);
     void Show();
-    // Writes back once; later calls do nothing.
-    void Commit();
-    void Detach();
-
-    bool IsDone() const { return done; }
-    int Row() const { return row; }
-    int Column() const { return column; }
+    void Commit() override;
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    QPointer<ORVListCtrl> list;
-    int row = -1;
-    int column = -1;
-    bool done = false;
 };

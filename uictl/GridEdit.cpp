@@ -12,10 +12,7 @@ CGridEdit::~CGridEdit() = default;
 
 bool CGridEdit::Create(ORVListCtrl* owner, int cellRow, int cellColumn, unsigned style) {
     QRect cell;
-    if (!owner || !owner->GetCellRect(cellRow, cellColumn, cell)) return false;
-    list = owner;
-    row = cellRow;
-    column = cellColumn;
+    if (!Attach(owner, cellRow, cellColumn, cell)) return false;
     setParent(owner->viewport());
     setFrame(false);
     setGeometry(cell);
@@ -38,19 +35,13 @@ void CGridEdit::Show() {
 }
 
 void CGridEdit::Commit() {
-    if (done) return;
-    done = true;
+    if (!Finish()) return;
     if (list) {
         list->SetItemText(row, column, text());
         list->NotifyItemChanged(row, column, 0);
     }
     hide();
     deleteLater();
-}
-
-void CGridEdit::Detach() {
-    done = true;
-    list = nullptr;
 }
 
 void CGridEdit::focusOutEvent(QFocusEvent* event) {

@@ -12,8 +12,7 @@ CHorzGridCtrl::CHorzGridCtrl(QWidget* parent) : ORVListCtrl(parent) {}
 
 CHorzGridCtrl::~CHorzGridCtrl() {
     // The editor must not write into a grid that is half gone.
-    if (auto* edit = qobject_cast<CGridEdit*>(editor)) edit->Detach();
-    if (auto* combo = qobject_cast<CGridCombo*>(editor)) combo->Detach();
+    if (auto* open = dynamic_cast<CGridEditor*>(editor.data())) open->Detach();
     delete editor.data();
 }
 
@@ -57,16 +56,14 @@ void CHorzGridCtrl::OpenEditor(int row, int column) {
 }
 
 QWidget* CHorzGridCtrl::GetEditor() const {
-    if (auto* edit = qobject_cast<CGridEdit*>(editor)) return edit->IsDone() ? nullptr : edit;
-    if (auto* combo = qobject_cast<CGridCombo*>(editor)) return combo->IsDone() ? nullptr : combo;
-    return nullptr;
+    auto* open = dynamic_cast<CGridEditor*>(editor.data());
+    return open && !open->IsDone() ? editor.data() : nullptr;
 }
 
 void CHorzGridCtrl::CloseEditor() {
-    QWidget* open = editor;
+    auto* open = dynamic_cast<CGridEditor*>(editor.data());
     editor = nullptr;
-    if (auto* edit = qobject_cast<CGridEdit*>(open)) edit->Commit();
-    if (auto* combo = qobject_cast<CGridCombo*>(open)) combo->Commit();
+    if (open) open->Commit();
 }
 
 void CHorzGridCtrl::SetGradient(bool on, const QColor& from, const QColor& to) {
