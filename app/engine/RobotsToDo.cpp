@@ -39,7 +39,11 @@ bool WebSite::ProcessRobots() {
     WriteLog("Processing robots.txt...");
     ClearRobotExcludes();
     if (!settings.obeyrobots) return true;
-    std::string robotsUrl = Str(rooturl) + "/robots.txt";
+    // The server's rules live at its root, whatever part of it the site covers.
+    String siteUrl;
+    String serverRoot;
+    if (!NormalizeSiteURL(rooturl.GetString(), true, siteUrl, serverRoot)) serverRoot = rooturl;
+    std::string robotsUrl = Str(serverRoot) + "/robots.txt";
     // The text fetch speaks plain http only; an https site asks over https.
     int failed = InetFile::GetServiceType(robotsUrl.c_str()) == InetFile::kServiceHttps
                      ? httpclient.GetBinaryFile(robotsUrl.c_str(), true, 0, 0)
@@ -53,18 +57,23 @@ bool WebSite::ProcessRobots() {
     WriteLog(line);
     if (httpclient.status != 200) return false;
 
-    FileNode* node = AddFileNode(robotsUrl.c_str());
-    if (!node) {
-        WriteLog(Line("ERROR: ", robotsUrl).c_str());
-        return false;
+    // A site that covers only a folder keeps the server's file out of its own tree.
+    FileNode* node = nullptr;
+    if (!InetFile::IsLinkExternal(robotsUrl.c_str(), rooturl.GetString())) {
+        node = AddFileNode(robotsUrl.c_str());
+        if (!node) {
+            WriteLog(Line("ERROR: ", robotsUrl).c_str());
+            return false;
+        }
+        node->size = httpclient.length;
+        node->httpstatus = httpclient.status;
+        InetFile::GetDateString(node->dateprocessed);
     }
-    node->size = httpclient.length;
-    node->httpstatus = httpclient.status;
-    InetFile::GetDateString(node->dateprocessed);
     String path;
+    MakeLocalDirs(serverRoot.GetString());
     if (!GetLocalPath(robotsUrl.c_str(), path) || httpclient.SaveBuffer(path.GetString()) != 0)
         return false;
-    node->downloaded = true;
+    if (node) node->downloaded = true;
 
     File file;
     if (!file.OpenReadFile(path.GetString())) return false;

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace engine_text;
 
@@ -35,11 +37,6 @@ void TrimRight(std::string& text) {
     text.erase(end == std::string::npos ? 0 : end + 1);
 }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 bool IsWebService(unsigned long service) {
     return service == InetFile::kServiceHttp || service == InetFile::kServiceHttps;
 }
@@ -50,6 +47,92 @@ std::string Decoded(const std::string& text) {
     String escapes;
     InetFile::ConvertURLEscChars(chars.GetString(), escapes);
     return Str(escapes);
+}
+
+// Only the authority's default port goes: ":80" in a path or query is part of the link.
+void DropDefaultPort(std::string& link) {
+    size_t start = 0;
+    if (Lower(link.substr(0, 7)) == "http://")
+        start = 7;
+    else if (StartsWith(link, "//"))
+        start = 2;
+    else
+        return;
+    size_t end = link.find_first_of("/?#", start);
+    if (end == std::string::npos) end = link.size();
+    if (end >= start + 3 && link.compare(end - 3, 3, ":80") == 0) link.erase(end - 3, 3);
+}
+
+// Does the link's path hold a ".." segment?
+bool ClimbsUp(std::string_view link) {
+    link = link.substr(0, link.find_first_of("?#"));
+    for (size_t at = 0; at <= link.size();) {
+        size_t slash = link.find('/', at);
+        if (slash == std::string_view::npos) slash = link.size();
+        if (link.substr(at, slash - at) == "..") return true;
+        at = slash + 1;
+    }
+    return false;
+}
+
+enum class DotSegments { Kept, Removed, AboveServerRoot };
+
+// Removes the "." and ".." segments of an absolute URL's path as a browser does (RFC 3986,
+// 5.2.4); the query and bookmark are left alone. A ".." that would climb above the server's
+// root is reported instead of being dropped silently.
+DotSegments RemoveDotSegments(std::string& url) {
+    size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return DotSegments::Kept;
+    size_t end = url.find_first_of("?#", scheme + 3);
+    if (end == std::string::npos) end = url.size();
+    size_t pathStart = url.find('/', scheme + 3);
+    if (pathStart == std::string::npos || pathStart >= end) return DotSegments::Kept;
+    const std::string path = url.substr(pathStart, end - pathStart);
+    std::vector<std::string> segments;
+    bool changed = false;
+    bool directory = false;
+    for (size_t at = 1; at <= path.size();) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string::npos) slash = path.size();
+        std::string segment = path.substr(at, slash - at);
+        const bool last = slash >= path.size();
+        directory = false;
+        if (segment == "." || segment == "..") {
+            changed = true;
+            if (segment == "..") {
+                if (segments.empty()) return DotSegments::AboveServerRoot;
+                segments.pop_back();
+            }
+            directory = true;
+        } else {
+            segments.push_back(std::move(segment));
+        }
+        if (last) break;
+        at = slash + 1;
+    }
+    if (!changed) return DotSegments::Kept;
+    std::string joined;
+    for (const std::string& segment : segments)
+        joined += "/" + segment;
+    if (directory || joined.empty()) joined += "/";
+    url.replace(pathStart, end - pathStart, joined);
+    return DotSegments::Removed;
+}
+
+// The folder a page's relative links start from: its URL up to the last "/" of its path. A
+// page with parameters but no extension ("search?q=1") is a file of that folder too.
+std::string PageFolder(const std::string& pageUrl) {
+    String stripped;
+    InetFile::StripFilename(pageUrl.c_str(), stripped);
+    std::string dir = Str(stripped);
+    size_t query = dir.find('?');
+    if (query == std::string::npos) return dir;
+    dir.erase(query);
+    size_t scheme = dir.find("://");
+    size_t slash = dir.rfind('/');
+    if (slash != std::string::npos && (scheme == std::string::npos || slash > scheme + 2))
+        dir.erase(slash);
+    return dir;
 }
 
 // Lists without an index keep the order their look-ups assume.
@@ -84,7 +167,7 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
             return discard(link, reason.c_str());
         }
         if (Contains(link, "/?") || link[0] == '?') return discard(link, "Unsupported Link");
-        if (Contains(link, ":80/")) ReplaceAll(link, ":80", "");
+        DropDefaultPort(link);
         for (char& c : link)
             if (c == '\\') c = '/';
     }
@@ -100,13 +183,11 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         base = dir = Str(page->base);
     } else {
         base = Str(rooturl);
-        String stripped;
-        InetFile::StripFilename(PageURL(page).GetString(), stripped);
-        dir = Str(stripped);
+        dir = PageFolder(Str(PageURL(page)));
     }
 
     bool resolved = false;
-    if (StartsWith(link, "/") || StartsWith(link, "./")) {
+    if (StartsWith(link, "/")) {
         unsigned long rootService = 0;
         String server, object;
         unsigned short port = 0;
@@ -122,35 +203,27 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         if (StartsWith(link, "//")) {
             // A scheme-relative link names its own server.
             link = prefix.substr(0, prefix.find("//")) + link;
-        } else if (StartsWith(link, "/")) {
+        } else {
             link = link.compare(1, host.size(), host) == 0 && !host.empty()
                        ? prefix + link.substr(1)
                        : prefix + hostPort + link;
-        } else {
-            link = link.compare(2, host.size(), host) == 0 && !host.empty()
-                       ? prefix + link.substr(2)
-                       : prefix + hostPort + link.substr(1);
         }
-    } else if (StartsWith(link, "../")) {
-        resolved = true;
-        if (!dir.empty() && dir.back() == '/') dir.pop_back();
-        std::string rest = link;
-        while (StartsWith(rest, "../")) {
-            size_t slash = dir.rfind('/');
-            if (slash == std::string::npos) return discard(link, "Link Below Root 1");
-            dir.erase(slash);
-            rest.erase(0, 3);
-        }
-        if (!StartsWith(dir, base.c_str())) return discard(link, "Link Below Root 2");
-        link = dir + (!dir.empty() && dir.back() == '/' ? "" : "/") + rest;
     }
 
     unsigned long service = InetFile::GetServiceType(link.c_str());
     if (service == InetFile::kServiceUnknown) {
         if (Contains(link, "://")) return discard(link, "Unknown Service Type");
-        link = dir + (!dir.empty() && dir.back() == '/' ? "" : "/") + link;
-        service = InetFile::GetServiceType(link.c_str());
+        // Relative to the page's folder, "./" and "../" included, as a browser resolves it.
         resolved = true;
+        std::string merged = dir;
+        if (!merged.empty() && merged.back() == '/') merged.pop_back();
+        merged += "/" + link;
+        if (RemoveDotSegments(merged) == DotSegments::AboveServerRoot)
+            return discard(link, "Link Below Root 1");
+        if (ClimbsUp(link) && !StartsWith(merged, base.c_str()))
+            return discard(link, "Link Below Root 2");
+        link = merged;
+        service = InetFile::GetServiceType(link.c_str());
     }
     TrimRight(link);
 
@@ -173,7 +246,8 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         return nullptr;
     }
 
-    if (Contains(link, "./")) return discard(link, "Illegal ../ or ./");
+    if (RemoveDotSegments(link) == DotSegments::AboveServerRoot)
+        return discard(link, "Illegal ../ or ./");
     const long textLength = static_cast<long>(std::strlen(original));
     const std::string pageUrl = Str(PageURL(page));
 

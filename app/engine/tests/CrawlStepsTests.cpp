@@ -100,6 +100,26 @@ TEST(CrawlSteps, RobotsRules) {
         EXPECT_EQ(RobotRules(*site), c.rules) << "read anew, not added twice";
         served.project.websites.RemoveNode(site, 1);
     }
+    // A site that covers one folder still obeys the server's robots.txt.
+    {
+        Served scoped(Files{{"robots.txt", "User-agent: *\nDisallow: /docs/drafts/\n"},
+                            {"docs/robots.txt", "User-agent: *\nDisallow: /nothing\n"},
+                            {"docs/index.html", "<a href='drafts/plan.html'>plan</a>"},
+                            {"docs/drafts/plan.html", "<html></html>"}});
+        WebSite* site = scoped.Site("/docs/index.html");
+        site->settings.discardedlinks = true;
+        EXPECT_TRUE(site->ProcessRobots());
+        EXPECT_EQ(RobotRules(*site), std::vector<std::string>{"docs/drafts/"});
+        site->Reset(true);
+        while (site->Crawl(true) == 0) {
+        }
+        EXPECT_EQ(site->FindFile((scoped.server->Base() + "/docs/drafts/plan.html").c_str()),
+                  nullptr)
+            << "the disallowed page is never queued";
+        EXPECT_NE(site->discardedlist.FindNode(
+                      (scoped.server->Base() + "/docs/drafts/plan.html").c_str(), 1, 0),
+                  nullptr);
+    }
     Served missing(Files{{"index.html", "<html></html>"}});
     WebSite* site = missing.Site("/index.html", true);
     EXPECT_FALSE(site->ProcessRobots()) << "no robots.txt";
