@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
+#include "app/engine/ResponseHeaders.h"
 #include "app/engine/ServiceTypes.h"
 #include "core/List.h"
 
@@ -30,8 +31,8 @@ public:
     String datemodified;
     String title;
     String contenttype;
-    List responseheaders; // MetaInfo, arrival order
-    List metatags;        // MetaInfo, document order
-    List pagelinks;       // LinkNode, name order
-    List linkpositions;   // LinkPosition, ascending position
+    ResponseHeaders responseheaders; // arrival order
+    List metatags;                   // MetaInfo, document order
+    List pagelinks;                  // LinkNode, name order
+    List linkpositions;              // LinkPosition, ascending position
 };

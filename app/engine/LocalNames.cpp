@@ -34,23 +34,39 @@ std::string ServerDirectory(const String& server, unsigned short port) {
     return dir;
 }
 
+// The folder of a URL: a page's URL without its file name, a folder's URL as it is.
+std::string FolderOf(const char* url) {
+    std::string folder;
+    std::string name;
+    if (SplitQueryPage(url, folder, name)) return folder;
+    String stripped;
+    InetFile::StripFilename(url, stripped);
+    return Str(stripped);
+}
+
 } // namespace
+
+bool WebSite::NamesLocalFile(const char* url) {
+    std::string folder;
+    std::string name;
+    return url && (InetFile::IsFile(url) || SplitQueryPage(url, folder, name));
+}
 
 bool WebSite::GetRelativeLink(const char* pageUrl, const char* targetUrl, String& out) {
     out = "";
     if (!pageUrl || !targetUrl) return false;
-    String name;
-    std::string file = InetFile::GetFilename(targetUrl, name, false) ? Str(name) : "";
-    String pageDir;
-    String targetDir;
-    InetFile::StripFilename(pageUrl, pageDir);
-    InetFile::StripFilename(targetUrl, targetDir);
-    if (Str(pageDir) == Str(targetDir)) {
+    std::string file;
+    std::string td;
+    std::string pd = FolderOf(pageUrl);
+    if (!SplitQueryPage(targetUrl, td, file)) {
+        String name;
+        file = InetFile::GetFilename(targetUrl, name, false) ? Str(name) : "";
+        td = FolderOf(targetUrl);
+    }
+    if (pd == td) {
         out = file.c_str();
         return true;
     }
-    std::string pd = Str(pageDir);
-    std::string td = Str(targetDir);
     if (pd.empty() || pd.back() != '/') pd += '/';
     if (td.empty() || td.back() != '/') td += '/';
     unsigned long service = 0;
@@ -101,10 +117,13 @@ void WebSite::GetLocalLinkName(const char* link, String& out) {
     }
     bool hasQuery = t.find('?') != std::string::npos;
     std::string result = s;
+    std::string folder;
+    std::string queryPage;
+    const bool isQueryPage = SplitQueryPage(t, folder, queryPage);
     if (hasQuery) {
         String fileName;
         InetFile::GetFilename(t.c_str(), fileName, false);
-        std::string f = Str(fileName);
+        std::string f = isQueryPage ? queryPage : Str(fileName);
         size_t at = f.empty() ? std::string::npos : t.find(f);
         std::string prefix = (at != std::string::npos && at > 0) ? t.substr(0, at) : "";
         result = prefix + EncodeParameters(f);
@@ -117,12 +136,14 @@ void WebSite::GetLocalLinkName(const char* link, String& out) {
             result = s;
         else
             result = t + ".htm" + bookmark;
+    } else if (isQueryPage) {
+        // Without an extension nothing tells its type; such pages are dynamic HTML.
+        result += ".htm" + bookmark;
     } else if (hasQuery) {
         result += ext + bookmark;
     }
     out = result.c_str();
 }
-
 
 String WebSite::GetLocalRoot() const {
     return project && project->localpath.GetString() ? project->localpath : String("");
@@ -131,18 +152,22 @@ String WebSite::GetLocalRoot() const {
 bool WebSite::GetLocalParamPath(const char* fileUrl, String& path) {
     std::string root = Str(GetLocalRoot());
     if (!fileUrl || root.empty()) return false;
-    String dir;
-    InetFile::StripFilename(fileUrl, dir);
+    std::string dir;
+    std::string file;
+    if (!SplitQueryPage(fileUrl, dir, file)) {
+        String name;
+        InetFile::GetFilename(fileUrl, name, false);
+        file = Str(name);
+        dir = FolderOf(fileUrl);
+    }
     unsigned long service = 0;
     String server, object;
     unsigned short port = 0;
-    if (!InetFile::ParseURL(dir.GetString(), service, server, object, port)) return false;
+    if (!InetFile::ParseURL(dir.c_str(), service, server, object, port)) return false;
     std::string d = ServerDirectory(server, port) + Str(object);
     if (d.empty() || d.back() != '/') d += '/';
     d += "Kelp/";
-    String name;
-    InetFile::GetFilename(fileUrl, name, false);
-    return MakeLocalPath(root, d + EncodeParameters(Str(name) + ".htm"), path);
+    return MakeLocalPath(root, d + EncodeParameters(file + ".htm"), path);
 }
 
 bool WebSite::GetLocalPath(const char* fileUrl, String& path) {

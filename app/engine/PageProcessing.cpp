@@ -20,7 +20,7 @@ bool Transient(long status) {
 
 bool WebSite::GetLocalFilePath(const char* fileUrl, String& path) {
     if (!GetLocalPath(fileUrl, path)) return false;
-    if (!InetFile::IsFile(fileUrl)) {
+    if (!NamesLocalFile(fileUrl)) {
         std::string text = Str(path);
         if (text.empty() || text.back() != '/') text += '/';
         text += ".htm";
@@ -112,6 +112,7 @@ bool WebSite::ProcessFile(FileNode* page, const char* fileUrl) {
         page->contenttype = httpclient.mediaType;
         page->httpstatus = status;
         InetFile::GetDateString(page->dateprocessed);
+        if (settings.saveserverresponse) page->responseheaders.Assign(Str(httpclient.rawHeaders));
 
         // A followed redirect's body belongs to its target, which is parsed
         // under its own URL when the crawl reaches it.
@@ -198,6 +199,7 @@ FileNode* WebSite::FetchFile(const char* fileUrl) {
     node->size = client.length;
     node->httpstatus = client.status;
     InetFile::GetDateString(node->dateprocessed);
+    if (settings.saveserverresponse) node->responseheaders.Assign(Str(client.rawHeaders));
     if (SaveFile(fileUrl, &client)) {
         node->downloaded = true;
     } else {

@@ -17,7 +17,6 @@ ScriptEngine::~ScriptEngine() = default;
 
 using namespace engine_text;
 
-
 bool WebSite::ScriptsAllowed() const {
     return !project || project->scriptsallowed;
 }

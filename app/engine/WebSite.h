@@ -70,6 +70,9 @@ public:
     bool GetLocalParamPath(const char* fileUrl, String& path);
     // Asks the server which default files a directory has and queues those found.
     void ProbeDefaultFiles(const char* directoryUrl);
+    // Is the URL stored as a file of its own, not as the ".htm" of a folder? True for files
+    // and for pages with parameters but no extension.
+    static bool NamesLocalFile(const char* url);
     // The local file of a URL: its local path, or the ".htm" file of a directory URL.
     bool GetLocalFilePath(const char* fileUrl, String& path);
     bool SaveFile(const char* fileUrl, InetFile* client = nullptr);

@@ -9,6 +9,7 @@
 #include "app/engine/WebSite.h"
 #include "core/Ascii.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -119,20 +120,21 @@ DotSegments RemoveDotSegments(std::string& url) {
     return DotSegments::Removed;
 }
 
-// The folder a page's relative links start from: its URL up to the last "/" of its path. A
-// page with parameters but no extension ("search?q=1") is a file of that folder too.
-std::string PageFolder(const std::string& pageUrl) {
-    String stripped;
-    InetFile::StripFilename(pageUrl.c_str(), stripped);
-    std::string dir = Str(stripped);
-    size_t query = dir.find('?');
-    if (query == std::string::npos) return dir;
-    dir.erase(query);
-    size_t scheme = dir.find("://");
-    size_t slash = dir.rfind('/');
+// The folder a page's relative links start from, as a browser takes it: its URL up to the last
+// "/" of its path. An extensionless page ("/guide/intro", "/search?q=1") is a file of its folder.
+std::string PageFolder(std::string url) {
+    url.erase(std::min(url.find_first_of("?#"), url.size()));
+    const size_t scheme = url.find("://");
+    const size_t slash = url.rfind('/');
     if (slash != std::string::npos && (scheme == std::string::npos || slash > scheme + 2))
-        dir.erase(slash);
-    return dir;
+        url.erase(slash);
+    return url;
+}
+
+// A page kept locally as the ".htm" of a folder named after it, though the web has it as a file
+// of its parent: its relative links must be rebuilt for where the copy lies.
+bool StoredAsFolder(const std::string& pageUrl) {
+    return !pageUrl.empty() && pageUrl.back() != '/' && !WebSite::NamesLocalFile(pageUrl.c_str());
 }
 
 // Lists without an index keep the order their look-ups assume.
@@ -298,7 +300,7 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
     }
     if (settings.localizefiles && position != 0) {
         String relative;
-        if (resolved)
+        if (resolved && !StoredAsFolder(pageUrl))
             relative = cleaned.c_str();
         else
             GetRelativeLink(pageUrl.c_str(), link.c_str(), relative);

@@ -129,18 +129,31 @@ void WriteLinkList(ElementWriter& w, const char* list, const char* element, cons
     w.Line((std::string("</") + list + ">").c_str());
 }
 
+void WriteMetaInfo(ElementWriter& w, const char* name, const char* value) {
+    w.Open("MetaInfo");
+    w.Escaped("name", name);
+    w.Escaped("value", value);
+    w.EndEmpty();
+}
+
 void WriteMetaList(ElementWriter& w, const char* list, const List& pairs, bool withEntries) {
     w.Line((std::string("<") + list + ">").c_str());
     if (withEntries) {
         for (Node* n = pairs.head; n; n = n->next) {
             auto* pair = static_cast<MetaInfo*>(n);
-            w.Open("MetaInfo");
-            w.Escaped("name", pair->GetName());
-            w.Escaped("value", pair->value);
-            w.EndEmpty();
+            WriteMetaInfo(w, pair->GetName(), pair->value.GetString());
         }
     }
     w.Line((std::string("</") + list + ">").c_str());
+}
+
+void WriteResponseList(ElementWriter& w, const ResponseHeaders& headers, bool withEntries) {
+    w.Line("<ResponseList>");
+    if (withEntries) {
+        for (const auto& [name, value] : headers)
+            WriteMetaInfo(w, std::string(name).c_str(), std::string(value).c_str());
+    }
+    w.Line("</ResponseList>");
 }
 
 void WriteFile(ElementWriter& w, const SiteFile& entry, const WebSiteSettings& s) {
@@ -171,7 +184,7 @@ void WriteFile(ElementWriter& w, const SiteFile& entry, const WebSiteSettings& s
     if (node) {
         w.Escaped("title", node->title);
         w.EndParent();
-        WriteMetaList(w, "ResponseList", node->responseheaders, s.saveserverresponse);
+        WriteResponseList(w, node->responseheaders, s.saveserverresponse);
         WriteMetaList(w, "MetaList", node->metatags, s.savemetatags);
         WriteLinkList(w, "PageLinksList", "PageLink", node->pagelinks, s.detailedlinks);
     } else {
@@ -205,16 +218,15 @@ LinkNode* ReadLink(const char* line, const char* tag) {
     return link;
 }
 
-MetaInfo* ReadMetaInfo(const char* line) {
-    String name("");
-    String value("");
+void ReadMetaInfo(const char* line, String& name, String& value) {
+    name = "";
+    value = "";
     ForEachAttribute(line, "<MetaInfo ", [&](const char* n, const char* v) {
         if (Is(n, "name"))
             name = Unescaped(v);
         else if (Is(n, "value"))
             value = Unescaped(v);
     });
-    return new MetaInfo(name.GetString(), value.GetString());
 }
 
 // A value the format keeps unescaped, read from its one attribute.
@@ -479,8 +491,14 @@ void ReadFileList(WebSite& site, File& file) {
             // Records of a file without details have nowhere to go.
             FileNode* node = current ? current->file : nullptr;
             if (!node || inside == Inside::Nothing || inside == Inside::PageLinks) continue;
-            List& list = inside == Inside::Responses ? node->responseheaders : node->metatags;
-            list.AddTail(ReadMetaInfo(l));
+            String name;
+            String value;
+            ReadMetaInfo(l, name, value);
+            if (inside == Inside::Responses)
+                node->responseheaders.Append(name.GetString() ? name.GetString() : "",
+                                             value.GetString() ? value.GetString() : "");
+            else
+                node->metatags.AddTail(new MetaInfo(name.GetString(), value.GetString()));
         } else if (StartsWith(l, "<PageLink ")) {
             FileNode* node = current ? current->file : nullptr;
             if (!node || inside != Inside::PageLinks) continue;

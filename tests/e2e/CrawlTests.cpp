@@ -1,79 +1,16 @@
 // End to end: a whole fixture site crawled from its starting URL in each mode, with known results.
-#include "../server/TestServer.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
-#include "app/persist/FileTypesFile.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
-#include <string>
+#include "FixtureCrawl.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace fixture;
 
 const std::string kFixture = LINKMOOR_E2E_DIR;
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-enum class Mode { Map, Download, Localize };
-
-struct Crawl {
+// The fixture site of every mode, from its home page.
+struct Crawl : fixture::Crawl {
     explicit Crawl(Mode mode)
-        : server(LINKMOOR_TEST_SERVER,
-                 {"--root", kFixture + "/site", "--routes", kFixture + "/routes.json"}) {
-        char pattern[] = "/tmp/linkmoor-e2e-XXXXXX";
-        root = mkdtemp(pattern);
-        LoadFileTypes(types, LINKMOOR_DATA_DIR "/Linkmoor.ext");
-        WebSite::SetApplicationFileTypes(&types);
-        project.localpath = root.c_str();
-        std::string start = server.Base() + "/index.html";
-        site = new WebSite(&project, start.c_str(), false);
-        site->settings.discardedlinks = true;
-        site->settings.downloadfiles = mode != Mode::Map;
-        site->settings.localizefiles = mode == Mode::Localize;
-        project.AddWebSite(site);
-        site->Reset(true);
-        site->ProcessRobots();
-        for (int step = 0; step < 100 && (result = site->Crawl(true)) == 0; ++step) {
-        }
-        WebSite::SetApplicationFileTypes(nullptr);
-    }
-    ~Crawl() { fs::remove_all(root); }
-
-    std::set<std::string> Processed() const {
-        std::set<std::string> names;
-        for (Node* n = site->filelist.head; n; n = n->next) {
-            auto* entry = static_cast<SiteFile*>(n);
-            if (entry->processed) names.insert(entry->GetName());
-        }
-        return names;
-    }
-    FileNode* Details(const char* name) const {
-        auto* entry = static_cast<SiteFile*>(site->filelist.FindNode(name, 1, 0));
-        return entry ? entry->file : nullptr;
-    }
-    fs::path Local(const std::string& relative) const {
-        return fs::path(root) / ("127.0.0.1." + std::to_string(server.Port())) / relative;
-    }
-
-    TestServer server;
-    std::string root;
-    FileTypeList types;
-    Project project;
-    WebSite* site = nullptr;
-    long result = 0;
+        : fixture::Crawl(mode, kFixture + "/site", kFixture + "/routes.json", "/index.html") {}
 };
 
 const std::set<std::string> kAllFiles = {
@@ -137,20 +74,9 @@ TEST(CrawlEndToEnd, Localize) {
     EXPECT_NE(page.find("href=\"other.htm\""), std::string::npos) << page;
     EXPECT_NE(page.find("href=\"../index.html\""), std::string::npos);
 
-    // Every rewritten link of every saved page points at a file that exists.
-    for (const auto& entry : fs::recursive_directory_iterator(crawl.Local(""))) {
-        if (entry.path().extension() != ".htm" && entry.path().extension() != ".html") continue;
-        std::string text = Read(entry.path());
-        for (size_t at = text.find("href=\""); at != std::string::npos;
-             at = text.find("href=\"", at + 1)) {
-            std::string target = text.substr(at + 6, text.find('"', at + 6) - at - 6);
-            if (target.find(':') != std::string::npos || target.find("private/") == 0) continue;
-            // Not on the server, and moved: the target is saved under its own name.
-            if (target == "missing.htm" || target == "old.htm") continue;
-            EXPECT_TRUE(fs::exists(entry.path().parent_path() / target))
-                << entry.path() << " -> " << target;
-        }
-    }
+    // Every rewritten link of every saved page points at a file that exists. Not on the
+    // server, moved (the target is saved under its own name), or kept out by robots.txt:
+    crawl.ExpectLocalLinksResolve({"missing.htm", "old.htm", "private/secret.htm"});
 }
 
 } // namespace

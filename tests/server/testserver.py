@@ -39,6 +39,8 @@ so a test can see whether its requests shared one connection.
 A routes file (JSON) adds fixed answers by exact path:
   {"routes": [{"path": "/a", "status": 200, "headers": {"Content-Type": "text/html"},
                "body": "...", "body_file": "relative/to/routes/file", "chunked": false}]}
+  "{{query}}" in a body stands for the request's query, so one route answers each query
+  of a dynamic page with a page of its own.
 """
 
 import argparse
@@ -173,7 +175,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         route = self.server.routes.get(path)
         if route is not None:
-            self.serve_route(route)
+            self.serve_route(route, parts.query)
             return
         self.serve_file(path)
 
@@ -217,8 +219,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.respond(404, [("Content-Type", "text/html")],
                      "<html><body><h1>Not Found</h1></body></html>")
 
-    def serve_route(self, route):
-        body = route.get("body", "")
+    def serve_route(self, route, query=""):
+        body = route.get("body", "").replace("{{query}}", query)
         if "body_file" in route:
             with open(os.path.join(self.server.routes_dir, route["body_file"]), "rb") as handle:
                 body = handle.read()

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -86,6 +88,36 @@ TEST(SiteRecords, FoundInOwnedLists) {
     EXPECT_EQ(files.GetNodePos("C/INDEX.HTML"), 2);
 }
 
+TEST(SiteRecords, ResponseHeadersKeepTheLastResponse) {
+    struct Case {
+        const char* raw;
+        std::vector<std::pair<std::string, std::string>> headers;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nServer: nginx/1.22\r\nContent-Type: text/html\r\n\r\n",
+         {{"Server", "nginx/1.22"}, {"Content-Type", "text/html"}}},
+        {"HTTP/1.1 301 Moved\r\nLocation: /b/\r\n\r\nHTTP/1.1 200 OK\r\nETag: \"x\"\r\n\r\n",
+         {{"ETag", "\"x\""}}},
+        {"HTTP/2 200\nlink: <a>; rel=preload\nx-time:12:30:00\n",
+         {{"link", "<a>; rel=preload"}, {"x-time", "12:30:00"}}},
+        {"HTTP/1.1 200 OK\r\nno colon here\r\n: no name\r\nEmpty:\r\n", {{"Empty", ""}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        ResponseHeaders headers;
+        headers.Append("Stale", "from before");
+        headers.Assign(c.raw);
+        std::vector<std::pair<std::string, std::string>> seen;
+        for (const auto& [name, value] : headers)
+            seen.emplace_back(name, value);
+        EXPECT_EQ(seen, c.headers) << c.raw;
+        EXPECT_EQ(headers.Count(), static_cast<long>(c.headers.size()));
+    }
+    ResponseHeaders headers;
+    headers.Assign("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nSet-Cookie: a\r\nset-cookie: b\r\n");
+    EXPECT_EQ(headers.Find("SET-COOKIE"), "a") << "the first of that name, without case";
+    EXPECT_EQ(headers.Find("Set-Cookies"), "");
+}
+
 // Destroying a directory takes its subdirectories, their file details and
 // every list those details hold; the sanitizer build reports anything left.
 TEST(SiteRecords, DirectoryOwnsItsSubtree) {
@@ -93,7 +125,7 @@ TEST(SiteRecords, DirectoryOwnsItsSubtree) {
     auto* sub = new DirNode("http://example.test/sub/", nullptr);
     root->subdirs.AddNode(sub, kAddSortedNoCase);
     auto* page = new FileNode("sub/page.html", sub);
-    page->responseheaders.AddTail(new MetaInfo("Server", "test"));
+    page->responseheaders.Append("Server", "test");
     page->metatags.AddTail(new MetaInfo("keywords", "a, b"));
     page->pagelinks.AddNode(new LinkNode("http://example.test/x"), kAddSortedNoCase);
     LinkPosition::InsertOrdered(page->linkpositions, new LinkPosition("x", 12, 3));

@@ -100,8 +100,8 @@ void BuildAlpha(WebSite& site) {
     const std::string root = "http://www.alpha.example/docs/";
 
     FileNode* home = Processed(site, root + "index.htm", 0, "Docs <Home> & \"more\"");
-    home->responseheaders.AddTail(new MetaInfo("Content-Type", "text/html"));
-    home->responseheaders.AddTail(new MetaInfo("Server", "Test Server/1.0 (Unix)"));
+    home->responseheaders.Append("Content-Type", "text/html");
+    home->responseheaders.Append("Server", "Test Server/1.0 (Unix)");
     home->metatags.AddTail(new MetaInfo("description", "A page / with 'quotes' 100%"));
     home->pagelinks.AddTail(
         MakeLink((root + "sub/page.htm").c_str(), "sub/page.htm", 2, false, "Next page"));
@@ -186,7 +186,7 @@ void BuildProject(Project& project, const std::string& dir) {
     beta->settings.savelinks = false;
     beta->settings.saveserverresponse = false;
     FileNode* page = Processed(*beta, "https://beta.example/index.html", 0, "Beta");
-    page->responseheaders.AddTail(new MetaInfo("Server", "hidden"));
+    page->responseheaders.Append("Server", "hidden");
     beta->linkslist.AddTail(MakeLink("https://beta.example/a.htm", "a.htm", 1, false, ""));
     beta->state = kStateMapping;
 
@@ -302,7 +302,8 @@ TEST_F(ProjectFileTest, SavedLoadedAndSavedAgainIsTheSameFile) {
     SiteFile* home = alpha->FindFile("index.htm");
     ASSERT_TRUE(home && home->file);
     EXPECT_EQ(home->file->title, "Docs <Home> & \"more\"");
-    EXPECT_EQ(home->file->responseheaders.count, 2);
+    EXPECT_EQ(home->file->responseheaders.Count(), 2);
+    EXPECT_EQ(home->file->responseheaders.Find("server"), "Test Server/1.0 (Unix)");
     EXPECT_EQ(home->file->pagelinks.count, 2);
     EXPECT_EQ(static_cast<MetaInfo*>(home->file->metatags.head)->value,
               "A page / with 'quotes' 100%");
@@ -464,7 +465,7 @@ TEST_F(ProjectFileTest, MissingAttributesTakeTheReadingDefaults) {
     auto* start = static_cast<SiteFile*>(site->filelist.head);
     ASSERT_NE(start->file, nullptr);
     EXPECT_EQ(start->file->title, "Start");
-    EXPECT_EQ(start->file->responseheaders.count, 1);
+    EXPECT_EQ(start->file->responseheaders.Count(), 1);
     EXPECT_EQ(static_cast<SiteFile*>(start->next)->file, nullptr);
     auto* event = static_cast<ScriptEvent*>(site->scriptevents.head);
     ASSERT_NE(event, nullptr);

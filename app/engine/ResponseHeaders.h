@@ -1,0 +1,48 @@
+// ResponseHeaders: the header lines of one HTTP response, kept together in one block of text.
+#pragma once
+
+#include "LinkmoorEngineExport.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+// A crawl keeps the headers of every file it fetches, so a header costs its bytes, not a node:
+// the pairs lie one after another in one string, each name and value ended by a NUL.
+class LINKMOOR_ENGINE_API ResponseHeaders {
+public:
+    using Header = std::pair<std::string_view, std::string_view>; // name, value
+
+    class Iterator {
+    public:
+        Iterator(const std::string* block, size_t at) : block(block), at(at) {}
+        Header operator*() const;
+        Iterator& operator++();
+        bool operator==(const Iterator& other) const { return at == other.at; }
+
+    private:
+        const std::string* block;
+        size_t at;
+    };
+
+    // Keeps the header lines of the last response in a raw header block (status lines, header
+    // lines separated by CR LF, as the HTTP client returns them); the status line and lines
+    // without a name are left out. Replaces what was kept before.
+    void Assign(std::string_view raw);
+    // One header more, at the end. NUL bytes in either part are dropped.
+    void Append(std::string_view name, std::string_view value);
+    void Clear();
+
+    long Count() const { return count; }
+    bool IsEmpty() const { return count == 0; }
+    // The value of the first header of that name, compared without case; empty when none.
+    std::string_view Find(std::string_view name) const;
+
+    Iterator begin() const { return Iterator(&block, 0); }
+    Iterator end() const { return Iterator(&block, block.size()); }
+
+private:
+    std::string block;
+    long count = 0;
+};
