@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class FileTypeList;
@@ -34,6 +35,9 @@ public:
 
     // Large enough for any browser's request line and headers.
     static constexpr size_t kMaxRequest = 8192;
+    // Connections still sending their request; past this the oldest is dropped, so a crowd of
+    // slow clients costs memory in bounds and never a worker.
+    static constexpr size_t kMaxPendingRequests = 512;
     // Pages larger than this are sent without highlighting rather than held whole.
     static constexpr long long kMaxHighlightBytes = 16LL << 20;
 
@@ -53,8 +57,8 @@ public:
     void ClearProject();
     // Not owned; consulted for content types.
     void SetFileTypes(const FileTypeList* types);
-    // Before Start: how long a connection may stay silent, or stall a send,
-    // before it is closed, and how many requests are served at once.
+    // Before Start: how long a request may take to arrive whole, or a send may stall, before
+    // the connection is closed, and how many requests are answered at once.
     void SetIdleTimeoutMs(int milliseconds) { idleTimeoutMs = milliseconds > 0 ? milliseconds : 1; }
     void SetWorkerCount(int count) { workerCount = count > 0 ? count : 1; }
 
@@ -72,6 +76,10 @@ public:
     // ---- Request handling, public for the tests ----
     // 0, or kErrNothingRead when the connection sent nothing.
     unsigned long HandleRequest(RequestContext& context);
+    // Answers a request that has already been read from the context's connection.
+    static void AnswerRequest(const RequestContext& context, const std::string& request);
+    // Has the request arrived whole: its headers ended, or it is as large as a request may be?
+    static bool RequestComplete(const std::string& request);
     // True when the content type of path's extension is "text/html".
     static bool BuildResponseHeader(const RequestContext& context, const std::string& path,
                                     const std::string& lastModified, long status, long long length,
@@ -87,7 +95,7 @@ private:
     void StartWorkers();
     unsigned long AcceptLoop();
     void WorkerLoop();
-    void Serve(int handle);
+    void Serve(int handle, const std::string& request);
     RequestContext MakeContext(int handle);
 
     std::atomic<unsigned short> port{kDefaultPort};
@@ -101,11 +109,12 @@ private:
 
     mutable std::mutex lock; // settings above, the queue and the open connections
     std::condition_variable queueChanged;
-    std::deque<int> queue;
+    std::deque<std::pair<int, std::string>> queue; // connections with their whole request
     std::set<int> active;
     std::vector<std::thread> workers;
     std::thread listener;
     std::unique_ptr<Socket> listenSocket;
+    int wakeFd = -1; // an eventfd that ends the accept loop's wait on Stop
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     bool acceptEnded = false;

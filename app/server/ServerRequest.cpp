@@ -319,31 +319,35 @@ void Answer(Responder& respond, const RequestContext& context, const std::string
 
 } // namespace
 
+bool InternalServer::RequestComplete(const std::string& request) {
+    return request.size() >= kMaxRequest || request.find("\r\n\r\n") != std::string::npos ||
+           request.find("\n\n") != std::string::npos;
+}
+
 unsigned long InternalServer::HandleRequest(RequestContext& context) {
     Socket socket(context.handle);
     std::string request;
     char buffer[2048];
     // Until the blank line that ends the headers: Host and Referer may come
     // in a later segment than the request line.
-    while (request.size() < kMaxRequest) {
+    while (!RequestComplete(request)) {
         const size_t room = std::min(sizeof buffer, kMaxRequest - request.size());
         int received = socket.Receive(buffer, static_cast<int>(room), 0);
         if (received <= 0) break;
         request.append(buffer, static_cast<size_t>(received));
-        if (request.find("\r\n\r\n") != std::string::npos ||
-            request.find("\n\n") != std::string::npos)
-            break;
-    }
-    unsigned long result = 0;
-    if (request.empty()) {
-        result = kErrNothingRead;
-    } else {
-        Responder respond(socket, context);
-        Answer(respond, context, request);
     }
     // The caller owns the handle and closes it.
     socket.sock = Socket::kInvalidSocket;
-    return result;
+    if (request.empty()) return kErrNothingRead;
+    AnswerRequest(context, request);
+    return 0;
+}
+
+void InternalServer::AnswerRequest(const RequestContext& context, const std::string& request) {
+    Socket socket(context.handle);
+    Responder respond(socket, context);
+    Answer(respond, context, request);
+    socket.sock = Socket::kInvalidSocket;
 }
 
 bool InternalServer::BuildResponseHeader(const RequestContext& context, const std::string& path,

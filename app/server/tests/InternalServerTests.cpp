@@ -9,11 +9,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/time.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -380,6 +386,43 @@ TEST_F(InternalServerTest, SilentConnectionsAreClosedAndDoNotStarveThePool) {
     ::send(partial, start.data(), start.size(), MSG_NOSIGNAL);
     EXPECT_EQ(Parse(ReadAll(partial)).body, "index");
     ::close(partial);
+}
+
+TEST_F(InternalServerTest, TricklingClientsHoldNoWorker) {
+    // Slow clients would each have a worker for as long as they trickle; here they hold none,
+    // and each byte buys them no time: the request is due whole by the deadline.
+    server.SetIdleTimeoutMs(1500);
+    Start();
+    const std::string start = "GET /site.example/index.htm HTTP/1.0\r\nHost: " + Host() + "\r\n";
+    std::vector<int> slow;
+    for (int i = 0; i < 50; ++i) {
+        int handle = ConnectTo(port);
+        ASSERT_GE(handle, 0);
+        ::send(handle, start.data(), start.size(), MSG_NOSIGNAL);
+        slow.push_back(handle);
+    }
+    std::atomic<bool> trickling{true};
+    std::thread trickle([&] {
+        // One more header byte now and then, for longer than the deadline.
+        for (int round = 0; round < 12; ++round) {
+            for (int handle : slow)
+                ::send(handle, "X", 1, MSG_NOSIGNAL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        trickling = false;
+    });
+    Response behind = Get("/site.example/index.htm");
+    EXPECT_EQ(behind.body, "index");
+    EXPECT_TRUE(trickling) << "answered while fifty clients still trickle";
+    trickle.join();
+    for (int handle : slow) {
+        // Past the deadline each is answered from what arrived, or closed.
+        timeval limit{1, 0};
+        ::setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char byte;
+        EXPECT_NE(::recv(handle, &byte, 1, MSG_PEEK), -1) << "the connection was ended";
+        ::close(handle);
+    }
 }
 
 TEST_F(InternalServerTest, StopEndsConnectionsInProgress) {
