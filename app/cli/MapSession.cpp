@@ -39,9 +39,10 @@ bool ReadHidden(const char* prompt, std::string& line) {
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
+    // Quiet before the prompt shows: a quick typist's first keys would echo.
+    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) return false;
     std::fputs(prompt, stderr);
     std::fflush(stderr);
-    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) return false;
     line.clear();
     char c = 0;
     bool ended = false;

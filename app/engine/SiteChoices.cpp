@@ -127,9 +127,14 @@ NewSiteResult AddNewSite(Project* project, std::string_view url, bool serverasro
 }
 
 WebSite* FindSiteByURL(const Project& project, std::string_view url) {
-    const std::string text(url);
+    std::string text(url);
     if (WebSite* site = project.FindWebSite(text.c_str(), false)) return site;
-    for (bool serverAsRoot : {true, false}) {
+    if (!text.empty() && text.back() == '/') {
+        text.pop_back();
+        if (WebSite* site = project.FindWebSite(text.c_str(), false)) return site;
+    }
+    // The directory first: it names a site more closely than its server.
+    for (bool serverAsRoot : {false, true}) {
         String normalUrl;
         String normalRoot;
         if (!WebSite::NormalizeSiteURL(text.c_str(), serverAsRoot, normalUrl, normalRoot)) continue;

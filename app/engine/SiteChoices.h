@@ -85,7 +85,7 @@ template <class Choices> void ApplySiteChoices(WebSite* site, const Choices& cho
 }
 
 // The choices of a new site, as a quick project or an added site takes them.
-struct SiteChoices {
+struct LINKMOOR_ENGINE_API SiteChoices {
     bool download = true;
     bool localize = true;
     bool serverasroot = true;
@@ -109,8 +109,9 @@ LINKMOOR_ENGINE_API NewSiteResult AddNewSite(Project* project, std::string_view 
                                              WebSite** made, std::string& root);
 
 // The site a user names by its root URL or its starting URL, in any case:
-// the root as it stands, then as the URL normalises with the server or its
-// directory as the root. Null when no site matches.
+// the root as it stands (with or without one trailing "/"), then as the URL
+// normalises with its directory, then its server, as the root. Null when no
+// site matches.
 LINKMOOR_ENGINE_API WebSite* FindSiteByURL(const Project& project, std::string_view url);
 
 // The rule lists a front end edits by text.

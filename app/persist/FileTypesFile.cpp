@@ -152,7 +152,8 @@ bool SaveFileTypes(const FileTypeList& list, const char* path, bool withHeader) 
 bool LoadApplicationFileTypes(FileTypeList& list, const char* userPath, const char* dataDirectory) {
     // The user's copy holds their edits; the shipped file is where a first
     // run starts from.
-    if (userPath && std::filesystem::exists(userPath) && LoadFileTypes(list, userPath)) return true;
+    if (userPath && std::filesystem::is_regular_file(userPath) && LoadFileTypes(list, userPath))
+        return true;
     if (!dataDirectory) return false;
     return LoadFileTypes(list, (std::string(dataDirectory) + "/Linkmoor.ext").c_str());
 }
