@@ -31,11 +31,33 @@ void OnSignal(int) {
     [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
+termios promptSaved{};
+
+// Ctrl-C at the prompt must not leave the user's terminal without echo.
+void RestoreTerminalAndStop(int signal) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &promptSaved);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// While a prompt waits, the signals that stop the program restore the terminal first.
+struct PromptSignals {
+    using Handler = void (*)(int);
+    Handler interrupt = std::signal(SIGINT, RestoreTerminalAndStop);
+    Handler terminate = std::signal(SIGTERM, RestoreTerminalAndStop);
+    ~PromptSignals() {
+        std::signal(SIGINT, interrupt);
+        std::signal(SIGTERM, terminate);
+    }
+};
+
 // One line from the terminal on stdin with its echo off; the echo comes
 // back whatever happens.
 bool ReadHidden(const char* prompt, std::string& line) {
     termios saved{};
     if (::tcgetattr(STDIN_FILENO, &saved) != 0) return false;
+    promptSaved = saved;
+    PromptSignals restoreOnStop;
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
