@@ -95,6 +95,7 @@ enum class CommandId { New, Quick, Add, Remove, Set, Map, Status, Report, Export
 struct Command {
     CommandId id;
     const char* name;
+    const char* summary; // one line for the overview
     const char* synopsis;
     const char* help;
     std::vector<std::span<const Option>> options;
@@ -104,18 +105,21 @@ const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
         {CommandId::New,
          "new",
+         "makes a project without web sites",
          "NAME [--project-dir DIR]",
          "Makes DIR/NAME/NAME.lmp, a project without web sites; an existing project\n"
          "is never overwritten.",
          {kProjectDirOption}},
         {CommandId::Quick,
          "quick",
+         "makes a project of one web site and maps it with --run",
          "NAME URL [--project-dir DIR] [--mode M] [--scope S] [site and rule options]\n"
          "      [--set NAME=VALUE...] [--run] [--allow-scripts]",
          "Makes DIR/NAME/NAME.lmp with one web site starting at URL, and maps it with --run.",
          {kProjectDirOption, kSiteChoiceOptions, kRuleOptions, kSetOption, kQuickOptions}},
         {CommandId::Add,
          "add",
+         "adds a web site to a project",
          "PROJECT.lmp URL [--mode M] [--scope S] [site and rule options] [--set NAME=VALUE...]",
          "Adds a web site starting at URL. The URL must be http or https with a server,\n"
          "and no site of the project may have the same root URL. The site takes the\n"
@@ -125,11 +129,13 @@ const std::vector<Command>& Commands() {
          {kSiteChoiceOptions, kRuleOptions, kSetOption}},
         {CommandId::Remove,
          "remove",
+         "removes a web site from a project",
          "PROJECT.lmp URL",
          "Removes the web site whose root or starting URL is URL, with its results.",
          {}},
         {CommandId::Set,
          "set",
+         "lists or changes web site or project settings and rules",
          "PROJECT.lmp [--site URL | --project] [NAME=VALUE...] [rule options]",
          "Changes settings by their project-file names, each value checked: flags take\n"
          "1/0, yes/no, on/off or true/false; numbers are whole and in range. Without\n"
@@ -156,27 +162,32 @@ const std::vector<Command>& Commands() {
          {kSetOptions, kRuleOptions}},
         {CommandId::Map,
          "map",
+         "maps a project until every site has ended, then saves it",
          "PROJECT.lmp [--restart] [--threads N] [--allow-scripts]",
          "Maps a project until every site has ended, then saves it; Ctrl-C pauses every\n"
          "site after its current file and saves. Without --restart it continues.",
          {kMapOptions}},
         {CommandId::Status,
          "status",
+         "lists each web site with its state and figures",
          "PROJECT.lmp",
          "Lists each web site with its state and figures.",
          {}},
         {CommandId::Report,
          "report",
+         "writes HTML reports into the project folder",
          "PROJECT.lmp [KIND...] [--site URL]",
          "Writes HTML reports into the project folder (all kinds by default).",
          {kReportOptions}},
         {CommandId::Export,
          "export",
+         "writes pages, links or a result list as delimited text",
          "PROJECT.lmp KIND [--fields F] [--delimiter D] [--out FILE]",
          "Writes pages, links or a result list as delimited text.",
          {kExportOptions}},
         {CommandId::Serve,
          "serve",
+         "serves the project's local copies on 127.0.0.1",
          "PROJECT.lmp [--port N]",
          "Serves the project's local copies on 127.0.0.1 for any browser.",
          {kServeOptions}},
@@ -219,10 +230,8 @@ int Usage(const char* problem = nullptr) {
     for (const Command& command : Commands())
         std::fprintf(out, "  linkmoor-cli %s %s\n", command.name, command.synopsis);
     std::fputs("\n", out);
-    for (const Command& command : Commands()) {
-        std::string first(command.help, std::strcspn(command.help, "\n"));
-        std::fprintf(out, "%-7s %s\n", command.name, first.c_str());
-    }
+    for (const Command& command : Commands())
+        std::fprintf(out, "%-7s %s\n", command.name, command.summary);
     std::fputs("\n'linkmoor-cli COMMAND --help' describes a command and every option it takes.\n"
                "Scripts named in a project run only with --allow-scripts.\n",
                out);
