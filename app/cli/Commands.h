@@ -1,13 +1,38 @@
-// The commands of linkmoor-cli that live in files of their own.
+// The commands of linkmoor-cli that live in files of their own, and the parsed command line.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+class FileTypeList;
+
 using CommandOptions = std::vector<std::pair<std::string, std::string>>;
+
+// The words after the command: options (with their value, "" for a switch)
+// in the order given, and everything else.
+struct Arguments {
+    std::vector<std::string> positional;
+    CommandOptions options;
+
+    bool Has(const char* name) const;
+    std::string Value(const char* name, const std::string& fallback = "") const;
+    // Every value of an option that may be repeated, in order.
+    std::vector<std::string> Values(const char* name) const;
+};
 
 // Each returns the process exit status: 0 done, 1 bad usage or unreadable input.
 int ReportCommand(const std::vector<std::string>& positional, const CommandOptions& options);
 int ExportCommand(const std::vector<std::string>& positional, const CommandOptions& options);
 int ServeCommand(const std::vector<std::string>& positional, const CommandOptions& options);
+
+// Reads a project and gives its sites the application's file types; says
+// so on stderr when it cannot.
+bool LoadProjectFile(const std::string& path, class Project& project, FileTypeList& types);
+
+// Project and web site editing (SiteCommands.cpp).
+int QuickCommand(const Arguments& args, FileTypeList& types);
+int NewCommand(const Arguments& args);
+int AddCommand(const Arguments& args, FileTypeList& types);
+int RemoveCommand(const Arguments& args, FileTypeList& types);
+int SetCommand(const Arguments& args, FileTypeList& types);

@@ -15,8 +15,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <string>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -28,7 +31,77 @@ void OnSignal(int) {
     [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
+termios promptSaved{};
+
+// Ctrl-C at the prompt must not leave the user's terminal without echo.
+void RestoreTerminalAndStop(int signal) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &promptSaved);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// While a prompt waits, the signals that stop the program restore the terminal first.
+struct PromptSignals {
+    using Handler = void (*)(int);
+    Handler interrupt = std::signal(SIGINT, RestoreTerminalAndStop);
+    Handler terminate = std::signal(SIGTERM, RestoreTerminalAndStop);
+    ~PromptSignals() {
+        std::signal(SIGINT, interrupt);
+        std::signal(SIGTERM, terminate);
+    }
+};
+
+// One line from the terminal on stdin with its echo off; the echo comes
+// back whatever happens.
+bool ReadHidden(const char* prompt, std::string& line) {
+    termios saved{};
+    if (::tcgetattr(STDIN_FILENO, &saved) != 0) return false;
+    promptSaved = saved;
+    PromptSignals restoreOnStop;
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    // Quiet before the prompt shows: a quick typist's first keys would echo.
+    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) != 0) return false;
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    line.clear();
+    char c = 0;
+    bool ended = false;
+    while (::read(STDIN_FILENO, &c, 1) == 1) {
+        if (c == '\n' || c == '\r') {
+            ended = true;
+            break;
+        }
+        line += c;
+    }
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    return ended;
+}
+
 } // namespace
+
+void SupplyPasswords(Project& project) {
+    const char* fromEnvironment = std::getenv("LINKMOOR_PASSWORD");
+    const bool terminal = ::isatty(STDIN_FILENO) != 0;
+    if (!fromEnvironment && !terminal) return;
+    for (Node* n = project.websites.head; n; n = n->next) {
+        auto* site = static_cast<WebSite*>(n);
+        if (site->settings.username.IsEmpty() || !site->settings.password.IsEmpty()) continue;
+        std::string password;
+        if (fromEnvironment) {
+            password = fromEnvironment;
+        } else {
+            std::string prompt = std::string("Password for ") +
+                                 site->settings.username.GetString() + " at " + site->GetName() +
+                                 ": ";
+            if (!ReadHidden(prompt.c_str(), password)) continue;
+        }
+        if (password.empty()) continue;
+        site->settings.password = password.c_str();
+        site->ApplySettingsToClient();
+    }
+}
 
 MapSession::MapSession(Project& mapped, std::string file)
     : project(mapped), path(std::move(file)), terminal(::isatty(STDOUT_FILENO) != 0) {

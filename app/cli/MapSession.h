@@ -10,6 +10,11 @@
 class Project;
 class QTimer;
 
+// Sites with a user name and no password from the keyring take
+// LINKMOOR_PASSWORD or, on a terminal, what the user types at a prompt that
+// does not echo; for this run and, once the project is saved, the keyring.
+void SupplyPasswords(Project& project);
+
 class MapSession : public SiteObserver {
 public:
     MapSession(Project& project, std::string path);

@@ -11,200 +11,283 @@
 #include "app/persist/UserPlaces.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-const char* kUsage =
-    "Usage:\n"
-    "  linkmoor-cli quick NAME URL [--project-dir DIR] [--mode localize|download|map]\n"
-    "               [--scope site|dir|levels:N|page] [--external-images]\n"
-    "               [--external-sites] [--check-external] [--run] [--allow-scripts]\n"
-    "  linkmoor-cli map PROJECT.lmp [--restart] [--threads N] [--allow-scripts]\n"
-    "  linkmoor-cli status PROJECT.lmp\n"
-    "  linkmoor-cli report PROJECT.lmp [KIND...] [--site URL]\n"
-    "  linkmoor-cli export PROJECT.lmp pages|links|... [--fields ...] [--delimiter D] [--out "
-    "FILE]\n"
-    "  linkmoor-cli serve PROJECT.lmp [--port N]\n"
-    "\n"
-    "quick   creates DIR/NAME/NAME.lmp with one web site, and maps it with --run.\n"
-    "map     maps a project until every site has ended, then saves it; Ctrl-C\n"
-    "        pauses every site and saves. Without --restart it continues.\n"
-    "status  lists each web site with its state and figures.\n"
-    "report  writes HTML reports into the project folder; export writes delimited text.\n"
-    "serve   serves the project's local copies on 127.0.0.1 for any browser.\n"
-    "Scripts named in a project run only with --allow-scripts.\n"
-    "\n"
-    "A site password may be given in LINKMOOR_PASSWORD.\n";
+struct Option {
+    const char* name;
+    const char* value; // what the value is; null for a switch
+    const char* help;
+};
+
+constexpr Option kSiteChoiceOptions[] = {
+    {"--mode", "MODE", "localize (the default), download or map"},
+    {"--scope", "SCOPE",
+     "site (the default: the whole server), dir (the starting URL's directory),\n"
+     "levels:N (N from 1 to 25 link levels within the directory) or page"},
+    {"--external-images", nullptr, "also fetch images and media of other sites"},
+    {"--external-sites", nullptr, "add a web site for every external link"},
+    {"--check-external", nullptr, "check each external link once"},
+};
+
+constexpr Option kRuleOptions[] = {
+    {"--include", "PATTERN", "add an include rule, relative to the site's root (repeatable)"},
+    {"--exclude", "PATTERN", "add an exclude rule, relative to the site's root (repeatable)"},
+    {"--keyword", "WORD", "add an optional keyword or phrase (repeatable)"},
+    {"--must-keyword", "WORD", "add a keyword or phrase pages must hold (repeatable)"},
+    {"--remove-include", "PATTERN", "remove an include rule (repeatable)"},
+    {"--remove-exclude", "PATTERN", "remove an exclude rule (repeatable)"},
+    {"--remove-keyword", "WORD", "remove a keyword (repeatable)"},
+};
+
+constexpr Option kSetOption[] = {
+    {"--set", "NAME=VALUE", "change a web site setting as `set` does (repeatable)"},
+};
+constexpr Option kProjectDirOption[] = {
+    {"--project-dir", "DIR",
+     "where the project folder goes (default: ~/Documents/Linkmoor,\n"
+     "or the project folder the desktop program was given)"},
+};
+constexpr Option kQuickOptions[] = {
+    {"--run", nullptr, "map the project at once"},
+    {"--allow-scripts", nullptr, "let the site's script run while mapping"},
+};
+constexpr Option kSetOptions[] = {
+    {"--site", "URL",
+     "the web site to change (its root or starting URL); needed when the\n"
+     "project has several"},
+    {"--project", nullptr, "list or change the project's own settings instead"},
+};
+constexpr Option kMapOptions[] = {
+    {"--restart", nullptr, "start every site afresh instead of continuing"},
+    {"--threads", "N", "run at most N sites at once (this run only)"},
+    {"--allow-scripts", nullptr, "let the project's site scripts run"},
+};
+constexpr Option kReportOptions[] = {
+    {"--site", "URL", "report on one web site only"},
+};
+constexpr Option kExportOptions[] = {
+    {"--site", "URL", "export one web site only"},
+    {"--fields", "F,F,...", "the columns, in order"},
+    {"--delimiter", "D", "comma (default), tab, semicolon, or any one character"},
+    {"--out", "FILE", "write to FILE instead of standard output"},
+    {"--category", "C",
+     "pages: all, text, graphics, sound, video, application;\n"
+     "links: all, external, email, scripts, broken"},
+    {"--status", "S", "pages: all, ok or errors"},
+    {"--no-headers", nullptr, "leave out the header line"},
+    {"--relative-urls", nullptr, "write URLs relative to the site's root"},
+};
+constexpr Option kServeOptions[] = {
+    {"--port", "N", "the port (800 or the next free one by default)"},
+};
+
+enum class CommandId { New, Quick, Add, Remove, Set, Map, Status, Report, Export, Serve };
+
+struct Command {
+    CommandId id;
+    const char* name;
+    const char* summary; // one line for the overview
+    const char* synopsis;
+    const char* help;
+    std::vector<std::span<const Option>> options;
+};
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> commands = {
+        {CommandId::New,
+         "new",
+         "makes a project without web sites",
+         "NAME [--project-dir DIR]",
+         "Makes DIR/NAME/NAME.lmp, a project without web sites; an existing project\n"
+         "is never overwritten.",
+         {kProjectDirOption}},
+        {CommandId::Quick,
+         "quick",
+         "makes a project of one web site and maps it with --run",
+         "NAME URL [--project-dir DIR] [--mode M] [--scope S] [site and rule options]\n"
+         "      [--set NAME=VALUE...] [--run] [--allow-scripts]",
+         "Makes DIR/NAME/NAME.lmp with one web site starting at URL, and maps it with --run.",
+         {kProjectDirOption, kSiteChoiceOptions, kRuleOptions, kSetOption, kQuickOptions}},
+        {CommandId::Add,
+         "add",
+         "adds a web site to a project",
+         "PROJECT.lmp URL [--mode M] [--scope S] [site and rule options] [--set NAME=VALUE...]",
+         "Adds a web site starting at URL. The URL must be http or https with a server,\n"
+         "and no site of the project may have the same root URL. The site takes the\n"
+         "settings, rules and file types of the project's template (set --project\n"
+         "wstemplate=FILE.lmt), or else the application's file types; --mode and --scope\n"
+         "are as given (their defaults otherwise).",
+         {kSiteChoiceOptions, kRuleOptions, kSetOption}},
+        {CommandId::Remove,
+         "remove",
+         "removes a web site from a project",
+         "PROJECT.lmp URL",
+         "Removes the web site whose root or starting URL is URL, with its results.",
+         {}},
+        {CommandId::Set,
+         "set",
+         "lists or changes web site or project settings and rules",
+         "PROJECT.lmp [--site URL | --project] [NAME=VALUE...] [rule options]",
+         "Changes settings by their project-file names, each value checked: flags take\n"
+         "1/0, yes/no, on/off or true/false; numbers are whole and in range. Without\n"
+         "NAME=VALUE or rule options it lists the settings and their values. Every\n"
+         "assignment applies or, on any error, none; the project is saved safely.\n"
+         "Changing downloadfiles, localizefiles, maxlinklevel, autowebsites or\n"
+         "downloadexternalimages resets the site, as the settings dialog does.\n"
+         "Web site settings: maxfiles, maxminutes (up to 1440), maxlinklevel (-1 for no\n"
+         "limit, 0 start page only, up to 25), maxerrors, maxfilesize (bytes),\n"
+         "downloaddelay, timeout, retries (seconds and counts), useragent, username,\n"
+         "kwsearchtype (titles, meta or file), and the flags downloadfiles,\n"
+         "localizefiles, overwritefiles, checkdate, parseparams, parsesrc, parsegfx,\n"
+         "parseforms, parsescript, missingquotes, casesensitiveurls, checklocallinks,\n"
+         "checkexternallinks, savelinks, discardedlinks, detailedlinks, parselinkinfo,\n"
+         "saveserverresponse, savemetatags, obeyrobots, allowredirects, autowebsites,\n"
+         "downloadexternalimages, unloadwhendone, kwcasesensitive, kwstriphtml,\n"
+         "kwautowebsites.\n"
+         "Project settings (--project): maxwebsites (0 to 1000000), maxthreads (1 to\n"
+         "1000), autosaveminutes (0 to 1440), localpath (the download folder),\n"
+         "wstemplate (a template file, empty for none), and the flags quietmode,\n"
+         "autostart, autoreset, autosavepaused, autosavedone, autoquit, hideerrors,\n"
+         "allowdirlistings.\n"
+         "There is no password setting: see the note on passwords below.",
+         {kSetOptions, kRuleOptions}},
+        {CommandId::Map,
+         "map",
+         "maps a project until every site has ended, then saves it",
+         "PROJECT.lmp [--restart] [--threads N] [--allow-scripts]",
+         "Maps a project until every site has ended, then saves it; Ctrl-C pauses every\n"
+         "site after its current file and saves. Without --restart it continues.",
+         {kMapOptions}},
+        {CommandId::Status,
+         "status",
+         "lists each web site with its state and figures",
+         "PROJECT.lmp",
+         "Lists each web site with its state and figures.",
+         {}},
+        {CommandId::Report,
+         "report",
+         "writes HTML reports into the project folder",
+         "PROJECT.lmp [KIND...] [--site URL]",
+         "Writes HTML reports into the project folder (all kinds by default).",
+         {kReportOptions}},
+        {CommandId::Export,
+         "export",
+         "writes pages, links or a result list as delimited text",
+         "PROJECT.lmp KIND [--fields F] [--delimiter D] [--out FILE]",
+         "Writes pages, links or a result list as delimited text.",
+         {kExportOptions}},
+        {CommandId::Serve,
+         "serve",
+         "serves the project's local copies on 127.0.0.1",
+         "PROJECT.lmp [--port N]",
+         "Serves the project's local copies on 127.0.0.1 for any browser.",
+         {kServeOptions}},
+    };
+    return commands;
+}
+
+const char* kPasswordNote =
+    "A site password comes from the user's keyring, from LINKMOOR_PASSWORD, or from a\n"
+    "prompt when map runs on a terminal; never from an argument, which other users\n"
+    "can read. Project files never hold passwords.\n";
+
+const char* kStatusNote = "Exit status: 0 done, 1 bad usage or unreadable project, 2 a site "
+                          "ended in Error,\n130 interrupted.\n";
+
+void PrintOptions(const Command& command, FILE* out) {
+    if (command.options.empty()) return;
+    std::fputs("\nOptions:\n", out);
+    for (const auto& group : command.options) {
+        for (const Option& option : group) {
+            std::string head = option.name;
+            if (option.value) head += std::string(" ") + option.value;
+            std::fprintf(out, "  %-26s", head.c_str());
+            // Continuation lines of the help line up under its first.
+            for (const char* line = option.help; *line;) {
+                const char* end = std::strchr(line, '\n');
+                size_t length = end ? static_cast<size_t>(end - line) : std::strlen(line);
+                if (line != option.help) std::fprintf(out, "  %-26s", "");
+                std::fprintf(out, "%.*s\n", static_cast<int>(length), line);
+                line += length + (end ? 1 : 0);
+            }
+        }
+    }
+}
 
 int Usage(const char* problem = nullptr) {
+    FILE* out = problem ? stderr : stdout;
     if (problem) std::fprintf(stderr, "linkmoor-cli: %s\n\n", problem);
-    std::fputs(kUsage, problem ? stderr : stdout);
+    std::fputs("Usage:\n", out);
+    for (const Command& command : Commands())
+        std::fprintf(out, "  linkmoor-cli %s %s\n", command.name, command.synopsis);
+    std::fputs("\n", out);
+    for (const Command& command : Commands())
+        std::fprintf(out, "%-7s %s\n", command.name, command.summary);
+    std::fputs("\n'linkmoor-cli COMMAND --help' describes a command and every option it takes.\n"
+               "Scripts named in a project run only with --allow-scripts.\n",
+               out);
+    std::fputs(kPasswordNote, out);
+    std::fputs(kStatusNote, out);
     return problem ? 1 : 0;
 }
 
-// The user's project folder as the desktop program keeps it.
-std::string ProjectDirectory() {
-    QSettings settings(kSettingsOrganization, kSettingsApplication);
-    QString fallback = QString::fromStdString(DefaultProjectDirectory());
-    return settings.value("Config/ProjectDir", fallback).toString().toStdString();
+int CommandHelp(const Command& command) {
+    std::printf("Usage: linkmoor-cli %s %s\n\n%s\n", command.name, command.synopsis, command.help);
+    PrintOptions(command, stdout);
+    if (command.id == CommandId::Map || command.id == CommandId::Quick ||
+        command.id == CommandId::Set) {
+        std::fputs("\n", stdout);
+        std::fputs(kPasswordNote, stdout);
+    }
+    return 0;
 }
 
-struct Arguments {
-    std::vector<std::string> positional;
-    std::vector<std::pair<std::string, std::string>> options;
+const Option* FindOption(const Command& command, std::string_view name) {
+    for (const auto& group : command.options)
+        for (const Option& option : group)
+            if (name == option.name) return &option;
+    return nullptr;
+}
 
-    bool Has(const char* name) const {
-        for (const auto& [key, value] : options)
-            if (key == name) return true;
-        return false;
-    }
-    std::string Value(const char* name, const std::string& fallback = "") const {
-        for (const auto& [key, value] : options)
-            if (key == name) return value;
-        return fallback;
-    }
-};
-
-bool Parse(int argc, char** argv, const std::vector<std::string>& withValue, Arguments& out,
-           std::string& problem) {
+// Options take their value as the next word or after "=" in the same word.
+bool Parse(const Command& command, int argc, char** argv, Arguments& out, std::string& problem) {
     for (int i = 2; i < argc; ++i) {
         std::string word = argv[i];
-        if (word.rfind("--", 0) != 0) {
+        if (word.rfind("--", 0) != 0 || word == "--") {
             out.positional.push_back(word);
             continue;
         }
-        bool takesValue = false;
-        for (const auto& name : withValue)
-            takesValue |= name == word;
-        if (takesValue) {
-            if (i + 1 >= argc) {
-                problem = word + " needs a value";
+        size_t equals = word.find('=');
+        std::string name = word.substr(0, equals);
+        const Option* option = FindOption(command, name);
+        if (!option) {
+            problem = std::string(command.name) + " does not take " + name;
+            return false;
+        }
+        if (!option->value) {
+            if (equals != std::string::npos) {
+                problem = name + " takes no value";
                 return false;
             }
-            out.options.emplace_back(word, argv[++i]);
+            out.options.emplace_back(name, "");
+        } else if (equals != std::string::npos) {
+            out.options.emplace_back(name, word.substr(equals + 1));
+        } else if (i + 1 < argc) {
+            out.options.emplace_back(name, argv[++i]);
         } else {
-            out.options.emplace_back(word, "");
+            problem = name + " needs a value (" + option->value + ")";
+            return false;
         }
     }
-    return true;
-}
-
-// Sites with a user name and no password take LINKMOOR_PASSWORD, for this run.
-void ApplyPasswordFromEnvironment(Project& project) {
-    const char* password = std::getenv("LINKMOOR_PASSWORD");
-    if (!password) return;
-    for (Node* n = project.websites.head; n; n = n->next) {
-        auto* site = static_cast<WebSite*>(n);
-        if (!site->settings.username.IsEmpty() && site->settings.password.IsEmpty()) {
-            site->settings.password = password;
-            site->ApplySettingsToClient();
-        }
-    }
-}
-
-int Quick(const Arguments& args, FileTypeList& types) {
-    if (args.positional.size() != 2) return Usage("quick takes a project name and a URL");
-    const std::string name = args.positional[0];
-    const std::string url = args.positional[1];
-    if (name.empty() || name.find_first_of("\\/:*?\"<>|") != std::string::npos) {
-        std::fprintf(stderr, "Project Names can not include any of the following characters:\n"
-                             "\\ / : * ? \" < > |\n");
-        return 1;
-    }
-    String siteUrl;
-    String dirRoot;
-    String serverRoot;
-    if (!WebSite::NormalizeSiteURL(url.c_str(), false, siteUrl, dirRoot) ||
-        !WebSite::NormalizeSiteURL(url.c_str(), true, siteUrl, serverRoot)) {
-        std::fprintf(stderr, "Invalid Starting URL\n");
-        return 1;
-    }
-    bool directoryIsServer = dirRoot == serverRoot;
-
-    const std::string mode = args.Value("--mode", "localize");
-    bool download = true;
-    bool localize = true;
-    if (mode == "download") {
-        localize = false;
-    } else if (mode == "map") {
-        download = localize = false;
-    } else if (mode != "localize") {
-        return Usage("--mode is localize, download or map");
-    }
-    const std::string scope = args.Value("--scope", "site");
-    bool serverAsRoot = directoryIsServer;
-    long maxLevel = -1;
-    if (scope == "site") {
-        serverAsRoot = true;
-    } else if (scope == "page") {
-        maxLevel = 0;
-    } else if (scope.rfind("levels:", 0) == 0) {
-        maxLevel = std::strtol(scope.c_str() + 7, nullptr, 10);
-        if (maxLevel < 1 || maxLevel > 25) return Usage("levels:N takes N from 1 to 25");
-    } else if (scope != "dir") {
-        return Usage("--scope is site, dir, levels:N or page");
-    }
-
-    std::string base = args.Value("--project-dir", ProjectDirectory());
-    std::string dir = base + "/" + name;
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) {
-        std::fprintf(stderr, "linkmoor-cli: cannot create %s: %s\n", dir.c_str(),
-                     error.message().c_str());
-        return 1;
-    }
-    std::string path = dir + "/" + name + ".lmp";
-
-    Project project;
-    project.projectdir = dir.c_str();
-    project.localpath = dir.c_str();
-    project.projectname = name.c_str();
-    auto* site = new WebSite(&project, url.c_str(), serverAsRoot);
-    site->globalfiletypes = &types;
-    project.AddWebSite(site);
-    site->settings.maxlinklevel = maxLevel;
-    site->settings.downloadfiles = download;
-    site->settings.localizefiles = localize;
-    site->settings.autowebsites = args.Has("--external-sites");
-    site->settings.downloadexternalimages = args.Has("--external-images");
-    site->settings.checkexternallinks = args.Has("--check-external");
-    // The starting page's local folders follow the mode just chosen.
-    site->Reset(true);
-
-    if (!SaveProject(project, path.c_str())) {
-        std::fprintf(stderr, "linkmoor-cli: could not save %s\n", path.c_str());
-        return 1;
-    }
-    std::printf("Project: %s\n", path.c_str());
-    if (!args.Has("--run")) return 0;
-    project.scriptsallowed = args.Has("--allow-scripts");
-    ApplyPasswordFromEnvironment(project);
-    MapSession session(project, path);
-    int status = session.Run(true);
-    String log = site->GetLogPath();
-    String local;
-    site->GetLocalPath(site->rooturl.GetString(), local);
-    std::printf("Local copy: %s\nSite log: %s\n", download ? local.GetString() : "(map only)",
-                log.GetString());
-    return status;
-}
-
-bool Load(const std::string& path, Project& project, FileTypeList& types) {
-    if (!LoadProject(project, path.c_str())) {
-        std::fprintf(stderr, "linkmoor-cli: cannot read project %s\n", path.c_str());
-        return false;
-    }
-    for (Node* n = project.websites.head; n; n = n->next)
-        static_cast<WebSite*>(n)->globalfiletypes = &types;
     return true;
 }
 
@@ -212,7 +295,7 @@ int Map(const Arguments& args, FileTypeList& types) {
     if (args.positional.size() != 1) return Usage("map takes one project file");
     const std::string path = args.positional[0];
     Project project;
-    if (!Load(path, project, types)) return 1;
+    if (!LoadProjectFile(path, project, types)) return 1;
     if (args.Has("--threads")) {
         long threads = std::strtol(args.Value("--threads").c_str(), nullptr, 10);
         if (threads < 1) return Usage("--threads takes a number above 0");
@@ -225,7 +308,7 @@ int Map(const Arguments& args, FileTypeList& types) {
         restart = true;
     }
     project.scriptsallowed = args.Has("--allow-scripts");
-    ApplyPasswordFromEnvironment(project);
+    SupplyPasswords(project);
     MapSession session(project, path);
     return session.Run(restart);
 }
@@ -233,7 +316,7 @@ int Map(const Arguments& args, FileTypeList& types) {
 int Status(const Arguments& args, FileTypeList& types) {
     if (args.positional.size() != 1) return Usage("status takes one project file");
     Project project;
-    if (!Load(args.positional[0], project, types)) return 1;
+    if (!LoadProjectFile(args.positional[0], project, types)) return 1;
     for (Node* n = project.websites.head; n; n = n->next) {
         auto* site = static_cast<WebSite*>(n);
         std::printf("%s\t%s\t%ld files\t%ld errors\t%ld links\t%ld external\t%ld bytes\t%ld s\n",
@@ -243,46 +326,92 @@ int Status(const Arguments& args, FileTypeList& types) {
     return 0;
 }
 
+int Run(const Command& command, const Arguments& args, FileTypeList& types) {
+    switch (command.id) {
+    case CommandId::New:
+        return NewCommand(args);
+    case CommandId::Quick:
+        return QuickCommand(args, types);
+    case CommandId::Add:
+        return AddCommand(args, types);
+    case CommandId::Remove:
+        return RemoveCommand(args, types);
+    case CommandId::Set:
+        return SetCommand(args, types);
+    case CommandId::Map:
+        return Map(args, types);
+    case CommandId::Status:
+        return Status(args, types);
+    case CommandId::Report:
+        return ReportCommand(args.positional, args.options);
+    case CommandId::Export:
+        return ExportCommand(args.positional, args.options);
+    case CommandId::Serve:
+        return ServeCommand(args.positional, args.options);
+    }
+    return 1;
+}
+
 } // namespace
+
+bool Arguments::Has(const char* name) const {
+    for (const auto& [key, value] : options)
+        if (key == name) return true;
+    return false;
+}
+
+std::string Arguments::Value(const char* name, const std::string& fallback) const {
+    for (const auto& [key, value] : options)
+        if (key == name) return value;
+    return fallback;
+}
+
+std::vector<std::string> Arguments::Values(const char* name) const {
+    std::vector<std::string> values;
+    for (const auto& [key, value] : options)
+        if (key == name) values.push_back(value);
+    return values;
+}
 
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0)
         return Usage();
+    const Command* command = nullptr;
+    for (const Command& candidate : Commands())
+        if (std::strcmp(argv[1], candidate.name) == 0) command = &candidate;
+    if (!command) return Usage((std::string("unknown command '") + argv[1] + "'").c_str());
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return CommandHelp(*command);
+
     QCoreApplication app(argc, argv);
-    std::string command = argv[1];
     Arguments args;
     std::string problem;
-    if (!Parse(argc, argv,
-               {"--project-dir", "--mode", "--scope", "--threads", "--site", "--fields",
-                "--delimiter", "--out", "--port", "--category", "--status"},
-               args, problem))
-        return Usage(problem.c_str());
+    if (!Parse(*command, argc, argv, args, problem)) {
+        std::fprintf(stderr, "linkmoor-cli: %s\n'linkmoor-cli %s --help' lists its options.\n",
+                     problem.c_str(), command->name);
+        return 1;
+    }
 
     // Site passwords live in the user's keyring, never in project files.
     KeyringPasswordStore keyring;
     SetPasswordStore(&keyring);
 
+    // The same list the desktop program keeps: the user's copy first.
     FileTypeList types;
-    std::string data = DataDirectory();
-    if (!LoadFileTypes(types, (data + "/Linkmoor.ext").c_str()))
+    const std::string userTypes = UserFileTypesPath();
+    const std::string data = DataDirectory();
+    if (!LoadApplicationFileTypes(types, userTypes.c_str(), data.c_str()))
         std::fprintf(stderr, "***WARNING: no file types in %s\n", data.c_str());
+    const long knownTypes = types.count;
     WebSite::SetApplicationFileTypes(&types);
 
-    int status;
-    if (command == "quick")
-        status = Quick(args, types);
-    else if (command == "map")
-        status = Map(args, types);
-    else if (command == "status")
-        status = Status(args, types);
-    else if (command == "report")
-        status = ReportCommand(args.positional, args.options);
-    else if (command == "export")
-        status = ExportCommand(args.positional, args.options);
-    else if (command == "serve")
-        status = ServeCommand(args.positional, args.options);
-    else
-        status = Usage(("unknown command '" + command + "'").c_str());
+    int status = Run(*command, args, types);
+
+    // Types learned while crawling are kept for the next run of either program.
+    if (types.count != knownTypes && !SaveApplicationFileTypes(types, userTypes.c_str()))
+        std::fprintf(stderr, "linkmoor-cli: could not save the file types in %s\n",
+                     userTypes.c_str());
     WebSite::SetApplicationFileTypes(nullptr);
     SetPasswordStore(nullptr);
     return status;

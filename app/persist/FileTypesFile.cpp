@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -146,4 +147,20 @@ bool SaveFileTypes(const FileTypeList& list, const char* path, bool withHeader) 
     if (ok && std::rename(temporary.c_str(), path) == 0) return true;
     std::remove(temporary.c_str());
     return false;
+}
+
+bool LoadApplicationFileTypes(FileTypeList& list, const char* userPath, const char* dataDirectory) {
+    // The user's copy holds their edits; the shipped file is where a first
+    // run starts from.
+    if (userPath && std::filesystem::is_regular_file(userPath) && LoadFileTypes(list, userPath))
+        return true;
+    if (!dataDirectory) return false;
+    return LoadFileTypes(list, (std::string(dataDirectory) + "/Linkmoor.ext").c_str());
+}
+
+bool SaveApplicationFileTypes(const FileTypeList& list, const char* userPath) {
+    if (!userPath || !*userPath) return false;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(userPath).parent_path(), error);
+    return SaveFileTypes(list, userPath, true);
 }

@@ -15,3 +15,10 @@ LINKMOOR_PERSIST_API bool LoadFileTypes(FileTypeList& list, const char* path);
 LINKMOOR_PERSIST_API bool WriteFileTypeList(const FileTypeList& list, File& file);
 LINKMOOR_PERSIST_API bool SaveFileTypes(const FileTypeList& list, const char* path,
                                         bool withHeader);
+
+// The application's list as every program keeps it: the user's copy when it
+// reads, else the shipped list of dataDirectory. False when neither does.
+LINKMOOR_PERSIST_API bool LoadApplicationFileTypes(FileTypeList& list, const char* userPath,
+                                                   const char* dataDirectory);
+// Writes the user's copy, making its folder first.
+LINKMOOR_PERSIST_API bool SaveApplicationFileTypes(const FileTypeList& list, const char* userPath);

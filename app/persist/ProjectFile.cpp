@@ -4,6 +4,7 @@
 
 #include "app/engine/Project.h"
 #include "app/persist/ElementWriter.h"
+#include "app/persist/SettingFields.h"
 #include "app/persist/WebSiteFile.h"
 #include "app/persist/XmlAttributes.h"
 #include "inet/InetFile.h"
@@ -18,7 +19,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <variant>
 #include <vector>
 
 PasswordStore::~PasswordStore() = default;
@@ -27,39 +27,9 @@ namespace {
 
 std::atomic<PasswordStore*> installedStore{nullptr};
 
-using FlagField = bool Project::*;
-using NumberField = long Project::*;
-using TextField = String Project::*;
-
-struct ProjectField {
-    const char* name;
-    std::variant<FlagField, NumberField, TextField> field;
-    long missing; // the value of a missing number or flag; texts are empty
-};
-
-// Written in this order; read by name. The defaults for missing attributes
-// differ from a new project's on purpose: they are what older files meant.
-const ProjectField kProjectFields[] = {
-    {"projectdir", &Project::projectdir, 0},
-    {"projectname", &Project::projectname, 0},
-    {"localpath", &Project::localpath, 0},
-    {"wstemplate", &Project::wstemplate, 0},
-    {"maxwebsites", &Project::maxwebsites, 1},
-    {"maxthreads", &Project::maxthreads, 1},
-    {"datecreated", &Project::datecreated, 0},
-    {"rundate", &Project::rundate, 0},
-    {"enddate", &Project::enddate, 0},
-    {"savedate", &Project::savedate, 0},
-    {"quietmode", &Project::quietmode, 0},
-    {"autostart", &Project::autostart, 0},
-    {"autoreset", &Project::autoreset, 0},
-    {"autosavepaused", &Project::autosavepaused, 0},
-    {"autosavedone", &Project::autosavedone, 1},
-    {"autosaveminutes", &Project::autosaveminutes, 10},
-    {"autoquit", &Project::autoquit, 0},
-    {"hideerrors", &Project::hideerrors, 0},
-    {"allowdirlistings", &Project::allowdirlistings, 1},
-};
+using FlagField = ProjectSettingField::Flag;
+using NumberField = ProjectSettingField::Number;
+using TextField = ProjectSettingField::Text;
 
 constexpr const char* kProjectTag = "<LinkmoorProject ";
 
@@ -78,7 +48,7 @@ String FolderOf(const char* path) {
 void WriteProjectElement(ElementWriter& w, const Project& project) {
     String projectdir = EscapeValue(project.projectdir.GetString());
     w.Open("LinkmoorProject");
-    for (const auto& f : kProjectFields) {
+    for (const auto& f : ProjectSettingFields()) {
         if (auto* flag = std::get_if<FlagField>(&f.field)) {
             w.Flag(f.name, project.**flag);
         } else if (auto* number = std::get_if<NumberField>(&f.field)) {
@@ -125,7 +95,7 @@ bool WriteProject(Project& project, File& file, bool templateform) {
 }
 
 void ReadProjectElement(Project& project, const char* line, const char* path) {
-    for (const auto& f : kProjectFields) {
+    for (const auto& f : ProjectSettingFields()) {
         if (auto* flag = std::get_if<FlagField>(&f.field))
             project.** flag = f.missing != 0;
         else if (auto* number = std::get_if<NumberField>(&f.field))
@@ -134,7 +104,7 @@ void ReadProjectElement(Project& project, const char* line, const char* path) {
             project.*std::get<TextField>(f.field) = "";
     }
     ForEachAttribute(line, kProjectTag, [&](const char* name, const char* value) {
-        for (const auto& f : kProjectFields) {
+        for (const auto& f : ProjectSettingFields()) {
             if (std::strcmp(name, f.name) != 0) continue;
             if (auto* flag = std::get_if<FlagField>(&f.field))
                 project.** flag = AttributeFlag(value);

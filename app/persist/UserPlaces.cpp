@@ -20,3 +20,9 @@ std::string DefaultProjectDirectory() {
     if (documents.isEmpty()) documents = QDir::homePath() + "/Documents";
     return (documents + "/Linkmoor").toStdString();
 }
+
+std::string UserFileTypesPath() {
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty()) data = QDir::homePath() + "/.local/share";
+    return (data + "/linkmoor/Linkmoor.ext").toStdString();
+}

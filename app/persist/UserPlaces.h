@@ -17,3 +17,7 @@ LINKMOOR_PERSIST_API std::string DataDirectory();
 // ~/Documents/Linkmoor (the desktop's documents folder), where projects go
 // until the user names another folder.
 LINKMOOR_PERSIST_API std::string DefaultProjectDirectory();
+
+// The user's own copy of the file types, edited and learned while crawling:
+// linkmoor/Linkmoor.ext below the user's data folder (~/.local/share).
+LINKMOOR_PERSIST_API std::string UserFileTypesPath();

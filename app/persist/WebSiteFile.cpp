@@ -8,6 +8,7 @@
 #include "app/engine/SiteRules.h"
 #include "app/persist/ElementWriter.h"
 #include "app/persist/FileTypesFile.h"
+#include "app/persist/SettingFields.h"
 #include "app/persist/XmlAttributes.h"
 #include "core/Ascii.h"
 
@@ -17,57 +18,9 @@
 
 namespace {
 
-using FlagField = bool WebSiteSettings::*;
-using NumberField = long WebSiteSettings::*;
-using TextField = String WebSiteSettings::*;
-
-struct SettingField {
-    const char* name;
-    std::variant<FlagField, NumberField, TextField> field;
-};
-
-// Written in this order; read by name.
-const SettingField kSettingFields[] = {
-    {"downloadfiles", &WebSiteSettings::downloadfiles},
-    {"localizefiles", &WebSiteSettings::localizefiles},
-    {"overwritefiles", &WebSiteSettings::overwritefiles},
-    {"checkdate", &WebSiteSettings::checkdate},
-    {"parseparams", &WebSiteSettings::parseparams},
-    {"parsesrc", &WebSiteSettings::parsesrc},
-    {"parsegfx", &WebSiteSettings::parsegfx},
-    {"parseforms", &WebSiteSettings::parseforms},
-    {"parsescript", &WebSiteSettings::parsescript},
-    {"missingquotes", &WebSiteSettings::missingquotes},
-    {"casesensitiveurls", &WebSiteSettings::casesensitiveurls},
-    {"checklocallinks", &WebSiteSettings::checklocallinks},
-    {"checkexternallinks", &WebSiteSettings::checkexternallinks},
-    {"savelinks", &WebSiteSettings::savelinks},
-    {"discardedlinks", &WebSiteSettings::discardedlinks},
-    {"detailedlinks", &WebSiteSettings::detailedlinks},
-    {"parselinkinfo", &WebSiteSettings::parselinkinfo},
-    {"saveserverresponse", &WebSiteSettings::saveserverresponse},
-    {"savemetatags", &WebSiteSettings::savemetatags},
-    {"maxfiles", &WebSiteSettings::maxfiles},
-    {"maxminutes", &WebSiteSettings::maxminutes},
-    {"maxlinklevel", &WebSiteSettings::maxlinklevel},
-    {"maxerrors", &WebSiteSettings::maxerrors},
-    {"maxfilesize", &WebSiteSettings::maxfilesize},
-    {"downloaddelay", &WebSiteSettings::downloaddelay},
-    {"timeout", &WebSiteSettings::timeout},
-    {"retries", &WebSiteSettings::retries},
-    {"obeyrobots", &WebSiteSettings::obeyrobots},
-    {"allowredirects", &WebSiteSettings::allowredirects},
-    {"useragent", &WebSiteSettings::useragent},
-    {"username", &WebSiteSettings::username},
-    {"password", &WebSiteSettings::password},
-    {"autowebsites", &WebSiteSettings::autowebsites},
-    {"downloadexternalimages", &WebSiteSettings::downloadexternalimages},
-    {"unloadwhendone", &WebSiteSettings::unloadwhendone},
-    {"kwsearchtype", &WebSiteSettings::kwsearchtype},
-    {"kwcasesensitive", &WebSiteSettings::kwcasesensitive},
-    {"kwstriphtml", &WebSiteSettings::kwstriphtml},
-    {"kwautowebsites", &WebSiteSettings::kwautowebsites},
-};
+using FlagField = SiteSettingField::Flag;
+using NumberField = SiteSettingField::Number;
+using TextField = SiteSettingField::Text;
 
 bool Is(const char* name, const char* wanted) {
     return std::strcmp(name, wanted) == 0;
@@ -92,7 +45,7 @@ void InsertAfterEqualNames(List& list, NamedNode* node) {
 
 void WriteSettings(ElementWriter& w, const WebSiteSettings& s) {
     w.Open("WebSiteSettings");
-    for (const auto& f : kSettingFields) {
+    for (const auto& f : SiteSettingFields()) {
         if (auto* flag = std::get_if<FlagField>(&f.field)) {
             w.Flag(f.name, s.**flag);
         } else if (auto* number = std::get_if<NumberField>(&f.field)) {
@@ -257,7 +210,7 @@ void ReadSettings(WebSite& site, const char* line) {
     read.writelog = site.settings.writelog;
     read.appendlog = site.settings.appendlog;
     ForEachAttribute(line, "<WebSiteSettings ", [&](const char* name, const char* value) {
-        for (const auto& f : kSettingFields) {
+        for (const auto& f : SiteSettingFields()) {
             if (!Is(name, f.name)) continue;
             if (auto* flag = std::get_if<FlagField>(&f.field))
                 read.** flag = AttributeFlag(value);

@@ -2,6 +2,7 @@
 #include "app/reports/Reports.h"
 
 #include "app/engine/Project.h"
+#include "app/engine/SiteChoices.h"
 #include "app/engine/WebSite.h"
 #include "app/reports/ReportBuilders.h"
 #include "app/reports/SiteSummary.h"
@@ -76,11 +77,5 @@ ReportResult WriteReport(const Project& project, ReportKind kind, const ReportOp
 }
 
 const WebSite* FindReportSite(const Project& project, const std::string& url) {
-    if (const WebSite* site = project.FindWebSite(url.c_str(), false)) return site;
-    for (bool serverAsRoot : {true, false}) {
-        String normalUrl, normalRoot;
-        if (!WebSite::NormalizeSiteURL(url.c_str(), serverAsRoot, normalUrl, normalRoot)) continue;
-        if (const WebSite* site = project.FindWebSite(normalRoot.GetString(), false)) return site;
-    }
-    return nullptr;
+    return FindSiteByURL(project, url);
 }

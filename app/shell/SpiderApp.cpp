@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
@@ -48,19 +47,13 @@ QSettings UserSettings() {
 }
 
 QString CSpiderApp::UserFileTypesPath() {
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty()) data = QDir::homePath() + "/.local/share";
-    return data + "/linkmoor/Linkmoor.ext";
+    return QString::fromStdString(::UserFileTypesPath());
 }
 
-// The user's copy holds their edits; the shipped file is where a first run
-// starts from.
 void CSpiderApp::LoadFileTypes() {
     filetypespath = UserFileTypesPath();
-    if (!QFileInfo::exists(filetypespath) ||
-        !::LoadFileTypes(globaltypes, filetypespath.toUtf8().constData())) {
-        ::LoadFileTypes(globaltypes, (installpath + "/Linkmoor.ext").toUtf8().constData());
-    }
+    LoadApplicationFileTypes(globaltypes, filetypespath.toUtf8().constData(),
+                             installpath.toUtf8().constData());
     WebSite::SetApplicationFileTypes(&globaltypes);
 }
 
@@ -129,8 +122,7 @@ int CSpiderApp::Shutdown() {
     store.endArray();
     store.sync();
 
-    QDir().mkpath(QFileInfo(filetypespath).absolutePath());
-    SaveFileTypes(globaltypes, filetypespath.toUtf8().constData(), true);
+    SaveApplicationFileTypes(globaltypes, filetypespath.toUtf8().constData());
 
     DeleteProject();
     modified = false;

@@ -2,6 +2,8 @@
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
 
+#include "ListNames.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,13 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> Names(const List& list) {
-    std::vector<std::string> names;
-    for (Node* n = list.head; n; n = n->next)
-        names.push_back(static_cast<NamedNode*>(n)->GetName());
-    return names;
-}
 
 TEST(WebSite, NormalizeSiteURL) {
     struct Case {

@@ -138,3 +138,38 @@ TEST(FileTypesFile, ShippedTypes) {
 }
 
 } // namespace
+
+namespace {
+
+// The user's copy, below a data folder of the test's own, is read before the
+// shipped list, and a type learned from the system is written into it.
+TEST(FileTypesFile, UsersCopyComesFirstAndKeepsLearnedTypes) {
+    char pattern[] = "/tmp/linkmoor-usertypes-XXXXXX";
+    const std::string home = mkdtemp(pattern);
+    const std::string userPath = home + "/data/linkmoor/Linkmoor.ext";
+
+    FileTypeList list;
+    ASSERT_TRUE(LoadApplicationFileTypes(list, userPath.c_str(), LINKMOOR_DATA_DIR));
+    const long shipped = list.count;
+    ASSERT_EQ(list.FindExtension(".epub"), nullptr);
+    FileType* learned = list.GetSystemFileType(".epub");
+    if (!learned) GTEST_SKIP() << "the system's MIME database does not know .epub";
+    learned->exclude = true;
+    ASSERT_TRUE(SaveApplicationFileTypes(list, userPath.c_str()));
+
+    FileTypeList again;
+    ASSERT_TRUE(LoadApplicationFileTypes(again, userPath.c_str(), LINKMOOR_DATA_DIR));
+    EXPECT_EQ(again.count, shipped + 1);
+    ASSERT_NE(again.FindExtension(".epub"), nullptr);
+    EXPECT_TRUE(again.FindExtension(".epub")->exclude);
+
+    // An unreadable user's copy falls back to the shipped list.
+    std::filesystem::remove(userPath);
+    std::filesystem::create_directory(userPath);
+    FileTypeList fallback;
+    ASSERT_TRUE(LoadApplicationFileTypes(fallback, userPath.c_str(), LINKMOOR_DATA_DIR));
+    EXPECT_EQ(fallback.count, shipped);
+    std::filesystem::remove_all(home);
+}
+
+} // namespace

@@ -113,9 +113,9 @@ void CQuickProjectDlg::accept() {
     autowebsites = scopegroup->ExternalSites();
     checkexternallinks = scopegroup->CheckExternalLinks();
     directoryisserver = scopegroup->directoryisserver;
-    bool scoperoot = true;
-    ScopeSettings(scope, levels, scoperoot, maxlinklevel);
-    // A starting URL at its server's root is the whole site whatever the choice.
-    serverasroot = scope == kScopeEntireSite || directoryisserver;
+    SiteChoices chosen;
+    chosen.Choose(mode, scope, levels, directoryisserver);
+    maxlinklevel = chosen.maxlinklevel;
+    serverasroot = chosen.serverasroot;
     CDialogExt::accept();
 }
