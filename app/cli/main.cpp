@@ -373,6 +373,20 @@ std::vector<std::string> Arguments::Values(const char* name) const {
     return values;
 }
 
+// What a crawl can teach the file types: new extensions, and the MIME type a server gave one
+// that had none.
+std::string TypesLearned(const FileTypeList& types) {
+    std::string learned;
+    for (Node* n = types.head; n; n = n->next) {
+        auto* type = static_cast<FileType*>(n);
+        learned += type->GetName();
+        learned += '\0';
+        learned += type->mime.GetString() ? type->mime.GetString() : "";
+        learned += '\0';
+    }
+    return learned;
+}
+
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0)
         return Usage();
@@ -403,13 +417,13 @@ int main(int argc, char** argv) {
     const std::string data = DataDirectory();
     if (!LoadApplicationFileTypes(types, userTypes.c_str(), data.c_str()))
         std::fprintf(stderr, "***WARNING: no file types in %s\n", data.c_str());
-    const long knownTypes = types.count;
+    const std::string knownTypes = TypesLearned(types);
     WebSite::SetApplicationFileTypes(&types);
 
     int status = Run(*command, args, types);
 
     // Types learned while crawling are kept for the next run of either program.
-    if (types.count != knownTypes && !SaveApplicationFileTypes(types, userTypes.c_str()))
+    if (TypesLearned(types) != knownTypes && !SaveApplicationFileTypes(types, userTypes.c_str()))
         std::fprintf(stderr, "linkmoor-cli: could not save the file types in %s\n",
                      userTypes.c_str());
     WebSite::SetApplicationFileTypes(nullptr);
