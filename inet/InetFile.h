@@ -101,8 +101,8 @@ public:
     // moves into place; a fetch that fails leaves no file behind. Always 0.
     int GetBinaryFile(const char* url, bool readBody, long minSize, long maxSize,
                       const char* bodyFile = nullptr);
-    // Plain HTTP only, redirects handed back, fixed buffer. 1 when the URL is
-    // not plain HTTP, else 0.
+    // Plain HTTP only, redirects handed back, fixed buffer, the same size
+    // limit. 1 when the URL is not plain HTTP, else 0.
     int GetTextFile(const char* url, bool readBody, long minSize, long maxSize);
     // The largest body a fetch keeps: the smaller of a file type's maxSize
     // and the owner's maxFileSize, where 0 means no limit for either. 0 when

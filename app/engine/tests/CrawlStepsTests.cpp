@@ -355,6 +355,31 @@ TEST(CrawlSteps, LargeFilesGoToDiskWhole) {
     }
 }
 
+TEST(CrawlSteps, OnDemandFetchUpToTheSitesLimit) {
+    const std::string manual(400000, 'm');
+    Served served(Files{{"manual.pdf", manual}});
+    ASSERT_TRUE(served.server->Ok());
+    WebSite* site = served.Site("/index.html");
+    const std::string url = served.server->Base() + "/manual.pdf";
+    String path;
+    ASSERT_TRUE(site->GetLocalPath(url.c_str(), path));
+
+    FileNode* node = site->FetchFile(url.c_str());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->httpstatus, 200);
+    EXPECT_EQ(node->size, long(manual.size()));
+    EXPECT_TRUE(node->downloaded);
+    EXPECT_TRUE(Read(path.GetString()) == manual);
+
+    site->settings.maxfilesize = 100000;
+    std::ofstream(path.GetString(), std::ios::binary) << "older copy";
+    node = site->FetchFile(url.c_str());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->httpstatus, InetFile::kFileTooBig);
+    EXPECT_FALSE(node->downloaded);
+    EXPECT_EQ(Read(path.GetString()), "older copy");
+}
+
 // Links to names without an extension are asked for as linked: such a name
 // is often a file, and a directory's server redirects to its "/" form.
 TEST(CrawlSteps, ExtensionlessLinks) {
