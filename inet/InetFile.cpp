@@ -7,13 +7,20 @@
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <string>
@@ -28,6 +35,10 @@ constexpr size_t kPiece = 1024;
 // cut off than to transfer.
 constexpr unsigned long kDrainLimit = 64 * 1024;
 constexpr long kMaxRedirects = 10;
+// An announced length sizes the buffer up to this much at once; beyond it the
+// buffer grows with the bytes that really arrive, so a length a server makes
+// up costs no memory.
+constexpr unsigned long kMaxPresize = 8UL << 20;
 
 std::mutex promptMutex;
 InetFile::PasswordPrompt promptFunction = nullptr;
@@ -154,6 +165,34 @@ std::string EscapeForWire(const std::string& url) {
     return out;
 }
 
+bool WriteAll(int fd, const char* buffer, size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, buffer, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        buffer += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Creates a new, empty file in the directory of target, with the mode a
+// plain save would give it. The name starts with a dot, so listings of the
+// local copy pass over a body still on its way.
+int CreateTemporaryBeside(const std::string& target, std::string& path) {
+    static std::atomic<unsigned long> counter{0};
+    const size_t slash = target.rfind('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = dir + ".part-" + std::to_string(static_cast<long>(getpid())) + "-" +
+               std::to_string(counter.fetch_add(1));
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -171,9 +210,14 @@ struct InetFile::Transfer {
     bool http = false;
     bool readBody = false;
     long minSize = 0;
-    long maxSize = 0;
+    unsigned long limit = 0; // 0: none
     std::string requested;
     bool authDone = false;
+    // Set when the body goes to a file: the path it is meant for, and the
+    // temporary file it is written to until the fetch hands it over.
+    std::string bodyTarget;
+    int bodyFd = -1;
+    std::string bodyTemporary;
 
     // Per request (an authenticated fetch sends two).
     std::string headers;
@@ -183,8 +227,23 @@ struct InetFile::Transfer {
     bool needAuth = false;
     bool aborted = false; // cut off on purpose
     bool overflow = false;
+    bool tooBig = false;
+    bool writeFailed = false;
     bool outOfMemory = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() { DropBodyFile(); }
+
+    // A body file still held here belongs to a fetch that did not complete.
+    void DropBodyFile() {
+        if (bodyFd >= 0) ::close(bodyFd);
+        bodyFd = -1;
+        if (!bodyTemporary.empty()) ::unlink(bodyTemporary.c_str());
+        bodyTemporary.clear();
+    }
 
     void StartRequest() {
         headers.clear();
@@ -194,11 +253,16 @@ struct InetFile::Transfer {
         needAuth = false;
         aborted = false;
         overflow = false;
+        tooBig = false;
+        writeFailed = false;
         outOfMemory = false;
         errorBuffer[0] = '\0';
+        DropBodyFile();
     }
 
     void DecideBody();
+    bool GrowBuffer(unsigned long needed);
+    bool Append(const char* buffer, size_t size);
     static size_t OnHeader(char* buffer, size_t size, size_t count, void* context);
     static size_t OnBody(char* buffer, size_t size, size_t count, void* context);
 };
@@ -221,33 +285,85 @@ void InetFile::Transfer::DecideBody() {
     }
     if (!self->CheckRedirect(requested.c_str()) || !readBody) return;
 
-    const long announced = self->contentLength;
-    if (mode == Mode::Binary) {
-        if (announced != 0) {
-            if (minSize != 0 && announced < minSize) {
-                self->status = kFileTooSmall;
-                return;
-            }
-            if ((maxSize != 0 && announced > maxSize) ||
-                static_cast<unsigned long>(announced) > self->maxBufferSize) {
-                self->status = kFileTooBig;
-                return;
-            }
-        }
-        const unsigned long wanted =
-            announced == 0 ? self->maxBufferSize + 1 : static_cast<unsigned long>(announced) + 1;
-        if (self->NewFileBuffer(wanted) != 0) {
-            self->status = kOutOfMemory;
-            return;
-        }
-    } else if (announced < minSize) {
+    const long announcedLength = self->contentLength;
+    const unsigned long announced = static_cast<unsigned long>(announcedLength);
+    // The binary fetch judges only a length the server announced.
+    if (mode == Mode::Binary ? minSize != 0 && announcedLength != 0 && announcedLength < minSize
+                             : announcedLength < minSize) {
         self->status = kFileTooSmall;
         return;
-    } else if (maxSize != 0 && announced > maxSize) {
+    }
+    if (limit != 0 && announced > limit) {
         self->status = kFileTooBig;
         return;
     }
+    if (!bodyTarget.empty()) {
+        bodyFd = CreateTemporaryBeside(bodyTarget, bodyTemporary);
+        if (bodyFd < 0) {
+            bodyTemporary.clear();
+            self->status = kSaveFailed;
+            self->errorText = ("Error: Could Not Open File: " + bodyTarget).c_str();
+            return;
+        }
+    } else if (mode == Mode::Binary &&
+               self->NewFileBuffer(std::min(announced, kMaxPresize) + 1) != 0) {
+        self->status = kOutOfMemory;
+        return;
+    }
     body = Body::Keep;
+}
+
+// Doubles the buffer until it holds needed bytes, but never beyond what the
+// limit and its NUL need. The added bytes are zero, like a new buffer's.
+bool InetFile::Transfer::GrowBuffer(unsigned long needed) {
+    InetFile& file = *self;
+    unsigned long size = file.bufferSize ? file.bufferSize : 1;
+    while (size < needed)
+        size = size > ULONG_MAX / 2 ? needed : size * 2;
+    if (limit != 0 && limit < ULONG_MAX) size = std::max(needed, std::min(size, limit + 1));
+    void* grown = std::realloc(file.data, size);
+    if (!grown) return false;
+    file.data = static_cast<char*>(grown);
+    std::memset(file.data + file.bufferSize, 0, size - file.bufferSize);
+    file.bufferSize = size;
+    return true;
+}
+
+// Takes one delivery of the kept body. False when it must stop: the reason
+// is in the flags.
+bool InetFile::Transfer::Append(const char* buffer, size_t size) {
+    if (limit != 0 && size > limit - total) {
+        tooBig = true;
+        return false;
+    }
+    if (bodyFd >= 0) {
+        if (!WriteAll(bodyFd, buffer, size)) {
+            writeFailed = true;
+            return false;
+        }
+        total += size;
+        return true;
+    }
+    InetFile& file = *self;
+    for (size_t done = 0; done < size;) {
+        const size_t piece = size - done < kPiece ? size - done : kPiece;
+        // The last byte of the buffer is kept for the terminating NUL; only
+        // the text fetch keeps the size it was given.
+        if (!file.data || total + piece >= file.bufferSize) {
+            if (mode == Mode::Text) {
+                overflow = true;
+                return false;
+            }
+            if (!GrowBuffer(total + piece + 1)) {
+                outOfMemory = true;
+                return false;
+            }
+        }
+        std::memcpy(file.data + total, buffer + done, piece);
+        total += piece;
+        done += piece;
+    }
+    return true;
 }
 
 size_t InetFile::Transfer::OnHeader(char* buffer, size_t size, size_t count, void* context) {
@@ -268,7 +384,6 @@ size_t InetFile::Transfer::OnHeader(char* buffer, size_t size, size_t count, voi
 
 size_t InetFile::Transfer::OnBody(char* buffer, size_t size, size_t count, void* context) {
     auto* t = static_cast<Transfer*>(context);
-    InetFile& self = *t->self;
     const size_t n = size * count;
     if (t->body == Body::Undecided) {
         try {
@@ -287,17 +402,9 @@ size_t InetFile::Transfer::OnBody(char* buffer, size_t size, size_t count, void*
         }
         return n;
     }
-    for (size_t done = 0; done < n;) {
-        const size_t piece = n - done < kPiece ? n - done : kPiece;
-        // The last byte of the buffer is kept for the terminating NUL.
-        if (!self.data || t->total + piece >= self.bufferSize) {
-            t->overflow = true;
-            t->aborted = true;
-            return 0;
-        }
-        std::memcpy(self.data + t->total, buffer + done, piece);
-        t->total += piece;
-        done += piece;
+    if (!t->Append(buffer, n)) {
+        t->aborted = true;
+        return 0;
     }
     return n;
 }
@@ -311,6 +418,7 @@ InetFile::InetFile(const char* address, unsigned long size) : url(address ? addr
 }
 
 InetFile::~InetFile() {
+    DiscardBodyFile();
     if (handle) curl_easy_cleanup(static_cast<CURL*>(handle));
     std::free(data);
 }
@@ -337,20 +445,26 @@ long InetFile::NewFileBuffer(unsigned long size) {
     return 0;
 }
 
-int InetFile::GetBinaryFile(const char* address, bool readBody, long minSize, long maxSize) {
-    return FetchChecked(address, readBody, minSize, maxSize, Mode::Binary);
+int InetFile::GetBinaryFile(const char* address, bool readBody, long minSize, long maxSize,
+                            const char* bodyFileName) {
+    return FetchChecked(address, readBody, minSize, maxSize, Mode::Binary, bodyFileName);
 }
 
 int InetFile::GetTextFile(const char* address, bool readBody, long minSize, long maxSize) {
-    return FetchChecked(address, readBody, minSize, maxSize, Mode::Text);
+    return FetchChecked(address, readBody, minSize, maxSize, Mode::Text, nullptr);
+}
+
+long InetFile::SizeLimit(long maxSize) const {
+    if (maxSize <= 0) return maxFileSize > 0 ? maxFileSize : 0;
+    return maxFileSize > 0 ? std::min(maxSize, maxFileSize) : maxSize;
 }
 
 int InetFile::FetchChecked(const char* address, bool readBody, long minSize, long maxSize,
-                           Mode mode) {
+                           Mode mode, const char* bodyFileName) {
     const auto start = std::chrono::steady_clock::now();
     int result = 0;
     try {
-        result = Fetch(address, readBody, minSize, maxSize, mode);
+        result = Fetch(address, readBody, minSize, maxSize, mode, bodyFileName);
     } catch (const std::bad_alloc&) {
         status = kOutOfMemory;
         length = 0;
@@ -366,6 +480,8 @@ int InetFile::FetchChecked(const char* address, bool readBody, long minSize, lon
 }
 
 void InetFile::ResetFetchFields(const char* address) {
+    DiscardBodyFile();
+    bodyInFile = false;
     url = address ? address : "";
     length = 0;
     status = 0;
@@ -446,7 +562,8 @@ bool InetFile::CheckRedirect(const char* requested) {
     return true;
 }
 
-int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSize, Mode mode) {
+int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSize, Mode mode,
+                    const char* bodyFileName) {
     ResetFetchFields(address);
     unsigned long service = kServiceUnknown;
     String host, object;
@@ -470,12 +587,9 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
     }
     ResolveServerAddress(host);
 
-    std::string target = Text(address);
-    // A directory URL is asked for with its closing "/"; a URL with a query
-    // or a bookmark is sent as it is, or the slash would land in the query.
-    if (!IsFile(address) && target.find_first_of("?#") == std::string::npos &&
-        (target.empty() || target.back() != '/'))
-        target += '/';
+    // Sent as linked: "/doc/README" may well be a file without an extension,
+    // and a server that wants "/doc/" for a directory says so by redirecting.
+    const std::string target = Text(address);
 
     Transfer t;
     t.self = this;
@@ -483,8 +597,9 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
     t.http = service == kServiceHttp || service == kServiceHttps;
     t.readBody = readBody;
     t.minSize = minSize;
-    t.maxSize = maxSize;
+    t.limit = static_cast<unsigned long>(SizeLimit(maxSize));
     t.requested = target;
+    if (bodyFileName && *bodyFileName) t.bodyTarget = bodyFileName;
 
     CURL* h = static_cast<CURL*>(handle);
     const std::string wire = EscapeForWire(target);
@@ -528,6 +643,17 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
         if (t.overflow) {
             errorText = mode == Mode::Binary ? "Error: Buffer Overflow" : "Error: Buffer overflow.";
             status = kBufferOverflow;
+            length = 0;
+            return 0;
+        }
+        if (t.tooBig) {
+            status = kFileTooBig;
+            length = 0;
+            return 0;
+        }
+        if (t.writeFailed) {
+            errorText = ("Error: Could Not Write File: " + t.bodyTarget).c_str();
+            status = kSaveFailed;
             length = 0;
             return 0;
         }
@@ -575,7 +701,21 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
             continue;
         }
 
-        if (t.body == Transfer::Body::Keep) {
+        if (t.body == Transfer::Body::Keep && t.bodyFd >= 0) {
+            const int fd = t.bodyFd;
+            t.bodyFd = -1;
+            if (::close(fd) != 0) {
+                errorText = ("Error: Could Not Write File: " + t.bodyTarget).c_str();
+                status = kSaveFailed;
+                return 0;
+            }
+            bodyFile = t.bodyTemporary.c_str();
+            bodyFileTemporary = true;
+            bodyInFile = true;
+            t.bodyTemporary.clear();
+            length = static_cast<long>(t.total);
+            if (data) data[0] = '\0';
+        } else if (t.body == Transfer::Body::Keep) {
             length = static_cast<long>(t.total);
             data[t.total] = '\0';
             if (mode == Mode::Binary && t.http && Text(mediaType).compare(0, 4, "text") == 0) {
@@ -611,7 +751,37 @@ void InetFile::ProcessHTTPResponse() {
     if (FindHeader(raw, "Last-Modified", value)) lastModified = value.c_str();
 }
 
+void InetFile::DiscardBodyFile() {
+    if (bodyFileTemporary) ::unlink(bodyFile.GetString());
+    bodyFile = "";
+    bodyFileTemporary = false;
+}
+
+long InetFile::MoveBodyFile(const char* fileName) {
+    const std::string from = Text(bodyFile);
+    if (from.empty()) {
+        std::fprintf(stderr, "Error: Could Not Open File: %s\n", fileName);
+        return 1;
+    }
+    if (from == fileName) return 0;
+    // The temporary file lies beside its target, so a rename puts the whole
+    // body in place at once and an older copy stays whole until then.
+    if (bodyFileTemporary && std::rename(from.c_str(), fileName) == 0) {
+        bodyFile = fileName;
+        bodyFileTemporary = false;
+        return 0;
+    }
+    std::error_code error;
+    namespace fs = std::filesystem;
+    if (!fs::copy_file(from, fileName, fs::copy_options::overwrite_existing, error)) {
+        std::fprintf(stderr, "Error: Could Not Open File: %s\n", fileName);
+        return 1;
+    }
+    return 0;
+}
+
 long InetFile::SaveBuffer(const char* fileName) {
+    if (bodyInFile && fileName) return MoveBodyFile(fileName);
     File file;
     if (!fileName || !file.Open(fileName, File::kWrite, File::kShareNone, false)) {
         std::fprintf(stderr, "Error: Could Not Open File: %s\n", fileName ? fileName : "");

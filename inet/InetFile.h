@@ -94,16 +94,33 @@ public:
 
     void SetUserAgent(const char* agent);
     long NewFileBuffer(unsigned long size);
-    // Follows redirects; sizes the buffer from the announced length. Always 0.
-    int GetBinaryFile(const char* url, bool readBody, long minSize, long maxSize);
-    // Plain HTTP only, redirects handed back, fixed buffer. 1 when the URL is
-    // not plain HTTP, else 0.
+    // Follows redirects. A body larger than SizeLimit(maxSize) ends the fetch
+    // with kFileTooBig and is not kept; below it the buffer grows as the body
+    // arrives. With bodyFile the body is not held in data but written as it
+    // arrives to a temporary file in bodyFile's directory, which SaveBuffer
+    // moves into place; a fetch that fails leaves no file behind. Always 0.
+    int GetBinaryFile(const char* url, bool readBody, long minSize, long maxSize,
+                      const char* bodyFile = nullptr);
+    // Plain HTTP only, redirects handed back, fixed buffer, the same size
+    // limit. 1 when the URL is not plain HTTP, else 0.
     int GetTextFile(const char* url, bool readBody, long minSize, long maxSize);
+    // The largest body a fetch keeps: the smaller of a file type's maxSize
+    // and the owner's maxFileSize, where 0 means no limit for either. 0 when
+    // neither limits.
+    long SizeLimit(long maxSize) const;
     void ProcessHTTPResponse();
+    // With a body that went to a file, moves (or copies) that file to
+    // fileName; otherwise writes the length bytes of data.
     long SaveBuffer(const char* fileName);
     static long Save(const char* fileName, const String& text);
+    // The last fetch wrote its body to a file: length counts its bytes, and
+    // data does not hold them.
+    bool BodyInFile() const { return bodyInFile; }
+    // Deletes a body file that SaveBuffer did not move into place.
+    void DiscardBodyFile();
 
-    // Owner settings, copied in by the web site; the fetches read only timeout.
+    // Owner settings, copied in by the web site; the fetches read only timeout
+    // and maxFileSize.
     long timeout = 0;
     long retries = 0;
     bool obeyRobots = false;
@@ -112,6 +129,7 @@ public:
 
     char* data = nullptr;
     unsigned long bufferSize = 0;
+    // The size given to the constructor, which the buffer starts with.
     unsigned long maxBufferSize = 0;
     long length = 0;
 
@@ -136,16 +154,24 @@ private:
     struct Transfer;
     enum class Mode { Binary, Text };
 
-    int Fetch(const char* url, bool readBody, long minSize, long maxSize, Mode mode);
-    int FetchChecked(const char* url, bool readBody, long minSize, long maxSize, Mode mode);
+    int Fetch(const char* url, bool readBody, long minSize, long maxSize, Mode mode,
+              const char* bodyFile);
+    int FetchChecked(const char* url, bool readBody, long minSize, long maxSize, Mode mode,
+                     const char* bodyFile);
     void ResetFetchFields(const char* url);
     bool EnsureHandle();
     void ResolveServerAddress(const String& host);
     bool CheckRedirect(const char* requested);
+    long MoveBodyFile(const char* fileName);
 
     // The transfer handle lives as long as the object so that the fetches of
     // one site reuse their connection.
     void* handle = nullptr;
     String resolvedHost;
     String resolvedAddress;
+    // Where a body written to a file lies now; temporary until SaveBuffer
+    // moved it into place.
+    bool bodyInFile = false;
+    String bodyFile;
+    bool bodyFileTemporary = false;
 };

@@ -38,7 +38,10 @@ bool WebSite::SaveFile(const char* fileUrl, InetFile* client) {
 
 bool WebSite::SaveLocalizedFile(FileNode* page, const char* fileUrl) {
     if (!page || !fileUrl) return false;
-    if (page->linkpositions.count == 0) return SaveFile(fileUrl, &httpclient);
+    // A body that went straight to disk was never parsed, so it has no links
+    // to rewrite.
+    if (page->linkpositions.count == 0 || httpclient.BodyInFile())
+        return SaveFile(fileUrl, &httpclient);
     String path;
     if (!GetLocalFilePath(fileUrl, path)) return false;
     File out;
@@ -91,8 +94,13 @@ bool WebSite::ProcessFile(FileNode* page, const char* fileUrl) {
     bool fetched = false;
     if (!(page->downloaded && !parse)) {
         fetched = true;
+        // A file that is only saved goes to disk as it arrives, so its size
+        // costs no memory; the decision below whether to keep it stands.
+        String bodyPath;
+        const bool toDisk = save && !parse && GetLocalFilePath(fileUrl, bodyPath);
         for (long attempt = 0; attempt <= settings.retries; ++attempt) {
-            httpclient.GetBinaryFile(fileUrl, readBody, minSize, maxSize);
+            httpclient.GetBinaryFile(fileUrl, readBody, minSize, maxSize,
+                                     toDisk ? bodyPath.GetString() : nullptr);
             if (type && type->type == 0 && type->mime.IsEmpty()) type->mime = httpclient.mediaType;
             if (httpclient.redirected) {
                 ProcessLink(page, httpclient.location.GetString(), false, 0);
@@ -157,6 +165,7 @@ bool WebSite::ProcessFile(FileNode* page, const char* fileUrl) {
                 }
             }
         }
+        httpclient.DiscardBodyFile();
         page->linkpositions.Empty();
     }
 
@@ -190,16 +199,27 @@ void WebSite::ProbeDefaultFiles(const char* directoryUrl) {
 
 FileNode* WebSite::FetchFile(const char* fileUrl) {
     InetFile client(nullptr, InetFile::kDefaultBufferSize);
+    client.maxFileSize = settings.maxfilesize;
     FileNode* node = AddFileNode(fileUrl);
     if (!node) {
         WriteLog(Format("***Internal Error: %s", fileUrl ? fileUrl : "").c_str());
         return nullptr;
     }
-    client.GetBinaryFile(fileUrl, true, 0, 0);
+    // Nothing here reads the body, so it goes straight to disk.
+    String bodyPath;
+    const bool toDisk = GetLocalFilePath(fileUrl, bodyPath);
+    client.GetBinaryFile(fileUrl, true, 0, 0, toDisk ? bodyPath.GetString() : nullptr);
     node->size = client.length;
     node->httpstatus = client.status;
     InetFile::GetDateString(node->dateprocessed);
     if (settings.saveserverresponse) node->responseheaders.Assign(Str(client.rawHeaders));
+    // A fetch that failed without a body (too big, no connection) keeps its
+    // own status and leaves an older copy alone.
+    const bool failed = client.status != 0 && client.status != 200;
+    if (failed && client.length == 0 && !client.BodyInFile()) {
+        node->downloaded = false;
+        return node;
+    }
     if (SaveFile(fileUrl, &client)) {
         node->downloaded = true;
     } else {

@@ -160,8 +160,9 @@ long WebSite::FireOnFileProcessed(ScriptEvent* event, SiteFile* entry, const cha
     // The size may be the announced length of a body never read: only the
     // bytes the buffer really holds are handed over. A file that was not
     // fetched again (downloaded before, not parsed) finds the buffer holding
-    // another file's body, and gets no content.
-    bool ours = fileUrl && Str(httpclient.url) == fileUrl;
+    // another file's body, and gets no content; so does a file whose body
+    // went straight to disk.
+    bool ours = fileUrl && Str(httpclient.url) == fileUrl && !httpclient.BodyInFile();
     long held = httpclient.data && ours ? std::min(size, httpclient.length) : 0;
     std::string content(httpclient.data ? httpclient.data : "", held > 0 ? held : 0);
     long result = 0;

@@ -97,8 +97,10 @@ TEST_F(InetFetch, RequestLineAndAddedHeaders) {
         const char* path;
         const char* requested;
     } cases[] = {
-        {"/__case/echo", "GET /__case/echo/ HTTP/1.1"},
-        {"/__case/echo/", "GET /__case/echo/ HTTP/1.1"},
+        // Sent as linked: a name without an extension may be a file.
+        {"/__case/echo", "GET /__case/echo HTTP/1.1"},
+        {"/__case/echo/doc/README", "GET /__case/echo/doc/README HTTP/1.1"},
+        {"/__case/echo/dir/", "GET /__case/echo/dir/ HTTP/1.1"},
         {"/__case/echo.htm", "GET /__case/echo.htm HTTP/1.1"},
         {"/__case/echo?q=a", "GET /__case/echo?q=a HTTP/1.1"},
     };
@@ -154,6 +156,13 @@ TEST_F(InetFetch, RedirectsFollowedOnlyByBinaryFetch) {
     EXPECT_TRUE(file.redirected) << "the caller learns where the body came from";
     EXPECT_EQ(S(file.location), Url("/page.htm"));
     EXPECT_EQ(S(file.rawHeaders).rfind("HTTP/1.1 200", 0), 0u) << "final response's headers";
+
+    // A directory linked without its "/" is the server's to redirect.
+    file.GetBinaryFile(Url("/dir").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(Body(file), "<html>dir index</html>");
+    EXPECT_TRUE(file.redirected);
+    EXPECT_EQ(S(file.location), Url("/dir/"));
 
     const struct {
         const char* path;
@@ -254,33 +263,45 @@ TEST_F(InetFetch, ChunkedBodyArrivesDecoded) {
 }
 
 TEST_F(InetFetch, SizeLimits) {
+    constexpr long kSite = 1048576; // the site's default largest file
     const struct {
         const char* path;
         bool text;
         unsigned long buffer;
-        long minSize, maxSize;
+        long maxFileSize, minSize, maxSize;
         long status;
         long length;
         const char* error;
     } cases[] = {
-        // Announced lengths against the caller's limits and the largest buffer.
-        {"/__case/body.txt?size=300000", false, 0x40000, 0, 0, 1026, 0, ""},
-        {"/__case/body.txt?size=2000", false, 0x40000, 0, 1000, 1026, 0, ""},
-        {"/__case/body.txt?size=2000", false, 0x40000, 5000, 0, 1025, 0, ""},
-        {"/__case/body.txt?size=2000", false, 0x40000, 1000, 3000, 200, 2000, ""},
-        // Without a length the buffer is the largest size plus the NUL.
-        {"/__case/body.txt?chunked=1&size=262144", false, 0x40000, 0, 0, 200, 0x40000, ""},
-        {"/__case/body.txt?chunked=1&size=262145", false, 0x40000, 0, 0, 1027, 0,
-         "Error: Buffer Overflow"},
+        // Above the default buffer, announced, chunked or ended by closing:
+        // the buffer grows to hold it.
+        {"/__case/body.txt?size=300000", false, 0x40000, kSite, 0, 0, 200, 300000, ""},
+        {"/__case/body.txt?chunked=1&size=300000", false, 0x40000, kSite, 0, 0, 200, 300000, ""},
+        {"/__case/body.txt?close=1&size=300000", false, 100, kSite, 0, 0, 200, 300000, ""},
+        {"/__case/body.txt?chunked=1&size=700000", false, 100, 0, 0, 0, 200, 700000, ""},
+        // Above the limit, announced or found while arriving: nothing kept.
+        {"/__case/body.txt?size=300000", false, 0x40000, 200000, 0, 0, 1026, 0, ""},
+        {"/__case/body.txt?chunked=1&size=300000", false, 0x40000, 200000, 0, 0, 1026, 0, ""},
+        {"/__case/body.txt?close=1&size=300000", false, 0x40000, 200000, 0, 0, 1026, 0, ""},
+        {"/__case/body.txt?chunked=1&size=2000", false, 100, 2000, 0, 0, 200, 2000, ""},
+        {"/__case/body.txt?chunked=1&size=2001", false, 100, 2000, 0, 0, 1026, 0, ""},
+        // The smaller of the site's and the type's limits decides.
+        {"/__case/body.txt?size=2000", false, 0x40000, kSite, 0, 1000, 1026, 0, ""},
+        {"/__case/body.txt?size=2000", false, 0x40000, 1500, 0, 5000, 1026, 0, ""},
+        {"/__case/body.txt?size=2000", false, 0x40000, kSite, 1000, 3000, 200, 2000, ""},
+        {"/__case/body.txt?size=2000", false, 0x40000, 0, 5000, 0, 1025, 0, ""},
         // The text fetch never resizes its buffer.
-        {"/__case/body.txt?size=999", true, 1000, 0, 0, 200, 999, ""},
-        {"/__case/body.txt?size=1000", true, 1000, 0, 0, 1027, 0, "Error: Buffer overflow."},
-        {"/__case/body.txt?size=2000", true, 1000, 0, 1500, 1026, 0, ""},
-        {"/__case/body.txt?chunked=1&size=10", true, 1000, 5, 0, 1025, 0, ""},
+        {"/__case/body.txt?size=999", true, 1000, 0, 0, 0, 200, 999, ""},
+        {"/__case/body.txt?size=1000", true, 1000, 0, 0, 0, 1027, 0, "Error: Buffer overflow."},
+        {"/__case/body.txt?size=2000", true, 1000, 0, 0, 1500, 1026, 0, ""},
+        {"/__case/body.txt?chunked=1&size=2000", true, 5000, 1500, 0, 0, 1026, 0, ""},
+        {"/__case/body.txt?chunked=1&size=10", true, 1000, 0, 5, 0, 1025, 0, ""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + (c.text ? " text" : " binary"));
+        SCOPED_TRACE(std::string(c.path) + (c.text ? " text" : " binary") + " limit " +
+                     std::to_string(c.maxFileSize));
         InetFile file(nullptr, c.buffer);
+        file.maxFileSize = c.maxFileSize;
         const std::string url = Url(c.path);
         if (c.text)
             file.GetTextFile(url.c_str(), true, c.minSize, c.maxSize);
@@ -289,7 +310,93 @@ TEST_F(InetFetch, SizeLimits) {
         EXPECT_EQ(file.status, c.status);
         EXPECT_EQ(file.length, c.length);
         EXPECT_EQ(S(file.errorText), c.error);
+        if (c.length > 0) {
+            EXPECT_EQ(Body(file), std::string(size_t(c.length), 'x'));
+            EXPECT_EQ(file.data[file.length], '\0');
+        }
     }
+    // A fetch cut off above the limit leaves the object ready for the next.
+    InetFile file;
+    file.maxFileSize = 1000;
+    file.GetBinaryFile(Url("/__case/body.txt?chunked=1&size=300000").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 1026);
+    file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(Body(file), kPage);
+}
+
+std::set<std::string> Entries(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A body given a file goes there, never into the buffer; the local copy it
+// is meant for changes only when the caller saves it, and only whole.
+TEST_F(InetFetch, BodyWrittenToAFile) {
+    const fs::path dir = root / "bodies";
+    fs::create_directories(dir);
+    const fs::path target = dir / "big.bin";
+    WriteFile(target, "old copy");
+    const std::string big = Url("/__case/body.bin?chunked=1&fill=b&size=300000");
+
+    InetFile file;
+    file.maxFileSize = 1048576;
+    file.GetBinaryFile(big.c_str(), true, 0, 0, target.c_str());
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(file.length, 300000);
+    EXPECT_TRUE(file.BodyInFile());
+    EXPECT_EQ(file.bufferSize, InetFile::kDefaultBufferSize) << "the buffer did not grow";
+    EXPECT_EQ(ReadAll(target), "old copy") << "untouched until saved";
+    EXPECT_EQ(Entries(dir).size(), 2u) << "the body waits beside it";
+    EXPECT_EQ(file.SaveBuffer(target.c_str()), 0);
+    EXPECT_EQ(ReadAll(target), std::string(300000, 'b'));
+    EXPECT_EQ(Entries(dir), std::set<std::string>{"big.bin"});
+
+    // Not saved: dropped by the caller, or by the next fetch.
+    WriteFile(target, "old copy");
+    file.GetBinaryFile(big.c_str(), true, 0, 0, target.c_str());
+    file.DiscardBodyFile();
+    EXPECT_EQ(Entries(dir), std::set<std::string>{"big.bin"});
+    file.GetBinaryFile(big.c_str(), true, 0, 0, target.c_str());
+    file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0);
+    EXPECT_FALSE(file.BodyInFile());
+    EXPECT_EQ(Body(file), kPage);
+    EXPECT_EQ(Entries(dir), std::set<std::string>{"big.bin"});
+
+    // Too big, announced or not, or cut off: no part of it stays anywhere.
+    const struct {
+        const char* path;
+        long status;
+    } failures[] = {
+        {"/__case/body.bin?chunked=1&size=300000", 1026},
+        {"/__case/body.bin?size=300000", 1026},
+        {"/__case/stall.bin?after=headers&seconds=20", 1024},
+    };
+    file.maxFileSize = 200000;
+    file.timeout = 1;
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.path);
+        file.GetBinaryFile(Url(c.path).c_str(), true, 0, 0, target.c_str());
+        EXPECT_EQ(file.status, c.status);
+        EXPECT_EQ(file.length, 0);
+        EXPECT_FALSE(file.BodyInFile());
+        EXPECT_EQ(Entries(dir), std::set<std::string>{"big.bin"});
+        EXPECT_EQ(ReadAll(target), "old copy");
+    }
+
+    // Nowhere to write: the fetch fails as a save would.
+    const fs::path nowhere = root / "no-such-dir" / "big.bin";
+    file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0, nowhere.c_str());
+    EXPECT_EQ(file.status, 1032);
+    EXPECT_EQ(S(file.errorText), "Error: Could Not Open File: " + nowhere.string());
+    EXPECT_EQ(file.length, 0);
 }
 
 bool PromptWith(void* context, const char*, const char* realm, String& user, String& password) {

@@ -20,16 +20,20 @@ Scripted cases, all under /__case/NAME, where "/__case/NAME/..." and
   auth        [user=user pass=pass realm=Test]      Basic authentication; 401 until the
                                                     request carries the right credentials
   nul         [type=text/html]                      a body with NUL bytes in it
-  body        [size=1000 fill=x type=text/plain chunked=0 declared=]
+  body        [size=1000 fill=x type=text/plain chunked=0 declared= close=0]
               a body of "size" bytes; chunked=1 sends it chunked (no length);
               declared=N announces N bytes whatever is sent (the connection
-              is closed after a mismatch)
+              is closed after a mismatch); close=1 sends no length and ends
+              the body by closing the connection
   chunked     [size=5000]                           same as body?chunked=1
   stall       [seconds=30 after=none]               answers nothing for that long
                                                     (after=headers: sends the headers first)
   headers     [Name=Value ...]                      200 with exactly these extra headers,
                                                     names kept in their given case
   echo                                              the request line and headers as text/plain
+Files are served as a real server does: a directory asked for without its
+"/" is redirected to it, and a file asked for with a "/" after its name is
+not found.
 Other paths:
   /__stats    [reset=1]  JSON {"requests": n, "connections": m} counted since start or the
                          last reset; /__stats requests themselves are not counted
@@ -119,7 +123,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     # ---- responses ----
 
-    def respond(self, code, headers=None, body=b"", chunked=False, declared=None, close=False):
+    def respond(self, code, headers=None, body=b"", chunked=False, declared=None, close=False,
+                sized=True):
         """Sends the whole response in one write."""
         if isinstance(body, str):
             body = body.encode("utf-8")
@@ -135,9 +140,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             lines.append("%s: %s" % (name, value))
         if chunked:
             lines.append("Transfer-Encoding: chunked")
-        elif "content-length" not in names:
+        elif "content-length" not in names and sized:
             lines.append("Content-Length: %d" % (len(body) if declared is None else declared))
-        if close:
+        if close or not sized:
             lines.append("Connection: close")
             self.close_connection = True
         head = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
@@ -188,6 +193,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         local = os.path.realpath(os.path.join(root, path.lstrip("/")))
         if local != root and not local.startswith(root + os.sep):
+            self.not_found()
+            return
+        if path.endswith("/") and os.path.isfile(local):
             self.not_found()
             return
         if os.path.isdir(local):
@@ -271,7 +279,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         chunked = q.get("chunked", "0") == "1"
         declared = int(q["declared"]) if q.get("declared") else None
         self.respond(200, [("Content-Type", q.get("type", "text/plain"))], body, chunked=chunked,
-                     declared=declared, close=declared is not None and declared != size)
+                     declared=declared, close=declared is not None and declared != size,
+                     sized=q.get("close", "0") != "1")
 
     def case_chunked(self, q):
         q = dict(q)

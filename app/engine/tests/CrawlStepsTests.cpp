@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,6 +234,195 @@ TEST(CrawlSteps, ReprocessErrorsRequeuesOnlyFailedFiles) {
     EXPECT_TRUE(ok->processed) << "a 200 file is left alone";
     EXPECT_EQ(site->NextFile(), gone) << "queued again";
     EXPECT_EQ(site->ReprocessErrors(), 0) << "nothing failed twice over";
+}
+
+long CrawlToTheEnd(WebSite* site) {
+    long result = 0;
+    for (int step = 0; step < 100 && (result = site->Crawl(true)) == 0; ++step) {
+    }
+    return result;
+}
+
+// The file's record, when the crawl processed it.
+FileNode* ProcessedFile(const WebSite* site, const char* name) {
+    auto* entry = static_cast<SiteFile*>(site->filelist.FindNode(name, 1, 0));
+    return entry && entry->processed ? entry->file : nullptr;
+}
+
+// Several hundred KB of text, as reference pages run to, with one link at
+// its very end.
+std::string LongPage(size_t size, const std::string& lastLink) {
+    std::string page = "<html><head><title>Reference</title></head><body>\n";
+    for (int n = 0; page.size() < size; ++n)
+        page += "<p>Section " + std::to_string(n) + ": a long paragraph of reference text.</p>\n";
+    return page + "<a href=\"" + lastLink + "\">next</a></body></html>\n";
+}
+
+TEST(CrawlSteps, LargePagesUpToTheSitesLimit) {
+    const std::string page = LongPage(600000, "end.htm");
+    Served served(Files{{"big.htm", page}, {"end.htm", "<html>end</html>"}});
+    ASSERT_TRUE(served.server->Ok());
+    const struct {
+        long maxfilesize;
+        long status;
+        bool followed;
+        long result; // of the crawl: done, or failed for want of any good file
+    } cases[] = {
+        {WebSiteSettings().maxfilesize, 200, true, -3},
+        {0, 200, true, -3}, // no limit
+        {500000, InetFile::kFileTooBig, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxfilesize);
+        WebSite* site = served.Site("/big.htm");
+        site->settings.downloadfiles = false;
+        site->settings.maxfilesize = c.maxfilesize;
+        site->ApplySettingsToClient();
+        EXPECT_EQ(CrawlToTheEnd(site), c.result);
+        FileNode* big = ProcessedFile(site, "big.htm");
+        ASSERT_NE(big, nullptr);
+        EXPECT_EQ(big->httpstatus, c.status);
+        EXPECT_EQ(big->size, long(page.size())) << "a refused file keeps its announced size";
+        EXPECT_EQ(ProcessedFile(site, "end.htm") != nullptr, c.followed);
+        served.project.websites.RemoveNode(site, 1);
+    }
+}
+
+// Peak resident memory of this process, in KiB.
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Lowers the peak to what is resident now, where the kernel allows it, so the
+// next reading shows only what comes after.
+void ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::set<std::string> Entries(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(CrawlSteps, LargeFilesGoToDiskWhole) {
+    constexpr size_t kSize = 3 << 20;
+    std::string archive(kSize, '\0');
+    unsigned state = 12345;
+    for (char& byte : archive) {
+        state = state * 1103515245 + 12345;
+        byte = static_cast<char>(state >> 16);
+    }
+    Served served(Files{{"pkg/big.zip", archive}});
+    ASSERT_TRUE(served.server->Ok());
+    const std::string url = served.server->Base() + "/pkg/big.zip";
+    auto Fetch = [&](long maxfilesize, bool overwrite) {
+        WebSite* site = served.Site("/index.html");
+        site->settings.maxfilesize = maxfilesize;
+        site->settings.overwritefiles = overwrite;
+        site->settings.checkdate = false;
+        site->ApplySettingsToClient();
+        auto* zip = new FileType(".zip");
+        zip->parse = false;
+        site->filetypes.AddKnownFileType(zip);
+        FileNode* node = site->CreateFileNode(url.c_str());
+        EXPECT_TRUE(site->ProcessFile(node, url.c_str()));
+        site->AttachFileNode(node);
+        return std::make_pair(site, node);
+    };
+
+    // The first fetch of a process sets up the client library, which costs
+    // memory once; refused above the limit, it brings no body.
+    EXPECT_EQ(Fetch(1 << 20, true).second->httpstatus, InetFile::kFileTooBig);
+    ResetPeakResident();
+    const long before = PeakResidentKiB();
+    auto [site, node] = Fetch(8 << 20, true);
+    const long grown = PeakResidentKiB() - before;
+    EXPECT_LT(grown, long(kSize / 1024 / 2)) << "KiB more at the peak for a 3 MiB file";
+    EXPECT_EQ(node->httpstatus, 200);
+    EXPECT_EQ(node->size, long(kSize));
+    EXPECT_TRUE(node->downloaded);
+    String path;
+    ASSERT_TRUE(site->GetLocalPath(url.c_str(), path));
+    const fs::path local = path.GetString();
+    EXPECT_TRUE(Read(local) == archive) << "saved whole and as received";
+    const std::set<std::string> saved = Entries(local.parent_path());
+    EXPECT_EQ(saved.count("big.zip"), 1u);
+
+    // The save decision still stands, and a file above the limit is not
+    // kept: either way the copy on disk stays as it was, with nothing beside.
+    const struct {
+        long maxfilesize;
+        bool overwrite;
+        long status;
+    } kept[] = {
+        {8 << 20, false, 200},
+        {1 << 20, true, InetFile::kFileTooBig},
+    };
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.maxfilesize);
+        std::ofstream(local, std::ios::binary) << "older copy";
+        auto [again, file] = Fetch(c.maxfilesize, c.overwrite);
+        EXPECT_EQ(file->httpstatus, c.status);
+        EXPECT_FALSE(file->downloaded);
+        EXPECT_TRUE(Read(local) == "older copy");
+        EXPECT_EQ(Entries(local.parent_path()), saved);
+    }
+}
+
+TEST(CrawlSteps, OnDemandFetchUpToTheSitesLimit) {
+    const std::string manual(400000, 'm');
+    Served served(Files{{"manual.pdf", manual}});
+    ASSERT_TRUE(served.server->Ok());
+    WebSite* site = served.Site("/index.html");
+    const std::string url = served.server->Base() + "/manual.pdf";
+    String path;
+    ASSERT_TRUE(site->GetLocalPath(url.c_str(), path));
+
+    FileNode* node = site->FetchFile(url.c_str());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->httpstatus, 200);
+    EXPECT_EQ(node->size, long(manual.size()));
+    EXPECT_TRUE(node->downloaded);
+    EXPECT_TRUE(Read(path.GetString()) == manual);
+
+    site->settings.maxfilesize = 100000;
+    std::ofstream(path.GetString(), std::ios::binary) << "older copy";
+    node = site->FetchFile(url.c_str());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->httpstatus, InetFile::kFileTooBig);
+    EXPECT_FALSE(node->downloaded);
+    EXPECT_EQ(Read(path.GetString()), "older copy");
+}
+
+// Links to names without an extension are asked for as linked: such a name
+// is often a file, and a directory's server redirects to its "/" form.
+TEST(CrawlSteps, ExtensionlessLinks) {
+    Served served(Files{{"index.html", "<a href='doc/README'>r</a> <a href='doc/guide'>g</a>"
+                                       " <a href='sub'>s</a>"},
+                        {"doc/index.html", "docs"},
+                        {"sub/index.html", "<a href='../end.htm'>e</a>"},
+                        {"end.htm", "end"}},
+                  R"({"routes": [
+                      {"path": "/doc/README", "body": "plain text",
+                       "headers": {"Content-Type": "text/plain"}},
+                      {"path": "/doc/guide", "body": "<a href='../index.html'>home</a>",
+                       "headers": {"Content-Type": "text/html"}}]})");
+    ASSERT_TRUE(served.server->Ok());
+    WebSite* site = served.Site("/index.html");
+    EXPECT_EQ(CrawlToTheEnd(site), -3);
+    for (const char* name : {"doc/README", "doc/guide", "sub", "sub/", "end.htm"}) {
+        SCOPED_TRACE(name);
+        FileNode* file = ProcessedFile(site, name);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->httpstatus, 200);
+    }
+    EXPECT_EQ(site->errors, 0);
 }
 
 } // namespace
