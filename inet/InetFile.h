@@ -4,6 +4,9 @@
 #include "ORVInetExport.h"
 #include "core/String.h"
 
+#include <string>
+#include <string_view>
+
 class ORVINET_API InetFile {
 public:
     // Service types, as the URL splitter reports them.
@@ -72,6 +75,11 @@ public:
     static void StripParameters(const char* url, String& out);
     static void StripFilename(const char* url, String& out);
     static bool IsFile(const char* url);
+    // A URL with parameters whose last path segment has no extension ("/list/search?q=1")
+    // names a page of its folder, not a folder of its own. Splits such a URL (absolute or
+    // relative, any bookmark cut off) into its folder ("/list", empty for a bare name) and its
+    // name with the parameters ("search?q=1"); false for any other URL.
+    static bool SplitQueryPage(std::string_view url, std::string& folder, std::string& name);
     static bool IsLinkExternal(const char* url, const char* base);
     static bool IsLinkHTTP(const char* url);
     static bool GetFilename(const char* url, String& out, bool withoutParameters);

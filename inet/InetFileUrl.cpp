@@ -460,3 +460,20 @@ long InetFile::GetHTTPStatusString(String& out, long row) {
     out = kStatusRows[row].text;
     return kStatusRows[row].code;
 }
+
+bool InetFile::SplitQueryPage(std::string_view url, std::string& folder, std::string& name) {
+    url = url.substr(0, url.find('#'));
+    const size_t query = url.find('?');
+    if (query == std::string_view::npos || query == 0) return false;
+    if (IsFile(std::string(url).c_str())) return false;
+    const std::string_view path = url.substr(0, query);
+    if (path.back() == '/') return false;
+    const size_t scheme = path.find("://");
+    const size_t slash = path.rfind('/');
+    // "http://h?x" names the server itself.
+    if (scheme != std::string_view::npos && (slash == std::string_view::npos || slash < scheme + 3))
+        return false;
+    folder = slash == std::string_view::npos ? std::string() : std::string(url.substr(0, slash));
+    name = std::string(url.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    return true;
+}

@@ -38,7 +38,7 @@ std::string ServerDirectory(const String& server, unsigned short port) {
 std::string FolderOf(const char* url) {
     std::string folder;
     std::string name;
-    if (SplitQueryPage(url, folder, name)) return folder;
+    if (InetFile::SplitQueryPage(url, folder, name)) return folder;
     String stripped;
     InetFile::StripFilename(url, stripped);
     return Str(stripped);
@@ -49,7 +49,7 @@ std::string FolderOf(const char* url) {
 bool WebSite::NamesLocalFile(const char* url) {
     std::string folder;
     std::string name;
-    return url && (InetFile::IsFile(url) || SplitQueryPage(url, folder, name));
+    return url && (InetFile::IsFile(url) || InetFile::SplitQueryPage(url, folder, name));
 }
 
 bool WebSite::GetRelativeLink(const char* pageUrl, const char* targetUrl, String& out) {
@@ -58,7 +58,7 @@ bool WebSite::GetRelativeLink(const char* pageUrl, const char* targetUrl, String
     std::string file;
     std::string td;
     std::string pd = FolderOf(pageUrl);
-    if (!SplitQueryPage(targetUrl, td, file)) {
+    if (!InetFile::SplitQueryPage(targetUrl, td, file)) {
         String name;
         file = InetFile::GetFilename(targetUrl, name, false) ? Str(name) : "";
         td = FolderOf(targetUrl);
@@ -119,7 +119,7 @@ void WebSite::GetLocalLinkName(const char* link, String& out) {
     std::string result = s;
     std::string folder;
     std::string queryPage;
-    const bool isQueryPage = SplitQueryPage(t, folder, queryPage);
+    const bool isQueryPage = InetFile::SplitQueryPage(t, folder, queryPage);
     if (hasQuery) {
         String fileName;
         InetFile::GetFilename(t.c_str(), fileName, false);
@@ -154,7 +154,7 @@ bool WebSite::GetLocalParamPath(const char* fileUrl, String& path) {
     if (!fileUrl || root.empty()) return false;
     std::string dir;
     std::string file;
-    if (!SplitQueryPage(fileUrl, dir, file)) {
+    if (!InetFile::SplitQueryPage(fileUrl, dir, file)) {
         String name;
         InetFile::GetFilename(fileUrl, name, false);
         file = Str(name);

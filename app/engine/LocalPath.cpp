@@ -1,8 +1,6 @@
 // LocalPath: segment by segment, so nothing the web sends can climb out of the local root.
 #include "app/engine/LocalPath.h"
 
-#include "inet/InetFile.h"
-
 #include <vector>
 
 namespace {
@@ -44,29 +42,5 @@ bool MakeLocalPath(const std::string& root, const std::string& relative, String&
     if (path.compare(0, base.size(), base) != 0) return false;
     if (path.size() > base.size() && base != "/" && path[base.size()] != '/') return false;
     out = path.c_str();
-    return true;
-}
-
-bool SplitQueryPage(std::string_view url, std::string& folder, std::string& name) {
-    url = url.substr(0, url.find('#'));
-    const size_t query = url.find('?');
-    if (query == std::string_view::npos || query == 0) return false;
-    const std::string whole(url);
-    if (InetFile::IsFile(whole.c_str())) return false;
-    const std::string_view path = url.substr(0, query);
-    if (path.back() == '/') return false;
-    const size_t scheme = path.find("://");
-    const size_t slash = path.rfind('/');
-    const size_t authorityEnd = scheme == std::string_view::npos ? 0 : scheme + 3;
-    if (scheme != std::string_view::npos &&
-        (slash == std::string_view::npos || slash < authorityEnd))
-        return false; // "http://h?x" names the server itself
-    if (slash == std::string_view::npos) {
-        folder.clear();
-        name = std::string(url);
-    } else {
-        folder = std::string(url.substr(0, slash));
-        name = std::string(url.substr(slash + 1));
-    }
     return true;
 }

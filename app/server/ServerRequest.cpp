@@ -378,8 +378,14 @@ bool InternalServer::BuildResponseHeader(const RequestContext& context, const st
 bool InternalServer::MapParamPath(const std::string& path, std::string& out) {
     std::string url = path;
     if (InetFile::GetServiceType(path.c_str()) == InetFile::kServiceUnknown) url = "http:/" + path;
+    std::string queryFolder;
+    std::string queryName;
+    const bool queryPage = InetFile::SplitQueryPage(url, queryFolder, queryName);
     String folder;
-    InetFile::StripFilename(url.c_str(), folder);
+    if (queryPage)
+        folder = queryFolder.c_str();
+    else
+        InetFile::StripFilename(url.c_str(), folder);
     unsigned long service = 0;
     String server, object;
     unsigned short port = 0;
@@ -390,7 +396,10 @@ bool InternalServer::MapParamPath(const std::string& path, std::string& out) {
     if (directory.empty() || directory.back() != '/') directory += '/';
     directory += "Kelp/";
     String name;
-    InetFile::GetFilename(url.c_str(), name, false);
+    if (queryPage)
+        name = queryName.c_str();
+    else
+        InetFile::GetFilename(url.c_str(), name, false);
     std::string file;
     for (char c : Str(name) + ".htm") {
         if (c == '?')

@@ -161,6 +161,35 @@ TEST(UrlUtility, IsFileAndStripFilename) {
     }
 }
 
+TEST(UrlUtility, ExtensionlessPagesWithParameters) {
+    struct Row {
+        const char* url;
+        const char* folder; // nullptr: not such a page
+        const char* name;
+    } rows[] = {
+        {"http://h/dir/search?q=1", "http://h/dir", "search?q=1"},
+        {"http://h/search?q=1#top", "http://h", "search?q=1"},
+        {"http://h.example/v1.2/list?a=b.c", "http://h.example/v1.2", "list?a=b.c"},
+        {"h:8080/dir/search?q=1", "h:8080/dir", "search?q=1"},
+        {"search?q=x/y", "", "search?q=x/y"},
+        {"http://h/list.asp?p=2", nullptr, nullptr},
+        {"http://h/dir/?q=1", nullptr, nullptr},
+        {"http://h?q=1", nullptr, nullptr},
+        {"http://h/dir/search", nullptr, nullptr},
+        {"?q=1", nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        std::string folder = "unchanged";
+        std::string name;
+        EXPECT_EQ(InetFile::SplitQueryPage(row.url, folder, name), row.folder != nullptr)
+            << row.url;
+        if (row.folder) {
+            EXPECT_EQ(folder, row.folder) << row.url;
+            EXPECT_EQ(name, row.name) << row.url;
+        }
+    }
+}
+
 TEST(UrlUtility, StripRootKeepsTheUrlsOwnCase) {
     const struct {
         const char* url;

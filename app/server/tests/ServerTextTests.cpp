@@ -45,6 +45,7 @@ TEST(InternalServerPaths, MapParamPathNamesTheKelpPage) {
         {"/site.example/dir/list.asp?p=2", "site.example/dir/Kelp/list.asp@p=2.htm"},
         {"/h/a/list.asp?p=2&q=x:y", "h/a/Kelp/list.asp@p=2&q=x%3Ay.htm"},
         {"/h.8080/a/b.asp?u=/x", "h.8080/a/Kelp/b.asp@u=%2Fx.htm"},
+        {"/h/other/list?page=3", "h/other/Kelp/list@page=3.htm"},
     };
     for (const Row& row : rows) {
         std::string out;
