@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 File::~File() {
@@ -182,23 +183,24 @@ bool File::ReadString() {
 
 bool File::ReadFullLine() {
     char buffer[kLineSize + 1];
-    String whole;
+    // Gathered in a growing buffer: appending piece by piece to a String copies the whole line
+    // each time, which made one long line cost its length squared.
+    std::string whole;
     for (;;) {
         buffer[0] = 0;
         if (!GetLine(buffer, kLineSize, false)) {
-            line = whole;
+            line = whole.c_str();
             return false;
         }
         whole += buffer;
-        long length = whole.GetLength();
-        if (length > 0 && whole.GetAt(length - 1) == '\n') {
-            long end = length - 1;
-            if (end > 0 && whole.GetAt(end - 1) == '\r') --end;
-            whole.SubString(line, 0, end);
+        if (!whole.empty() && whole.back() == '\n') {
+            whole.pop_back();
+            if (!whole.empty() && whole.back() == '\r') whole.pop_back();
+            line = whole.c_str();
             return true;
         }
         if (endOfFile) {
-            line = whole;
+            line = whole.c_str();
             return true;
         }
     }

@@ -203,11 +203,16 @@ bool SaveProject(Project& project, const char* path) {
 
 bool LoadProject(Project& project, const char* path) {
     File file;
-    if (!path || !file.OpenReadFile(path)) return false;
+    // A folder, a device or a pipe is no project, however it is named.
+    std::error_code error;
+    if (!path || !std::filesystem::is_regular_file(path, error)) return false;
+    if (!file.OpenReadFile(path)) return false;
     String line;
+    bool sawProject = false;
     while (NextElementLine(file, line)) {
         const char* l = line.GetString();
         if (StartsWith(l, kProjectTag)) {
+            sawProject = true;
             ReadProjectElement(project, l, path);
         } else if (StartsWith(l, "<Bookmark ")) {
             String url("");
@@ -220,6 +225,9 @@ bool LoadProject(Project& project, const char* path) {
         }
     }
     file.Close();
+    // Random bytes or an empty file are refused rather than read as an empty project. A file
+    // cut short after its project element still gives what it holds.
+    if (!sawProject) return false;
 
     std::string key = Absolute(path).string();
     {

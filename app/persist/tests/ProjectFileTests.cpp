@@ -481,6 +481,32 @@ TEST_F(ProjectFileTest, MissingAttributesTakeTheReadingDefaults) {
     EXPECT_EQ(Slurp(path).find("old&#32;pw"), std::string::npos);
 }
 
+TEST_F(ProjectFileTest, WhatIsNoProjectIsRefused) {
+    std::string random;
+    for (int i = 0; i < 4096; ++i)
+        random += static_cast<char>((i * 7919 + 13) % 256);
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"random bytes", random},
+        {"header only", "<?xml version='1.0'?>\r\n<Linkmoor program='Spider' version='2.0' >\r\n"},
+        {"sites without a project",
+         "<WebSiteList>\r\n<WebSite rooturl='http:&#47;&#47;h' url='http:&#47;&#47;h' >\r\n"},
+        {"another program's XML", "<?xml version='1.0'?>\r\n<html><body>x</body></html>\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string path = dir + "/bad.lmp";
+        Spit(path, c.content);
+        Project project;
+        EXPECT_FALSE(LoadProject(project, path.c_str())) << c.name;
+    }
+    Project project;
+    EXPECT_FALSE(LoadProject(project, dir.c_str())) << "a folder";
+    EXPECT_FALSE(LoadProject(project, "/dev/zero")) << "a device";
+}
+
 TEST_F(ProjectFileTest, MovedProjectFollowsItsFolder) {
     struct Case {
         const char* attributes;
