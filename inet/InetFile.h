@@ -75,6 +75,10 @@ public:
     static void StripParameters(const char* url, String& out);
     static void StripFilename(const char* url, String& out);
     static bool IsFile(const char* url);
+    // Can the text name a server: a host name of letters, digits, "-" and "_" in dot-separated
+    // labels (bytes above 127 allowed, for international names), or an IPv6 literal in
+    // brackets? Empty labels, labels that begin or end with "-", and anything else are not.
+    static bool IsHostNameValid(std::string_view host);
     // A URL with parameters whose last path segment has no extension ("/list/search?q=1")
     // names a page of its folder, not a folder of its own. Splits such a URL (absolute or
     // relative, any bookmark cut off) into its folder ("/list", empty for a bare name) and its

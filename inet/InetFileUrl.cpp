@@ -4,6 +4,7 @@
 
 #include "core/Ascii.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -475,5 +476,30 @@ bool InetFile::SplitQueryPage(std::string_view url, std::string& folder, std::st
         return false;
     folder = slash == std::string_view::npos ? std::string() : std::string(url.substr(0, slash));
     name = std::string(url.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    return true;
+}
+
+bool InetFile::IsHostNameValid(std::string_view host) {
+    if (host.empty() || host.size() > 253) return false;
+    if (host.front() == '[') {
+        if (host.size() < 4 || host.back() != ']') return false;
+        for (char c : host.substr(1, host.size() - 2))
+            if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+        return true;
+    }
+    // One closing dot names the same host.
+    if (host.back() == '.') host.remove_suffix(1);
+    for (size_t start = 0; start <= host.size();) {
+        size_t dot = host.find('.', start);
+        if (dot == std::string_view::npos) dot = host.size();
+        const std::string_view label = host.substr(start, dot - start);
+        if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+            return false;
+        for (char c : label) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (!std::isalnum(byte) && c != '-' && c != '_' && byte < 0x80) return false;
+        }
+        start = dot + 1;
+    }
     return true;
 }

@@ -250,6 +250,16 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
 
     if (RemoveDotSegments(link) == DotSegments::AboveServerRoot)
         return discard(link, "Illegal ../ or ./");
+    {
+        // A link must name a server that can exist before it is recorded, fetched or made a
+        // web site of its own.
+        unsigned long linkService = 0;
+        String server, object;
+        unsigned short port = 0;
+        if (!InetFile::ParseURL(link.c_str(), linkService, server, object, port) ||
+            !InetFile::IsHostNameValid(Str(server)))
+            return discard(link, "Invalid Host");
+    }
     const long textLength = static_cast<long>(std::strlen(original));
     const std::string pageUrl = Str(PageURL(page));
 

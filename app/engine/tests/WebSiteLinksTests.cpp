@@ -256,6 +256,38 @@ TEST(WebSiteLinks, AutomaticWebSites) {
     EXPECT_EQ(project.FindWebSite("http://third.example", true), nullptr) << "limit reached";
 }
 
+TEST(WebSiteLinks, OddHostsMakeNoWebSite) {
+    const char* odd[] = {
+        "http:///x.htm",    "http://:8080/x.htm", "http://@/x.htm",   "http://user@:81/x",
+        "http://./x.htm",   "http://../x.htm",    "http://a b/x.htm", "http://[::1/x.htm",
+        "http://%00/x.htm", "https://?q/x",       "http://#frag",     "http://h:99999/x.htm",
+        "http://-/x.htm",   "http://a..b/x.htm",  "http://\\evil/x",  "http://,/x.htm",
+    };
+    for (const char* link : odd) {
+        Project project;
+        auto* finder = new WebSite(&project, "http://h/a/", false);
+        finder->settings.autowebsites = true;
+        finder->settings.discardedlinks = true;
+        project.AddWebSite(finder);
+        FileNode* page = finder->AddFileNode("http://h/a/p.htm");
+        finder->ProcessLink(page, link, false, 0);
+        for (Node* n = project.websites.head; n; n = n->next) {
+            auto* site = static_cast<WebSite*>(n);
+            EXPECT_FALSE(site->rooturl.IsEmpty()) << link;
+            EXPECT_NE(Str(site->rooturl).find("://"), std::string::npos) << link;
+        }
+        EXPECT_EQ(project.websites.count, 1) << link;
+        EXPECT_EQ(finder->discardedlist.count, 1) << link << ": discarded, with its reason";
+    }
+    // Names that parse but can name no server have a reason of their own.
+    for (const char* link : {"http://./x.htm", "http://-/x.htm", "http://a..b/x.htm"}) {
+        Page p;
+        LinkNode* refused = p.site.ProcessLink(p.page, link, false, 0);
+        ASSERT_NE(refused, nullptr) << link;
+        EXPECT_EQ(Str(refused->info), "b/p.htm (Invalid Host)") << link;
+    }
+}
+
 TEST(WebSiteLinks, ExternalImages) {
     FileTypeList global;
     auto* gif = new FileType(".gif");
