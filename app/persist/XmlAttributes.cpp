@@ -26,18 +26,85 @@ void ReplaceAll(std::string& text, const char* from, const char* to) {
         text.replace(at, fromLength, to);
 }
 
+// The length of the well-formed UTF-8 sequence at text[at], or 0 when the byte there starts
+// none (a stray continuation byte, an overlong form, a surrogate, past U+10FFFF, cut short).
+size_t Utf8SequenceAt(const std::string& text, size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) return 1;
+    size_t length;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
+    }
+    return length;
+}
+
+// Pages carry any bytes (a Latin-1 title, control codes); the file must stay UTF-8 XML. A byte
+// that is no part of a UTF-8 character is written as its character reference and read back as
+// that byte; control codes other than the tab, which XML cannot hold at all, are dropped as
+// line breaks are.
+std::string AsXmlText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x20 && byte != '\t') {
+            ++at;
+            continue;
+        }
+        const size_t length = Utf8SequenceAt(text, at);
+        if (length == 0) {
+            out += "&#" + std::to_string(byte) + ";";
+            ++at;
+        } else {
+            out.append(text, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
+
+// The references AsXmlText writes for stray bytes, "&#128;" to "&#255;", back to their bytes.
+void RestoreStrayBytes(std::string& text) {
+    for (size_t at = text.find("&#"); at != std::string::npos; at = text.find("&#", at + 1)) {
+        const size_t end = text.find(';', at + 2);
+        if (end == std::string::npos || end - at - 2 != 3) continue;
+        const std::string digits = text.substr(at + 2, 3);
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int value = std::atoi(digits.c_str());
+        if (value < 128 || value > 255) continue;
+        text.replace(at, end - at + 1, 1, static_cast<char>(value));
+    }
+}
+
 } // namespace
 
 String EscapeValue(const char* text) {
     std::string result = text ? text : "";
     for (const auto& r : kEscapes)
         ReplaceAll(result, r.from, r.to);
-    std::erase_if(result, [](char c) { return c == '\r' || c == '\n'; });
-    return String(result.c_str());
+    return String(AsXmlText(result).c_str());
 }
 
 String UnescapeValue(const char* text) {
     std::string result = text ? text : "";
+    RestoreStrayBytes(result);
     for (const auto& r : kEscapes)
         ReplaceAll(result, r.to, r.from);
     return String(result.c_str());

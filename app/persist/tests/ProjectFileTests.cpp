@@ -481,6 +481,41 @@ TEST_F(ProjectFileTest, MissingAttributesTakeTheReadingDefaults) {
     EXPECT_EQ(Slurp(path).find("old&#32;pw"), std::string::npos);
 }
 
+TEST_F(ProjectFileTest, AnyBytesAPageCarriesKeepTheFileUtf8Xml) {
+    struct Case {
+        std::string title; // as the page had it
+        std::string back;  // as it reads back
+    } cases[] = {
+        {"caf\xe9 cr\xe8me", "caf\xe9 cr\xe8me"},                 // Latin-1
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"}, // UTF-8 stays as it is
+        {"a\x01"
+         "b\x1f"
+         "\tc",
+         "ab\tc"},                                          // control codes XML cannot hold
+        {"cut \xe2\x82", "cut \xe2\x82"},                   // a character cut short
+        {"\xed\xa0\x80 \xc0\xaf", "\xed\xa0\x80 \xc0\xaf"}, // surrogate, overlong form
+        {"&#233; as text", "&#233; as text"},
+    };
+    std::string path = dir + "/bytes.lmp";
+    for (const auto& c : cases) {
+        Project project;
+        project.projectname = "Bytes";
+        auto* site = new WebSite(&project, "http://bytes.example/", true);
+        project.AddWebSite(site);
+        Processed(*site, "http://bytes.example/index.htm", 0, c.title.c_str());
+        ASSERT_TRUE(SaveProject(project, path.c_str()));
+        const std::string check = "python3 -c 'import sys, xml.dom.minidom; "
+                                  "xml.dom.minidom.parse(sys.argv[1])' " +
+                                  path;
+        EXPECT_EQ(std::system(check.c_str()), 0) << "an XML reader accepts " << c.title;
+        Project reread;
+        ASSERT_TRUE(LoadProject(reread, path.c_str()));
+        SiteFile* home = static_cast<WebSite*>(reread.websites.head)->FindFile("index.htm");
+        ASSERT_TRUE(home && home->file);
+        EXPECT_EQ(std::string(home->file->title.GetString()), c.back);
+    }
+}
+
 TEST_F(ProjectFileTest, WhatIsNoProjectIsRefused) {
     std::string random;
     for (int i = 0; i < 4096; ++i)
