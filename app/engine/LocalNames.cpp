@@ -3,8 +3,10 @@
 #include "app/engine/LocalPath.h"
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
+#include "core/Ascii.h"
 
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 using namespace engine_text;
@@ -42,6 +44,19 @@ std::string FolderOf(const char* url) {
     String stripped;
     InetFile::StripFilename(url, stripped);
     return Str(stripped);
+}
+
+// A downloaded file named like the site log would overwrite it (or be overwritten): it is kept
+// under a name no URL maps to otherwise, and links to it are rewritten to that name.
+void AvoidOwnNames(std::string& path) {
+    size_t end = path.find('#');
+    if (end == std::string::npos) end = path.size();
+    const size_t slash = path.rfind('/', end == 0 ? 0 : end - 1);
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::string_view own = WebSite::kLogFileName;
+    if (end - start == own.size() &&
+        AsciiCompareNoCaseN(path.c_str() + start, own.data(), own.size()) == 0)
+        path.insert(start + own.find('.'), "@");
 }
 
 } // namespace
@@ -142,6 +157,7 @@ void WebSite::GetLocalLinkName(const char* link, String& out) {
     } else if (hasQuery) {
         result += ext + bookmark;
     }
+    AvoidOwnNames(result);
     out = result.c_str();
 }
 
@@ -192,6 +208,7 @@ bool WebSite::GetLocalPath(const char* fileUrl, String& path) {
         return GetLocalParamPath(fileUrl, path);
     } else {
         relative = ServerDirectory(server, port) + Str(object);
+        AvoidOwnNames(relative);
     }
     return MakeLocalPath(root, relative, path);
 }

@@ -12,7 +12,7 @@ String WebSite::GetLogPath() {
     if (!GetLocalPath(rooturl.GetString(), folder)) return String("");
     std::string path = folder.GetString();
     if (path.empty() || path.back() != '/') path += '/';
-    path += "LinkmoorSpider.log";
+    path += kLogFileName;
     return String(path.c_str());
 }
 

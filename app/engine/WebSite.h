@@ -29,6 +29,8 @@ class ScriptEvent;
 class LINKMOOR_ENGINE_API WebSite : public NamedNode {
 public:
     static constexpr const char* kTemplateName = "[template]";
+    // The site log in the site's local folder; a downloaded file never takes its name.
+    static constexpr const char* kLogFileName = "LinkmoorSpider.log";
 
     WebSite(Project* project, const char* url, bool serverasroot);
     ~WebSite() override;

@@ -58,6 +58,9 @@ TEST(RealSiteEndToEnd, QueryPagesGetLocalNamesOfTheirOwn) {
         << "nothing lands in the project folder";
     EXPECT_NE(Read(crawl.Local("guide/install/linux.html")).find("Linux"), std::string::npos);
     crawl.ExpectLocalLinksResolve({"../../../../outside.html"});
+    EXPECT_NE(home.find("href=\"LinkmoorSpider@.log\""), std::string::npos)
+        << "the page named like the site log keeps out of its way";
+    EXPECT_NE(Read(crawl.Local("LinkmoorSpider@.log")).find("Not the log"), std::string::npos);
 
     const std::string echo = Read(crawl.Local("__case/echo.htm@t=10%3A80%2Fx&h=h%3A8045.htm"));
     EXPECT_NE(echo.find("/__case/echo.htm?t=10:80/x&h=h:8045 "), std::string::npos) << echo;

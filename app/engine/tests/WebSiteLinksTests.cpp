@@ -372,8 +372,12 @@ TEST(WebSiteLinks, LocalPathsStayBelowTheRoot) {
         {"http://h/a/../../../etc/passwd", "/tmp/web/h/a/%2E%2E/%2E%2E/%2E%2E/etc/passwd"},
         {"http://h/./x.htm", "/tmp/web/h/%2E/x.htm"},
         {"http://h/a/%2e%2e/x.htm", "/tmp/web/h/a/%2e%2e/x.htm"},
+        {"http://h/a/LinkmoorSpider.log", "/tmp/web/h/a/LinkmoorSpider@.log"},
+        {"http://h/a/linkmoorspider.LOG", "/tmp/web/h/a/linkmoorspider@.LOG"},
+        {"http://h/a/LinkmoorSpider.log.txt", "/tmp/web/h/a/LinkmoorSpider.log.txt"},
         {"ftp:bad", nullptr},
     };
+    EXPECT_NE(Str(site.GetLogPath()), "/tmp/web/h/a/LinkmoorSpider@.log");
     for (const auto& c : cases) {
         String path("");
         bool ok = site.GetLocalPath(c.url, path);
