@@ -35,7 +35,12 @@ std::string ProjectDirectory() {
 
 // DIR/NAME/NAME.lmp for a new project, its folder made; empty after saying why not.
 std::string NewProjectPath(const Arguments& args, const std::string& name, Project& project) {
-    if (name.empty() || !IsProjectNameAllowed(name)) {
+    if (name.empty() || name == "." || name == "..") {
+        std::fprintf(stderr, "linkmoor-cli: a project name is one folder name, not \"%s\"\n",
+                     name.c_str());
+        return {};
+    }
+    if (!IsProjectNameAllowed(name)) {
         std::fprintf(stderr, "%s\n", kProjectNameMessage);
         return {};
     }

@@ -103,6 +103,11 @@ bool CheckSiteURL(std::string_view text, SiteURLText& parts) {
 }
 
 bool IsProjectNameAllowed(std::string_view name) {
+    // The name becomes a folder and a file name: "." and ".." would climb out of the project
+    // folder, and control codes name nothing anyone can type.
+    if (name == "." || name == "..") return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
     return name.find_first_of("\\/:*?\"<>|") == std::string_view::npos;
 }
 

@@ -85,6 +85,13 @@ with tempfile.TemporaryDirectory() as home:
         check(again.returncode == 1 and "exists already" in again.stderr,
               "new never overwrites a project")
         check(run("new", "a:b", "--project-dir", home).returncode == 1, "bad names are refused")
+        for name in (".", ".."):
+            check(run("new", name, "--project-dir", home).returncode == 1 and
+                  run("quick", name, base + "/index.html", "--project-dir", home).returncode == 1,
+                  "the name %s would leave the project folder" % name)
+        check(not os.path.exists(os.path.join(home, "..lmp")) and
+              not os.path.exists(os.path.join(os.path.dirname(home), "...lmp")),
+              "nothing was written for them")
 
         # add: URL checks, duplicates, choices.
         check(run("add", project, base + "/index.html").returncode == 0, "add a site")

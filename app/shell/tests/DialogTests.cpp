@@ -285,6 +285,10 @@ private slots:
             QVERIFY2(!IsProjectNameAllowed(name), qPrintable(name));
         }
         QVERIFY(IsProjectNameAllowed(QStringLiteral("My Site-2 (old).v1")));
+        QVERIFY(!IsProjectNameAllowed(QStringLiteral(".")));
+        QVERIFY(!IsProjectNameAllowed(QStringLiteral("..")));
+        QVERIFY(!IsProjectNameAllowed(QStringLiteral("a\tb")));
+        QVERIFY(IsProjectNameAllowed(QStringLiteral("..old")));
         QVERIFY(IsProjectNameAllowed(QString()));
     }
 
