@@ -297,8 +297,12 @@ int Map(const Arguments& args, FileTypeList& types) {
     Project project;
     if (!LoadProjectFile(path, project, types)) return 1;
     if (args.Has("--threads")) {
-        long threads = std::strtol(args.Value("--threads").c_str(), nullptr, 10);
-        if (threads < 1) return Usage("--threads takes a number above 0");
+        const std::string text = args.Value("--threads");
+        char* end = nullptr;
+        long threads = std::strtol(text.c_str(), &end, 10);
+        // "5x" is a typing slip, not five.
+        if (text.empty() || *end != '\0' || threads < 1 || threads > 1000)
+            return Usage("--threads takes a whole number from 1 to 1000");
         project.maxthreads = threads;
     }
     bool restart = args.Has("--restart");

@@ -89,6 +89,9 @@ with tempfile.TemporaryDirectory() as home:
             check(run("new", name, "--project-dir", home).returncode == 1 and
                   run("quick", name, base + "/index.html", "--project-dir", home).returncode == 1,
                   "the name %s would leave the project folder" % name)
+        for threads in ("5x", "0", ""):
+            check(run("map", project, "--threads", threads).returncode == 1,
+                  "--threads %r is refused" % threads)
         check(not os.path.exists(os.path.join(home, "..lmp")) and
               not os.path.exists(os.path.join(os.path.dirname(home), "...lmp")),
               "nothing was written for them")
