@@ -73,7 +73,7 @@ void DirListing::ListDirectory(const RequestContext* context, const std::string&
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (dirent* item = ::readdir(dir)) {
             std::string name = item->d_name;
-            if (name == ".") continue;
+            if (name == "." || ServerText::IsProgramsOwnFile(name)) continue;
             if (name == "..") {
                 hasParent = !isRoot;
                 continue;

@@ -314,6 +314,8 @@ void Answer(Responder& respond, const RequestContext& context, const std::string
         }
     }
     if (!ResolveBelow(local, realRoot, real)) return respond.Status(404, path);
+    if (root != context.docRoot && ServerText::IsProgramsOwnFile(real))
+        return respond.Status(404, path);
     respond.File(path, real, find, caseSensitive);
 }
 

@@ -3,7 +3,9 @@
 
 #include "core/HtmlEscape.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 std::string ServerText::HtmlEscape(const std::string& text) {
     return EscapeHtml(text);
@@ -76,4 +78,17 @@ std::string ServerText::FormatTime(std::time_t when, bool utc) {
 
 std::string ServerText::Footer() {
     return std::string("<hr><small><i>") + kServerName + "</i></small>\r\n";
+}
+
+bool ServerText::IsProgramsOwnFile(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto endsWith = [&](const char* tail) {
+        const size_t length = std::strlen(tail);
+        return name.size() >= length && name.compare(name.size() - length, length, tail) == 0;
+    };
+    return name == "linkmoorspider.log" || endsWith(".lmp") || endsWith(".lmt") ||
+           endsWith(".saving") || name.rfind(".part-", 0) == 0;
 }

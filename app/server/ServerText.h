@@ -24,4 +24,8 @@ public:
     // parse dates in headers; a UTC time ends in " GMT", a local one in nothing.
     static std::string FormatTime(std::time_t when, bool utc);
     static std::string Footer();
+    // Is the file (by its name or path) one of the program's own that lies among the local
+    // copies: a project or template file, a site log, or a save or download still in progress?
+    // Downloaded pages share the server's origin, so their scripts could read anything served.
+    static bool IsProgramsOwnFile(const std::string& path);
 };

@@ -281,6 +281,26 @@ TEST_F(InternalServerTest, ServesNothingOutsideItsRoots) {
     EXPECT_EQ(viaReferer.status, 404);
 }
 
+TEST_F(InternalServerTest, TheProgramsOwnFilesAreNeverServed) {
+    // Downloaded pages are served from this origin; their scripts must not read the project.
+    for (const char* own : {"Proj.lmp", "Proj.lmp.saving", "Tpl.LMT",
+                            "site.example/LinkmoorSpider.log", "site.example/listed/.part-12-3"})
+        WriteFile(root / own, "PRIVATE");
+    Start();
+    for (const char* path :
+         {"/Proj.lmp", "/Proj.lmp.saving", "/Tpl.LMT", "/proj.lmp?x=1",
+          "/site.example/LinkmoorSpider.log", "/site.example/linkmoorspider.LOG",
+          "/site.example/LinkmoorSpider%2Elog", "/site.example/listed/.part-12-3",
+          "/site.example/listed/../LinkmoorSpider.log"}) {
+        Response answer = Get(path);
+        EXPECT_EQ(answer.status, 404) << path;
+        EXPECT_EQ(answer.body.find("PRIVATE"), std::string::npos) << path;
+    }
+    EXPECT_EQ(Get("/site.example/index.htm").body, "index") << "the local copies still are";
+    Response listing = Get("/site.example/listed/");
+    EXPECT_EQ(listing.body.find(".part-"), std::string::npos) << listing.body;
+}
+
 TEST_F(InternalServerTest, WithoutAProjectOnlyTheDocumentsAreServed) {
     server.ClearProject();
     Start();
