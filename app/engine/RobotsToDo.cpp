@@ -4,6 +4,8 @@
 #include "app/engine/WebSite.h"
 #include "core/Ascii.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -23,6 +25,17 @@ std::string Line(const char* prefix, const std::string& text) {
     std::string line = prefix;
     line += text;
     return line;
+}
+
+// An absolute http or https URL, or a path relative to the site: no blanks or control codes,
+// and no ":" before the first "/", which would make "user:secret" a path.
+bool LooksLikeUrl(const std::string& line) {
+    for (char c : line)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    const unsigned long service = InetFile::GetServiceType(line.c_str());
+    if (service == InetFile::kServiceHttp || service == InetFile::kServiceHttps) return true;
+    const size_t colon = line.find(':');
+    return colon == std::string::npos || colon > line.find('/');
 }
 
 } // namespace
@@ -116,17 +129,30 @@ bool WebSite::LoadToDoFile(const char* fileName) {
     std::string name = fileName ? fileName : "";
     WriteLog(Line("Loading ToDo File: ", name).c_str());
     File file;
-    if (!file.OpenReadFile(name.c_str())) {
+    // A project file names its ToDo file, and a project file can come from anyone: only a
+    // regular file of bounded size is read (not a device, a pipe or /dev/zero).
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size > kMaxToDoBytes || !file.OpenReadFile(name.c_str())) {
         WriteLog(Line("ERROR: Could Not Open ToDo File: ", name).c_str());
         return false;
     }
+    long lineNumber = 0;
     while (!file.IsEOF()) {
         if (!file.ReadFullLine()) break;
+        ++lineNumber;
         std::string line = Str(file.line);
         size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
         line = Trimmed(line);
         if (line.empty()) continue;
+        // Only lines that can be URLs are used, and other lines are not copied into the log:
+        // a file that is not a list of URLs (a credentials file, say) goes neither to the
+        // server nor to the log.
+        if (!LooksLikeUrl(line)) {
+            WriteLog(Format("ERROR: Not a URL in ToDo File, line %ld", lineNumber).c_str());
+            continue;
+        }
         WriteLog(Line("Adding URL: ", line).c_str());
         std::string target = line;
         if (InetFile::GetServiceType(target.c_str()) == InetFile::kServiceUnknown) {

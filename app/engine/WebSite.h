@@ -102,6 +102,8 @@ public:
     // Exclude rules from the site's robots.txt, made anew at each start.
     bool ProcessRobots();
     void ClearRobotExcludes();
+    // A ToDo file larger than this is refused: it is a list of URLs, not a download.
+    static constexpr long long kMaxToDoBytes = 16LL << 20;
     bool LoadToDoFile(const char* fileName);
 
     // ---- Links found on pages ----

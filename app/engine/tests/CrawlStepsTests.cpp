@@ -148,6 +148,25 @@ TEST(CrawlSteps, ToDoFile) {
     EXPECT_NE(log.find("ERROR: External URL in ToDo File: http://other.test/x"), std::string::npos)
         << log;
     EXPECT_FALSE(site->LoadToDoFile((served.root + "/none.todo").c_str()));
+
+    // A project can name any file: only a regular file of bounded size is read, and only its
+    // lines that can be URLs are used or written to the log.
+    site->filelist.Empty();
+    std::ofstream(todo) << "admin:hunter2\nAWS_SECRET_ACCESS_KEY = abc123\nok/page.htm\n";
+    site->OpenLog();
+    EXPECT_TRUE(site->LoadToDoFile(todo.c_str()));
+    EXPECT_FALSE(site->LoadToDoFile("/dev/zero")) << "a device is no ToDo file";
+    EXPECT_FALSE(site->LoadToDoFile(served.root.c_str())) << "nor is a folder";
+    std::filesystem::resize_file(todo, WebSite::kMaxToDoBytes + 1);
+    EXPECT_FALSE(site->LoadToDoFile(todo.c_str())) << "nor a file of any size";
+    site->CloseLog();
+    ASSERT_EQ(site->filelist.count, 1);
+    EXPECT_STREQ(site->filelist.head ? static_cast<SiteFile*>(site->filelist.head)->GetName() : "",
+                 "ok/page.htm");
+    log = Read(site->GetLogPath().GetString());
+    EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
+    EXPECT_EQ(log.find("abc123"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: Not a URL in ToDo File, line 1"), std::string::npos) << log;
 }
 
 TEST(CrawlSteps, RetriesAndFailedPages) {

@@ -320,7 +320,9 @@ private slots:
         QTimer driver;
         connect(&driver, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || filled || dialog->objectName() != "webSiteDialog") return;
+            if (!dialog || filled || dialog->objectName() != "webSiteDialog" ||
+                !dialog->isActiveWindow())
+                return;
             filled = true;
             QLineEdit* edit = dialog->findChild<QComboBox*>("startingUrl")->lineEdit();
             edit->setFocus();
@@ -405,7 +407,9 @@ private slots:
         QTimer driver;
         connect(&driver, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<CQuickProjectDlg*>(QApplication::activeModalWidget());
-            if (!dialog || filled) return;
+            // Focus moves, and so the checks made on leaving a field, only once the dialog's
+            // window is active, which a loaded machine can take a while to tell.
+            if (!dialog || filled || !dialog->isActiveWindow()) return;
             filled = true;
             auto* run = dialog->findChild<QPushButton*>("runNow");
             auto* name = dialog->findChild<QLineEdit*>("projectName");
