@@ -169,10 +169,9 @@ unsigned long InternalServer::AcceptLoop() {
         Clock::time_point now = Clock::now();
         int wait = -1;
         if (!pending.empty()) {
-            auto soonest = std::min_element(pending.begin(), pending.end(), [](auto& a, auto& b) {
-                               return a.deadline < b.deadline;
-                           })->deadline;
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - now);
+            // Every request gets the same time from its accept, so the oldest is due first.
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                pending.front().deadline - now);
             wait = static_cast<int>(std::max<long long>(0, left.count()) + 1);
         }
         if (::poll(watched.data(), watched.size(), wait) < 0 && errno != EINTR) {

@@ -74,8 +74,6 @@ public:
     bool IsRunning() const { return running; }
 
     // ---- Request handling, public for the tests ----
-    // 0, or kErrNothingRead when the connection sent nothing.
-    unsigned long HandleRequest(RequestContext& context);
     // Answers a request that has already been read from the context's connection.
     static void AnswerRequest(const RequestContext& context, const std::string& request);
     // Has the request arrived whole: its headers ended, or it is as large as a request may be?

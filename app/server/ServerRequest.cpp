@@ -326,25 +326,6 @@ bool InternalServer::RequestComplete(const std::string& request) {
            request.find("\n\n") != std::string::npos;
 }
 
-unsigned long InternalServer::HandleRequest(RequestContext& context) {
-    Socket socket(context.handle);
-    std::string request;
-    char buffer[2048];
-    // Until the blank line that ends the headers: Host and Referer may come
-    // in a later segment than the request line.
-    while (!RequestComplete(request)) {
-        const size_t room = std::min(sizeof buffer, kMaxRequest - request.size());
-        int received = socket.Receive(buffer, static_cast<int>(room), 0);
-        if (received <= 0) break;
-        request.append(buffer, static_cast<size_t>(received));
-    }
-    // The caller owns the handle and closes it.
-    socket.sock = Socket::kInvalidSocket;
-    if (request.empty()) return kErrNothingRead;
-    AnswerRequest(context, request);
-    return 0;
-}
-
 void InternalServer::AnswerRequest(const RequestContext& context, const std::string& request) {
     Socket socket(context.handle);
     Responder respond(socket, context);
