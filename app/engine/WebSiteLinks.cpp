@@ -89,6 +89,8 @@ DotSegments RemoveDotSegments(std::string& url) {
     size_t pathStart = url.find('/', scheme + 3);
     if (pathStart == std::string::npos || pathStart >= end) return DotSegments::Kept;
     const std::string path = url.substr(pathStart, end - pathStart);
+    // Every link passes here; most have no dot segment to split for.
+    if (path.find("/.") == std::string::npos) return DotSegments::Kept;
     std::vector<std::string> segments;
     bool changed = false;
     bool directory = false;
