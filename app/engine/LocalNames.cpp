@@ -36,14 +36,15 @@ std::string ServerDirectory(const String& server, unsigned short port) {
     return dir;
 }
 
-// The folder of a URL: a page's URL without its file name, a folder's URL as it is.
-std::string FolderOf(const char* url) {
-    std::string folder;
-    std::string name;
-    if (InetFile::SplitQueryPage(url, folder, name)) return folder;
+// A URL's folder (a page's URL without its file name, a folder's URL as it is) and its file
+// name with the parameters (empty for a folder's URL).
+void SplitFileUrl(const char* url, std::string& folder, std::string& file) {
+    if (InetFile::SplitQueryPage(url, folder, file)) return;
+    String name;
+    file = InetFile::GetFilename(url, name, false) ? Str(name) : "";
     String stripped;
     InetFile::StripFilename(url, stripped);
-    return Str(stripped);
+    folder = Str(stripped);
 }
 
 // A downloaded file named like the site log would overwrite it (or be overwritten): it is kept
@@ -70,14 +71,12 @@ bool WebSite::NamesLocalFile(const char* url) {
 bool WebSite::GetRelativeLink(const char* pageUrl, const char* targetUrl, String& out) {
     out = "";
     if (!pageUrl || !targetUrl) return false;
-    std::string file;
+    std::string pd;
+    std::string pageFile;
     std::string td;
-    std::string pd = FolderOf(pageUrl);
-    if (!InetFile::SplitQueryPage(targetUrl, td, file)) {
-        String name;
-        file = InetFile::GetFilename(targetUrl, name, false) ? Str(name) : "";
-        td = FolderOf(targetUrl);
-    }
+    std::string file;
+    SplitFileUrl(pageUrl, pd, pageFile);
+    SplitFileUrl(targetUrl, td, file);
     if (pd == td) {
         out = file.c_str();
         return true;
@@ -170,12 +169,7 @@ bool WebSite::GetLocalParamPath(const char* fileUrl, String& path) {
     if (!fileUrl || root.empty()) return false;
     std::string dir;
     std::string file;
-    if (!InetFile::SplitQueryPage(fileUrl, dir, file)) {
-        String name;
-        InetFile::GetFilename(fileUrl, name, false);
-        file = Str(name);
-        dir = FolderOf(fileUrl);
-    }
+    SplitFileUrl(fileUrl, dir, file);
     unsigned long service = 0;
     String server, object;
     unsigned short port = 0;
