@@ -30,6 +30,10 @@ int ServeCommand(const std::vector<std::string>& positional, const CommandOption
 // so on stderr when it cannot.
 bool LoadProjectFile(const std::string& path, class Project& project, FileTypeList& types);
 
+// With consent, lets the project use the paths it names outside its folder; without, true
+// only when it names none, after listing them on stderr.
+bool AllowOutsidePaths(class Project& project, bool consent);
+
 // Project and web site editing (SiteCommands.cpp).
 int QuickCommand(const Arguments& args, FileTypeList& types);
 int NewCommand(const Arguments& args);

@@ -104,7 +104,8 @@ void SupplyPasswords(Project& project) {
 }
 
 MapSession::MapSession(Project& mapped, std::string file)
-    : project(mapped), path(std::move(file)), terminal(::isatty(STDOUT_FILENO) != 0) {
+    : project(mapped), path(std::move(file)), terminal(::isatty(STDOUT_FILENO) != 0),
+      autosaveSeconds(mapped.autosaveminutes * 60) {
     project.observer = this;
 }
 
@@ -213,6 +214,14 @@ int MapSession::Run(bool restart) {
         QObject::connect(progress, &QTimer::timeout, [this] { PrintProgress(); });
         progress->start(500);
     }
+    if (autosaveSeconds > 0) {
+        // A crash, a kill or a power cut loses at most this much of a long crawl.
+        autosave = new QTimer(QCoreApplication::instance());
+        QObject::connect(autosave, &QTimer::timeout, [this] {
+            if (!project.IsIdle()) Save();
+        });
+        autosave->start(static_cast<int>(autosaveSeconds * 1000));
+    }
 
     if (restart)
         project.Start();
@@ -224,6 +233,7 @@ int MapSession::Run(bool restart) {
         QCoreApplication::exec();
     }
     if (progress) progress->stop();
+    if (autosave) autosave->stop();
     project.StopAll();
     // Ended threads delete themselves through the event loop.
     for (int wait = 0; wait < 500 && CWebSiteThread::LiveCount() > 0; ++wait) {

@@ -23,6 +23,9 @@ public:
     // Starts (restart) or resumes the project and runs the event loop until
     // every thread has ended. Returns the process exit status.
     int Run(bool restart);
+    // While mapping, the project is saved this often; 0 saves only at the end. The project's
+    // autosaveminutes until set.
+    void SetAutosaveSeconds(long seconds) { autosaveSeconds = seconds; }
 
     void SiteStateChanged(WebSite* site) override;
     void FileProcessed(WebSite* site, SiteFile* entry) override;
@@ -45,5 +48,7 @@ private:
     long startedAt = 0;
     std::atomic<long> filesDone{0};
     QTimer* progress = nullptr;
+    QTimer* autosave = nullptr;
+    long autosaveSeconds;
     int exitStatus = 0;
 };

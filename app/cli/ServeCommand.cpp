@@ -27,7 +27,12 @@ bool ParsePort(const std::string& text, unsigned short& port) {
 
 int ServeCommand(const std::vector<std::string>& positional, const CommandOptions& options) {
     unsigned short port = InternalServer::kDefaultPort;
+    bool consent = false;
     for (const auto& [name, value] : options) {
+        if (name == "--allow-outside-paths") {
+            consent = true;
+            continue;
+        }
         if (name != "--port") {
             std::fprintf(stderr, "linkmoor-cli: serve does not know %s\n", name.c_str());
             return 1;
@@ -47,8 +52,9 @@ int ServeCommand(const std::vector<std::string>& positional, const CommandOption
         std::fprintf(stderr, "linkmoor-cli: cannot open %s\n", positional[0].c_str());
         return 1;
     }
-    const std::string localPath =
-        project.localpath.GetString() ? project.localpath.GetString() : "";
+    if (!AllowOutsidePaths(project, consent)) return 1;
+    const String root = project.LocalRoot();
+    const std::string localPath = root.GetString() ? root.GetString() : "";
     if (localPath.empty() || !std::filesystem::is_directory(localPath))
         std::fprintf(stderr, "***WARNING: the project's local path %s is not a folder yet\n",
                      localPath.c_str());

@@ -261,6 +261,21 @@ bool LoadProjectFile(const std::string& path, Project& project, FileTypeList& ty
     return true;
 }
 
+bool AllowOutsidePaths(Project& project, bool consent) {
+    if (consent) {
+        project.outsidepathsallowed = true;
+        return true;
+    }
+    const auto outside = project.PathsOutsideFolder();
+    if (outside.empty()) return true;
+    std::fprintf(stderr, "linkmoor-cli: the project names paths outside its folder %s:\n",
+                 project.projectdir.GetString());
+    for (const auto& [what, where] : outside)
+        std::fprintf(stderr, "  %s: %s\n", what.c_str(), where.c_str());
+    std::fprintf(stderr, "Run again with --allow-outside-paths to let it use them.\n");
+    return false;
+}
+
 int NewCommand(const Arguments& args) {
     if (args.positional.size() != 1) return Fail("new takes a project name");
     Project project;
@@ -284,6 +299,8 @@ int QuickCommand(const Arguments& args, FileTypeList& types) {
     if (!args.Has("--run")) return 0;
 
     project.scriptsallowed = args.Has("--allow-scripts");
+    // Every path of a project made here comes from this command line.
+    project.outsidepathsallowed = true;
     SupplyPasswords(project);
     MapSession session(project, path);
     int status = session.Run(true);

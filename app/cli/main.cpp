@@ -70,6 +70,12 @@ constexpr Option kMapOptions[] = {
     {"--restart", nullptr, "start every site afresh instead of continuing"},
     {"--threads", "N", "run at most N sites at once (this run only)"},
     {"--allow-scripts", nullptr, "let the project's site scripts run"},
+    {"--allow-outside-paths", nullptr,
+     "let the project use the ToDo files, scripts and local path it names\n"
+     "outside its own folder"},
+    {"--autosave-seconds", "N",
+     "save every N seconds while mapping (this run only; default: the\n"
+     "project's autosaveminutes, 0 for none)"},
 };
 constexpr Option kReportOptions[] = {
     {"--site", "URL", "report on one web site only"},
@@ -88,6 +94,7 @@ constexpr Option kExportOptions[] = {
 };
 constexpr Option kServeOptions[] = {
     {"--port", "N", "the port (800 or the next free one by default)"},
+    {"--allow-outside-paths", nullptr, "serve a local path outside the project's folder"},
 };
 
 enum class CommandId { New, Quick, Add, Remove, Set, Map, Status, Report, Export, Serve };
@@ -163,9 +170,13 @@ const std::vector<Command>& Commands() {
         {CommandId::Map,
          "map",
          "maps a project until every site has ended, then saves it",
-         "PROJECT.lmp [--restart] [--threads N] [--allow-scripts]",
+         "PROJECT.lmp [--restart] [--threads N] [--allow-scripts]\n"
+         "      [--allow-outside-paths] [--autosave-seconds N]",
          "Maps a project until every site has ended, then saves it; Ctrl-C pauses every\n"
-         "site after its current file and saves. Without --restart it continues.",
+         "site after its current file and saves. Without --restart it continues.\n"
+         "A project that names files or folders outside its own folder is mapped only\n"
+         "with --allow-outside-paths: a project file from someone else must not read or\n"
+         "write elsewhere on this machine.",
          {kMapOptions}},
         {CommandId::Status,
          "status",
@@ -188,7 +199,7 @@ const std::vector<Command>& Commands() {
         {CommandId::Serve,
          "serve",
          "serves the project's local copies on 127.0.0.1",
-         "PROJECT.lmp [--port N]",
+         "PROJECT.lmp [--port N] [--allow-outside-paths]",
          "Serves the project's local copies on 127.0.0.1 for any browser.",
          {kServeOptions}},
     };
@@ -305,6 +316,15 @@ int Map(const Arguments& args, FileTypeList& types) {
             return Usage("--threads takes a whole number from 1 to 1000");
         project.maxthreads = threads;
     }
+    long autosaveSeconds = project.autosaveminutes * 60;
+    if (args.Has("--autosave-seconds")) {
+        const std::string text = args.Value("--autosave-seconds");
+        char* end = nullptr;
+        autosaveSeconds = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || autosaveSeconds < 0 || autosaveSeconds > 86400)
+            return Usage("--autosave-seconds takes a whole number from 0 to 86400");
+    }
+    if (!AllowOutsidePaths(project, args.Has("--allow-outside-paths"))) return 1;
     bool restart = args.Has("--restart");
     // As the desktop program does: a finished project set to reset starts afresh.
     if (!restart && project.autoreset && project.AllInState(false, kStateMaskComplete)) {
@@ -314,6 +334,7 @@ int Map(const Arguments& args, FileTypeList& types) {
     project.scriptsallowed = args.Has("--allow-scripts");
     SupplyPasswords(project);
     MapSession session(project, path);
+    session.SetAutosaveSeconds(autosaveSeconds);
     return session.Run(restart);
 }
 

@@ -161,7 +161,7 @@ void WebSite::GetLocalLinkName(const char* link, String& out) {
 }
 
 String WebSite::GetLocalRoot() const {
-    return project && project->localpath.GetString() ? project->localpath : String("");
+    return project ? project->LocalRoot() : String("");
 }
 
 bool WebSite::GetLocalParamPath(const char* fileUrl, String& path) {

@@ -5,6 +5,8 @@
 #include "app/engine/SiteThread.h"
 #include "inet/InetFile.h"
 
+#include <filesystem>
+
 SiteObserver::~SiteObserver() = default;
 void SiteObserver::SiteStateChanged(WebSite*) {}
 void SiteObserver::FileProcessed(WebSite*, SiteFile*) {}
@@ -170,4 +172,71 @@ bool Project::AnyLoaded() const {
     for (Node* n = websites.head; n; n = n->next)
         if (static_cast<WebSite*>(n)->loaded) return true;
     return false;
+}
+
+namespace {
+
+// Symbolic links followed, so that a link inside the folder cannot lead out of it.
+std::filesystem::path Resolved(std::string_view path, const std::filesystem::path& base) {
+    std::filesystem::path p(path);
+    if (p.is_relative()) p = base / p;
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(p, error);
+    return error ? p.lexically_normal() : resolved;
+}
+
+bool Within(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        // A trailing "/" of the folder ends in an empty element.
+        if (o->empty() && std::next(o) == outer.end()) return true;
+        if (i == inner.end() || *i != *o) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Project::IsInsideFolder(std::string_view path) const {
+    const std::string dir = projectdir.GetString() ? projectdir.GetString() : "";
+    if (dir.empty() || path.empty()) return false;
+    const std::filesystem::path folder = Resolved(dir, std::filesystem::current_path());
+    return Within(Resolved(path, folder), folder);
+}
+
+bool Project::MayUsePath(std::string_view path) const {
+    // Without a folder of its own (a project not yet saved) there is nothing to keep inside.
+    return outsidepathsallowed || projectdir.IsEmpty() || IsInsideFolder(path);
+}
+
+String Project::LocalRoot() const {
+    const char* local = localpath.GetString() ? localpath.GetString() : "";
+    const char* dir = projectdir.GetString() ? projectdir.GetString() : "";
+    // Without a folder of its own (a project not yet saved) there is nothing to keep inside.
+    if (outsidepathsallowed || !*local || !*dir || localpath == projectdir) return String(local);
+    std::lock_guard guard(localrootlock);
+    // Asked for every file saved: the file system is asked once per setting.
+    if (checkedlocal != local || checkeddir != dir) {
+        checkedlocal = local;
+        checkeddir = dir;
+        localinside = IsInsideFolder(local);
+    }
+    return localinside ? String(local) : projectdir;
+}
+
+std::vector<Project::OutsidePath> Project::PathsOutsideFolder() const {
+    std::vector<OutsidePath> found;
+    auto check = [&](std::string what, const String& path) {
+        const char* text = path.GetString();
+        if (text && *text && !IsInsideFolder(text)) found.push_back({std::move(what), text});
+    };
+    check("Local path", localpath);
+    std::lock_guard guard(siteslock);
+    for (Node* n = websites.head; n; n = n->next) {
+        auto* site = static_cast<WebSite*>(n);
+        std::lock_guard siteGuard(site->lock);
+        check(std::string("ToDo file of ") + site->GetName(), site->todofilename);
+        check(std::string("Script file of ") + site->GetName(), site->scriptfilename);
+    }
+    return found;
 }

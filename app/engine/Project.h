@@ -7,6 +7,9 @@
 #include "core/String.h"
 
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class SiteObserver;
 
@@ -47,6 +50,22 @@ public:
     bool HasStartable() const;
     bool AnyLoaded() const;
 
+    // ---- Paths a project file names outside its own folder ----
+    struct OutsidePath {
+        std::string what; // "Local path", or "ToDo file of URL", "Script file of URL"
+        std::string path;
+    };
+    // Every path of the project and its sites that lies outside `projectdir`, symbolic links
+    // followed; empty when the project asks for nothing outside its folder.
+    std::vector<OutsidePath> PathsOutsideFolder() const;
+    // Is path (relative ones taken from the project folder) inside `projectdir`?
+    bool IsInsideFolder(std::string_view path) const;
+    // May the crawl and the server use path? True inside the folder, or with consent.
+    bool MayUsePath(std::string_view path) const;
+    // Where local copies go: `localpath`, or the project folder while the user has not
+    // allowed a local path outside it.
+    String LocalRoot() const;
+
     String datecreated;
     String rundate;
     String enddate;
@@ -73,10 +92,19 @@ public:
     // The user allowed this project's scripts to run; never stored, so a
     // project from someone else runs no code until its user says so.
     bool scriptsallowed = false;
+    // The user allowed the paths outside the project folder that the project file names (a
+    // ToDo file, a script, the local path and so the logs); never stored, for the same reason.
+    bool outsidepathsallowed = false;
 
     // Held by everything that walks or changes `websites`: a worker may add
     // a site for an external link while others read the list.
     mutable std::recursive_mutex siteslock;
     // Told of state changes, processed files, log lines and new sites; not owned.
     SiteObserver* observer = nullptr;
+
+private:
+    mutable std::mutex localrootlock;
+    mutable std::string checkedlocal;
+    mutable std::string checkeddir;
+    mutable bool localinside = false;
 };

@@ -1,5 +1,6 @@
 // What shapes a crawl before it starts: robots.txt exclude rules and the ToDo file of extra URLs.
 #include "app/engine/EngineText.h"
+#include "app/engine/Project.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
 #include "core/Ascii.h"
@@ -128,6 +129,10 @@ bool WebSite::ProcessRobots() {
 bool WebSite::LoadToDoFile(const char* fileName) {
     std::string name = fileName ? fileName : "";
     WriteLog(Line("Loading ToDo File: ", name).c_str());
+    if (project && !project->MayUsePath(name)) {
+        WriteLog(Line("ERROR: ToDo File outside the project folder not allowed: ", name).c_str());
+        return false;
+    }
     File file;
     // A project file names its ToDo file, and a project file can come from anyone: only a
     // regular file of bounded size is read (not a device, a pipe or /dev/zero).

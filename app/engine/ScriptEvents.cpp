@@ -214,6 +214,12 @@ bool WebSite::LoadScript() {
         return false;
     }
     std::string name = Str(scriptfilename);
+    if (project && !project->MayUsePath(name)) {
+        WriteLog(
+            Format("ERROR: Script file outside the project folder not allowed: %s.", name.c_str())
+                .c_str());
+        return false;
+    }
     WriteLog(Format("Loading Script: %s", name.c_str()).c_str());
     File file;
     if (!file.OpenReadFile(name.c_str())) {

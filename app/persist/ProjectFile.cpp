@@ -9,12 +9,15 @@
 #include "app/persist/XmlAttributes.h"
 #include "inet/InetFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -166,6 +169,25 @@ void KeepMode(const char* target, const char* temporary) {
     if (::stat(target, &old) == 0) ::chmod(temporary, old.st_mode & 07777);
 }
 
+std::string SavingName(const char* path) {
+    return std::string(path) + ".saving";
+}
+
+// A save in progress holds a lock on its temporary file; one that nobody holds and that has not
+// changed for a while was left by a save that never finished (a crash, a kill, a power cut).
+// Another program saving the same project keeps its file.
+void RemoveLeftoverSave(const char* path) {
+    const std::string temporary = SavingName(path);
+    int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    struct stat info {};
+    constexpr time_t kQuietSeconds = 2;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_mtime + kQuietSeconds < std::time(nullptr))
+        ::unlink(temporary.c_str());
+    ::close(fd);
+}
+
 } // namespace
 
 void SetPasswordStore(PasswordStore* store) {
@@ -179,13 +201,14 @@ PasswordStore* GetPasswordStore() {
 bool SaveProject(Project& project, const char* path) {
     if (!path || !*path) return false;
     bool templateform = std::strstr(path, ".lmt") != nullptr;
-    std::string temporary = std::string(path) + ".saving";
+    std::string temporary = SavingName(path);
     String previousSaveDate = project.savedate;
     InetFile::GetDateString(project.savedate);
 
     File file;
     bool ok = file.OpenWriteFile(temporary.c_str());
     if (ok) {
+        ::flock(file.handle, LOCK_EX);
         KeepMode(path, temporary.c_str());
         // On disk before the rename, so a crash cannot leave an empty project.
         ok = WriteProject(project, file, templateform) && ::fsync(file.handle) == 0;
@@ -207,11 +230,15 @@ bool LoadProject(Project& project, const char* path) {
     std::error_code error;
     if (!path || !std::filesystem::is_regular_file(path, error)) return false;
     if (!file.OpenReadFile(path)) return false;
+    RemoveLeftoverSave(path);
     String line;
     bool sawProject = false;
     while (NextElementLine(file, line)) {
         const char* l = line.GetString();
         if (StartsWith(l, kProjectTag)) {
+            // A project element cut short has lost settings, and its last value may be cut too.
+            const size_t size = std::strlen(l);
+            if (size == 0 || l[size - 1] != '>') break;
             sawProject = true;
             ReadProjectElement(project, l, path);
         } else if (StartsWith(l, "<Bookmark ")) {

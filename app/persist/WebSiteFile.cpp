@@ -594,7 +594,9 @@ WebSite* ReadWebSite(const char* line, File& file, Project& project) {
     site->files = files;
     site->totalbytes = totalbytes;
     site->links = links;
-    site->state = state;
+    // Saved while it mapped (an automatic save, then a crash or a kill): it continues as a
+    // paused site does, from the files it had not finished.
+    site->state = state == kStateMapping ? kStatePaused : state;
     return site;
 }
 

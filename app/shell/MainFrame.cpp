@@ -1091,6 +1091,9 @@ bool CMainFrame::OpenProjectFile(const QString& path) {
         RefreshTitle();
         RefreshAll(FirstWebSite(project));
         app->modified = false;
+        QGuiApplication::restoreOverrideCursor();
+        ConfirmOutsidePaths(project);
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         if (project->autostart) OnStart();
         ShowProjectPage();
     } else {
@@ -1162,6 +1165,7 @@ void CMainFrame::OnOpenTemplate() {
     QDir().mkpath(folder);
     projectpath = folder + "/" + name + ".lmp";
     loaded = true;
+    ConfirmOutsidePaths(project);
 
     CWebSiteDlg dialog(Context(), templ, this);
     if (dialog.exec() != QDialog::Accepted) {
@@ -1250,6 +1254,43 @@ void CMainFrame::OnSaveAll() {
     if (app->modified) SaveProjectNow();
 }
 
+void CMainFrame::ConfirmOutsidePaths(Project* project) {
+    if (project->outsidepathsallowed) return;
+    const auto outside = project->PathsOutsideFolder();
+    if (outside.empty()) return;
+    QString list;
+    for (const auto& [what, where] : outside)
+        list += QStringLiteral("\n%1: %2")
+                    .arg(QString::fromUtf8(what.c_str()), QString::fromUtf8(where.c_str()));
+    const QString text =
+        tr("This project names files or folders outside its own folder %1:\n%2\n\n"
+           "Let the project read and write them? Choose No to keep the local copies in the "
+           "project folder and leave the other files unread.")
+            .arg(QString::fromUtf8(project->projectdir.GetString()), list);
+    project->outsidepathsallowed =
+        ShellMessageBox(this, text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) ==
+        QMessageBox::Yes;
+}
+
+void CMainFrame::StartAutosave() {
+    if (!autosaver) {
+        autosaver = new QTimer(this);
+        connect(autosaver, &QTimer::timeout, this, [this] {
+            Project* project = app->project;
+            if (!project || project->IsIdle() || projectpath.isEmpty()) {
+                autosaver->stop();
+                return;
+            }
+            SaveProjectNow();
+        });
+    }
+    const long minutes = app->project ? app->project->autosaveminutes : 0;
+    if (minutes > 0)
+        autosaver->start(static_cast<int>(minutes * 60 * 1000));
+    else
+        autosaver->stop();
+}
+
 Project* CMainFrame::Adopt(Project* project) {
     project->observer = observer.get();
     app->project = project;
@@ -1259,7 +1300,10 @@ Project* CMainFrame::Adopt(Project* project) {
 void CMainFrame::StartFromBeginning() {
     paused = false;
     app->project->Start();
-    if (app->project->IsIdle()) paused = true;
+    if (app->project->IsIdle())
+        paused = true;
+    else
+        StartAutosave();
 }
 
 void CMainFrame::BeginNewProject(bool start, WebSite* shown) {
@@ -1287,6 +1331,7 @@ void CMainFrame::OnQuickProject() {
         return;
     }
     Project* project = Adopt(new Project());
+    project->outsidepathsallowed = true;
     QString folder = app->projectdir + "/" + dialog.name;
     project->projectdir = folder.toUtf8().constData();
     project->localpath = folder.toUtf8().constData();
@@ -1313,6 +1358,8 @@ void CMainFrame::OnNewProject() {
     }
     Project* project = dialog.TakeProject();
     if (!project) return;
+    // Every path of a new project is the user's own choice.
+    project->outsidepathsallowed = true;
     Adopt(project);
     BeginNewProject(dialog.startimmediately, FirstWebSite(project));
 }
@@ -1330,6 +1377,7 @@ void CMainFrame::OnProjectSettings() {
     }
     projectpath = QString::fromUtf8(project->projectdir.GetString()) + "/" +
                   QString::fromUtf8(project->projectname.GetString()) + ".lmp";
+    ConfirmOutsidePaths(project);
     app->AddToRecentProjects(projectpath);
     RefreshTitle();
     app->modified = true;
@@ -1440,6 +1488,7 @@ void CMainFrame::OnStart() {
     project->Resume();
     if (project->IsRunning()) {
         paused = false;
+        StartAutosave();
         WaitFor(Wait::Starting);
         RefreshAll(nullptr);
     }

@@ -21,6 +21,7 @@ class QComboBox;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
+class QTimer;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
@@ -61,6 +62,8 @@ public:
     QString projectpath;
     bool loaded = false;
     bool loading = false;
+    // Saves the project every autosaveminutes while it maps.
+    QTimer* autosaver = nullptr;
     bool paused = true;
     int activeview = kViewNone;
 
@@ -118,6 +121,7 @@ protected:
 private:
     enum class Wait { Starting, Pausing };
     void CreateActions();
+    void StartAutosave();
     void CreateBars();
     void CreateDocks();
     void BuildMenus();
@@ -126,6 +130,9 @@ private:
     void WaitFor(Wait mode);
     // Makes project the application's, reporting to this window.
     Project* Adopt(Project* project);
+    // A project file from anywhere may name files and folders elsewhere on this machine: the
+    // user says whether the project may use them before anything reads or writes there.
+    void ConfirmOutsidePaths(Project* project);
     // Start from the beginning; paused again at once when nothing started.
     void StartFromBeginning();
     // What New and Quick Project do once their dialog has made the project.

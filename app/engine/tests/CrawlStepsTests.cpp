@@ -167,6 +167,23 @@ TEST(CrawlSteps, ToDoFile) {
     EXPECT_EQ(log.find("hunter2"), std::string::npos) << log;
     EXPECT_EQ(log.find("abc123"), std::string::npos) << log;
     EXPECT_NE(log.find("ERROR: Not a URL in ToDo File, line 1"), std::string::npos) << log;
+
+    // Nor is a file outside the project's folder read before the user allows it.
+    site->filelist.Empty();
+    std::string outside = served.dir + "/outside.todo";
+    std::ofstream(outside) << "elsewhere/page.htm\n";
+    served.project.projectdir = served.root.c_str();
+    site->OpenLog();
+    EXPECT_FALSE(site->LoadToDoFile(outside.c_str()));
+    EXPECT_EQ(site->filelist.count, 0);
+    served.project.outsidepathsallowed = true;
+    EXPECT_TRUE(site->LoadToDoFile(outside.c_str()));
+    EXPECT_EQ(site->filelist.count, 1);
+    site->CloseLog();
+    log = Read(site->GetLogPath().GetString());
+    EXPECT_NE(log.find("ERROR: ToDo File outside the project folder not allowed: " + outside),
+              std::string::npos)
+        << log;
 }
 
 TEST(CrawlSteps, RetriesAndFailedPages) {

@@ -75,6 +75,8 @@ struct Fixture {
         project.localpath = root.c_str();
         project.projectdir = "/projects/p";
         project.scriptsallowed = true;
+        // The scripts and local copies lie in a folder of the test's, not the project's.
+        project.outsidepathsallowed = true;
         site = new WebSite(&project, "http://host.test/index.html", false);
         project.AddWebSite(site);
         site->todofilename = "list.todo";

@@ -1,4 +1,5 @@
 // WebSite: normalised URLs, defaults, reset and unload, and the file list and directory tree.
+#include "app/engine/Project.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -305,6 +307,63 @@ TEST(WebSite, NextFileInListOrder) {
     site.RestartQueueScan();
     ASSERT_NE(site.NextFile(), nullptr);
     EXPECT_STREQ(site.NextFile()->GetName(), "deep.htm");
+}
+
+// A project file may name paths anywhere: which of them lie outside the project's folder, with
+// "..", symbolic links and look-alike prefixes, and what the crawl uses without consent.
+TEST(Project, PathsOutsideItsFolder) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/linkmoor-paths-XXXXXX";
+    const std::string top = mkdtemp(pattern);
+    const std::string dir = top + "/proj";
+    fs::create_directories(dir + "/local");
+    fs::create_directories(top + "/other");
+    fs::create_symlink(top + "/other", dir + "/escape");
+
+    Project project;
+    project.projectdir = dir.c_str();
+    const struct {
+        std::string path;
+        bool inside;
+    } cases[] = {
+        {dir, true},
+        {dir + "/", true},
+        {dir + "/local", true},
+        {dir + "/local/new/list.todo", true},
+        {"list.todo", true},
+        {"./local/../list.todo", true},
+        {"", false},
+        {"/etc", false},
+        {"../other/list.todo", false},
+        {dir + "/local/../../other", false},
+        {dir + "/escape/list.todo", false},
+        {top + "/projX", false},
+        {top, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(project.IsInsideFolder(c.path), c.inside) << c.path;
+
+    project.localpath = "/etc";
+    auto* site = new WebSite(&project, "http://host.test/", false);
+    project.AddWebSite(site);
+    site->todofilename = (top + "/other/list.todo").c_str();
+    site->scriptfilename = "steer.js";
+    const auto outside = project.PathsOutsideFolder();
+    ASSERT_EQ(outside.size(), 2u);
+    EXPECT_EQ(outside[0].what, "Local path");
+    EXPECT_EQ(outside[0].path, "/etc");
+    EXPECT_EQ(outside[1].what, "ToDo file of http://host.test");
+    EXPECT_EQ(outside[1].path, top + "/other/list.todo");
+
+    EXPECT_EQ(std::string(project.LocalRoot().GetString()), dir) << "no consent: the folder";
+    EXPECT_FALSE(project.MayUsePath(site->todofilename.GetString()));
+    project.outsidepathsallowed = true;
+    EXPECT_EQ(std::string(project.LocalRoot().GetString()), "/etc");
+    EXPECT_TRUE(project.MayUsePath(site->todofilename.GetString()));
+    project.outsidepathsallowed = false;
+    project.localpath = (dir + "/local").c_str();
+    EXPECT_EQ(std::string(project.LocalRoot().GetString()), dir + "/local");
+    fs::remove_all(top);
 }
 
 } // namespace

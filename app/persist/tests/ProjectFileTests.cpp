@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -188,7 +189,7 @@ void BuildProject(Project& project, const std::string& dir) {
     FileNode* page = Processed(*beta, "https://beta.example/index.html", 0, "Beta");
     page->responseheaders.Append("Server", "hidden");
     beta->linkslist.AddTail(MakeLink("https://beta.example/a.htm", "a.htm", 1, false, ""));
-    beta->state = kStateMapping;
+    beta->state = kStatePaused;
 
     auto* zeta = new WebSite(&project, "http://zeta.example/start", true);
     zeta->addroottodo = false;
@@ -327,7 +328,7 @@ TEST_F(ProjectFileTest, SavedLoadedAndSavedAgainIsTheSameFile) {
 
     WebSite* beta = SiteAt(loaded, 2);
     EXPECT_STREQ(beta->GetName(), "https://beta.example");
-    EXPECT_EQ(beta->state, kStateMapping);
+    EXPECT_EQ(beta->state, kStatePaused);
     EXPECT_EQ(beta->linkslist.count, 0);
     WebSite* zeta = SiteAt(loaded, 1);
     EXPECT_EQ(zeta->state, kStateUnloaded);
@@ -530,6 +531,8 @@ TEST_F(ProjectFileTest, WhatIsNoProjectIsRefused) {
         {"sites without a project",
          "<WebSiteList>\r\n<WebSite rooturl='http:&#47;&#47;h' url='http:&#47;&#47;h' >\r\n"},
         {"another program's XML", "<?xml version='1.0'?>\r\n<html><body>x</body></html>\r\n"},
+        {"project element cut short", "<?xml version='1.0'?>\r\n<Linkmoor >\r\n"
+                                      "<LinkmoorProject projectdir='&#47;tm"},
     };
     for (const auto& c : cases) {
         std::string path = dir + "/bad.lmp";
@@ -540,6 +543,28 @@ TEST_F(ProjectFileTest, WhatIsNoProjectIsRefused) {
     Project project;
     EXPECT_FALSE(LoadProject(project, dir.c_str())) << "a folder";
     EXPECT_FALSE(LoadProject(project, "/dev/zero")) << "a device";
+}
+
+// An automatic save while a site maps, then a crash: the site continues as a paused one would,
+// and the temporary file of a save that never finished goes when the project is opened.
+TEST_F(ProjectFileTest, AnInterruptedCrawlOrSaveContinues) {
+    Project original;
+    BuildProject(original, dir);
+    auto* beta = static_cast<WebSite*>(original.websites.head->next->next);
+    ASSERT_STREQ(beta->GetName(), "https://beta.example");
+    beta->state = kStateMapping;
+    const std::string path = dir + "/crashed.lmp";
+    ASSERT_TRUE(SaveProject(original, path.c_str()));
+    const std::string leftover = path + ".saving";
+    Spit(leftover, "<?xml version='1.0'?>\r\n<Linkmoor >\r\n<LinkmoorProj");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    std::filesystem::last_write_time(leftover, old);
+
+    Project loaded;
+    ASSERT_TRUE(LoadProject(loaded, path.c_str()));
+    EXPECT_EQ(loaded.FindWebSite("https://beta.example", false)->state, kStatePaused);
+    EXPECT_TRUE(loaded.HasStartable());
+    EXPECT_FALSE(std::filesystem::exists(leftover));
 }
 
 TEST_F(ProjectFileTest, MovedProjectFollowsItsFolder) {

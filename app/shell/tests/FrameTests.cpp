@@ -188,6 +188,38 @@ private slots:
         QVERIFY(!spider->project);
     }
 
+    void outsidePathsAreUsedOnlyWhenTheUserSaysSo() {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const std::string outside = elsewhere.path().toStdString();
+        {
+            Project project;
+            project.projectdir = dir.path().toUtf8().constData();
+            project.localpath = outside.c_str();
+            project.projectname = "Fixture";
+            auto* site = new WebSite(&project, "http://127.0.0.1:9/", true);
+            site->todofilename = (outside + "/list.todo").c_str();
+            project.AddWebSite(site);
+            QVERIFY(SaveProject(project, (dir.path() + "/Fixture.lmp").toUtf8().constData()));
+        }
+        for (auto reply : {QMessageBox::No, QMessageBox::Yes}) {
+            Answers answers;
+            answers.reply = reply;
+            QVERIFY(frame->OpenProjectFile(dir.path() + "/Fixture.lmp"));
+            QCOMPARE(answers.asked.size(), 1);
+            QVERIFY(answers.asked[0].contains(elsewhere.path() + "/list.todo"));
+            QVERIFY(answers.asked[0].contains("Local path: " + elsewhere.path()));
+            QCOMPARE(answers.icons.value(0), QMessageBox::Warning);
+            const bool yes = reply == QMessageBox::Yes;
+            QCOMPARE(spider->project->outsidepathsallowed, yes);
+            QCOMPARE(QString::fromUtf8(spider->project->LocalRoot().GetString()),
+                     yes ? elsewhere.path() : dir.path());
+        }
+        Answers none;
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        QVERIFY2(none.asked.isEmpty(), "a project that stays in its folder asks nothing");
+    }
+
     void saveAsChecksTheExtension() {
         QTemporaryDir dir;
         QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
