@@ -2,7 +2,7 @@
 #include "inet/InetFile.h"
 
 #include "core/Ascii.h"
-#include "core/File.h"
+#include "core/ReplacingFile.h"
 
 #include <curl/curl.h>
 
@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <new>
 #include <string>
@@ -174,23 +174,6 @@ bool WriteAll(int fd, const char* buffer, size_t size) {
         size -= static_cast<size_t>(written);
     }
     return true;
-}
-
-// Creates a new, empty file in the directory of target, with the mode a
-// plain save would give it. The name starts with a dot, so listings of the
-// local copy pass over a body still on its way.
-int CreateTemporaryBeside(const std::string& target, std::string& path) {
-    static std::atomic<unsigned long> counter{0};
-    const size_t slash = target.rfind('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = dir + ".part-" + std::to_string(static_cast<long>(getpid())) + "-" +
-               std::to_string(counter.fetch_add(1));
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
 }
 
 void InitCurlOnce() {
@@ -771,41 +754,42 @@ long InetFile::MoveBodyFile(const char* fileName) {
         bodyFileTemporary = false;
         return 0;
     }
-    std::error_code error;
-    namespace fs = std::filesystem;
-    if (!fs::copy_file(from, fileName, fs::copy_options::overwrite_existing, error)) {
+    // A body file kept from before (or one that cannot be renamed) is copied, still through a
+    // temporary file, so the target is never left half written.
+    std::ifstream in(from, std::ios::binary);
+    ReplacingFile out;
+    if (!in || !out.Open(fileName)) {
         std::fprintf(stderr, "Error: Could Not Open File: %s\n", fileName);
         return 1;
+    }
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        if (!out.Write(block, static_cast<long>(in.gcount()))) break;
+    if (in.bad() || !out.Commit()) {
+        std::fprintf(stderr, "Error: Could Not Write File: %s\n", fileName);
+        return 2;
     }
     return 0;
 }
 
 long InetFile::SaveBuffer(const char* fileName) {
     if (bodyInFile && fileName) return MoveBodyFile(fileName);
-    File file;
-    if (!fileName || !file.Open(fileName, File::kWrite, File::kShareNone, false)) {
-        std::fprintf(stderr, "Error: Could Not Open File: %s\n", fileName ? fileName : "");
-        return 1;
-    }
-    if (length > 0 && !file.Write(data, length)) {
-        std::fprintf(stderr, "Error: Could Not Write File: %s\n", fileName);
-        return 2;
-    }
-    file.Close();
-    return 0;
+    return Save(fileName, data, length > 0 ? length : 0);
 }
 
 long InetFile::Save(const char* fileName, const String& text) {
-    File file;
-    if (!fileName || !file.Open(fileName, File::kWrite, File::kShareNone, false)) {
+    return Save(fileName, text.GetString(), text.GetLength());
+}
+
+long InetFile::Save(const char* fileName, const char* bytes, long size) {
+    ReplacingFile file;
+    if (!fileName || !file.Open(fileName)) {
         std::fprintf(stderr, "Error: Could Not Open File: %s\n", fileName ? fileName : "");
         return 1;
     }
-    const long size = text.GetLength();
-    if (size > 0 && !file.Write(text.GetString(), size)) {
+    if ((size > 0 && !file.Write(bytes, size)) || !file.Commit()) {
         std::fprintf(stderr, "Error: Could Not Write File: %s\n", fileName);
         return 2;
     }
-    file.Close();
     return 0;
 }

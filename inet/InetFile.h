@@ -122,9 +122,13 @@ public:
     long SizeLimit(long maxSize) const;
     void ProcessHTTPResponse();
     // With a body that went to a file, moves (or copies) that file to
-    // fileName; otherwise writes the length bytes of data.
+    // fileName; otherwise writes the length bytes of data. Every save writes
+    // a temporary file beside fileName and renames it into place, so a failed
+    // write leaves an older copy whole and no partial file: 0 when saved, 1
+    // when the file could not be made, 2 when a write failed.
     long SaveBuffer(const char* fileName);
     static long Save(const char* fileName, const String& text);
+    static long Save(const char* fileName, const char* bytes, long size);
     // The last fetch wrote its body to a file: length counts its bytes, and
     // data does not hold them.
     bool BodyInFile() const { return bodyInFile; }

@@ -157,7 +157,8 @@ void WebSite::GetLocalLinkName(const char* link, String& out) {
         result += ext + bookmark;
     }
     AvoidOwnNames(result);
-    out = result.c_str();
+    // The names files are saved under (MakeLocalPath), so rewritten links find them.
+    out = ShortenLocalSegments(result).c_str();
 }
 
 String WebSite::GetLocalRoot() const {

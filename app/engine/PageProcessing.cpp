@@ -4,8 +4,10 @@
 #include "app/engine/LinkNode.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "core/ReplacingFile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 using namespace engine_text;
@@ -44,8 +46,10 @@ bool WebSite::SaveLocalizedFile(FileNode* page, const char* fileUrl) {
         return SaveFile(fileUrl, &httpclient);
     String path;
     if (!GetLocalFilePath(fileUrl, path)) return false;
-    File out;
-    if (!out.Open(path.GetString(), File::kWrite, File::kShareNone, false)) {
+    // Written beside the older copy and renamed over it once whole: a full disk leaves the
+    // older copy as it was.
+    ReplacingFile out;
+    if (!out.Open(path.GetString())) {
         WriteLog(Format("***ERROR: Could Not Open File %s", path.GetString()).c_str());
         return false;
     }
@@ -58,12 +62,13 @@ bool WebSite::SaveLocalizedFile(FileNode* page, const char* fileUrl) {
         // Positions come from this body; one out of order or past its end
         // is skipped rather than read beyond the buffer.
         if (at->position < from || at->position + at->length > length) continue;
-        ok = out.Write(body + from, at->position - from) && out.WriteString(at->GetName());
+        const char* name = at->GetName() ? at->GetName() : "";
+        ok = out.Write(body + from, at->position - from) &&
+             out.Write(name, static_cast<long>(std::strlen(name)));
         from = at->position + at->length;
     }
     ok = ok && out.Write(body ? body + from : "", length - from);
-    out.Close();
-    return ok;
+    return ok && out.Commit();
 }
 
 bool WebSite::ProcessFile(FileNode* page, const char* fileUrl) {

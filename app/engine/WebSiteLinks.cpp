@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 using namespace engine_text;
@@ -137,6 +138,30 @@ std::string PageFolder(std::string url) {
 // of its parent: its relative links must be rebuilt for where the copy lies.
 bool StoredAsFolder(const std::string& pageUrl) {
     return !pageUrl.empty() && pageUrl.back() != '/' && !WebSite::NamesLocalFile(pageUrl.c_str());
+}
+
+// Crawler traps make links that grow on every page: a folder appended ("./more/"), a query
+// doubled. Either check is off with a limit of 0.
+bool TooLong(std::string_view url, long limit) {
+    return limit > 0 && url.size() > static_cast<size_t>(limit);
+}
+
+// Does the URL's path hold one segment more than limit times (/a/b/a/b/a/b/a/b/, /x/x/x/x/)?
+bool RepeatsPath(std::string_view url, long limit) {
+    if (limit <= 0) return false;
+    const size_t scheme = url.find("://");
+    const size_t start = url.find('/', scheme == std::string_view::npos ? 0 : scheme + 3);
+    if (start == std::string_view::npos) return false;
+    std::string_view path = url.substr(start);
+    path = path.substr(0, path.find_first_of("?#"));
+    std::unordered_map<std::string_view, long> seen;
+    for (size_t at = 0; at < path.size();) {
+        size_t slash = path.find('/', at);
+        if (slash == std::string_view::npos) slash = path.size();
+        if (slash > at && ++seen[path.substr(at, slash - at)] > limit) return true;
+        at = slash + 1;
+    }
+    return false;
 }
 
 // Lists without an index keep the order their look-ups assume.
@@ -262,6 +287,8 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
             !InetFile::IsHostNameValid(Str(server)))
             return discard(link, "Invalid Host");
     }
+    if (TooLong(link, settings.maxurllength)) return discard(link, "URL Too Long");
+    if (RepeatsPath(link, settings.maxpathrepeat)) return discard(link, "Repeating Path");
     const long textLength = static_cast<long>(std::strlen(original));
     const std::string pageUrl = Str(PageURL(page));
 

@@ -52,4 +52,8 @@ struct LINKMOOR_ENGINE_API WebSiteSettings {
     bool kwcasesensitive = false;
     bool kwstriphtml = false;
     bool kwautowebsites = true;
+    // Bounds against crawler traps, links that grow without end (0: no limit). A longer URL,
+    // or one whose path holds any one segment more often, is discarded.
+    long maxurllength = 2048;
+    long maxpathrepeat = 3;
 };

@@ -53,6 +53,9 @@ const SiteSettingField kSiteFields[] = {
     {"kwcasesensitive", &Site::kwcasesensitive},
     {"kwstriphtml", &Site::kwstriphtml},
     {"kwautowebsites", &Site::kwautowebsites},
+    // Newer than the rest: last, so older readers pass over them.
+    {"maxurllength", &Site::maxurllength},
+    {"maxpathrepeat", &Site::maxpathrepeat},
 };
 
 // The defaults for missing attributes differ from a new project's on

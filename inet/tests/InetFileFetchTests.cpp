@@ -1,9 +1,12 @@
 // Fetch tests of InetFile against the real test HTTP server on 127.0.0.1 with a small fixture site.
 #include "inet/InetFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include "tests/server/TestServer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -589,6 +592,47 @@ TEST_F(InetFetch, SaveBufferAndSave) {
     const fs::path missing = root / "no-such-dir" / "x.htm";
     EXPECT_EQ(file.SaveBuffer(missing.c_str()), 1);
     EXPECT_EQ(InetFile::Save(missing.c_str(), String("x")), 1);
+}
+
+// A disk that fills during a save: from memory, from text, copied from a body on disk, or
+// streamed as it arrives, the older file stays whole and no temporary file is left.
+TEST_F(InetFetch, FailedSaveKeepsTheOlderCopy) {
+    const fs::path dir = root / "full";
+    fs::create_directories(dir);
+    const fs::path target = dir / "saved.bin";
+    const fs::path kept = dir / "kept.bin";
+    const std::string big = Url("/__case/body.bin?fill=b&size=300000");
+    InetFile memory;
+    memory.GetBinaryFile(Url("/__case/body?size=5000").c_str(), true, 0, 0);
+    ASSERT_EQ(memory.length, 5000);
+    InetFile onDisk;
+    onDisk.GetBinaryFile(big.c_str(), true, 0, 0, kept.c_str());
+    ASSERT_EQ(onDisk.SaveBuffer(kept.c_str()), 0);
+    const std::set<std::string> names = {"kept.bin", "saved.bin"};
+
+    const std::pair<const char*, std::function<bool()>> saves[] = {
+        {"from memory", [&] { return memory.SaveBuffer(target.c_str()) == 0; }},
+        {"text",
+         [&] {
+             return InetFile::Save(target.c_str(), String(std::string(5000, 't').c_str())) == 0;
+         }},
+        {"copied", [&] { return onDisk.SaveBuffer(target.c_str()) == 0; }},
+        {"streamed",
+         [&] {
+             InetFile file;
+             file.GetBinaryFile(big.c_str(), true, 0, 0, target.c_str());
+             return file.status == 200 && file.SaveBuffer(target.c_str()) == 0;
+         }},
+    };
+    for (const auto& [what, save] : saves) {
+        SCOPED_TRACE(what);
+        WriteFile(target, "old copy");
+        EXPECT_FALSE(test_support::RunWithFileSizeLimit(1000, save));
+        EXPECT_EQ(ReadAll(target), "old copy");
+        EXPECT_EQ(Entries(dir), names);
+        EXPECT_TRUE(test_support::RunWithFileSizeLimit(1 << 20, save)) << "only the limit failed";
+        EXPECT_NE(ReadAll(target), "old copy");
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // End to end: a whole fixture site crawled from its starting URL in each mode, with known results.
 #include "FixtureCrawl.h"
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 using namespace fixture;
@@ -77,6 +80,86 @@ TEST(CrawlEndToEnd, Localize) {
     // Every rewritten link of every saved page points at a file that exists. Not on the
     // server, moved (the target is saved under its own name), or kept out by robots.txt:
     crawl.ExpectLocalLinksResolve({"missing.htm", "old.htm", "private/secret.htm"});
+}
+
+// Traps that lead one folder deeper on every page end by themselves: a folder name that comes
+// back ("./more/") and new folder names that only make the URL longer. The links past the
+// site's bounds are discarded with their reasons, and every page within them is saved.
+TEST(CrawlEndToEnd, TrapEnds) {
+    fixture::Crawl crawl(Mode::Download, kFixture + "/site", kFixture + "/routes.json",
+                         "/__case/trap/index.htm");
+    ASSERT_TRUE(crawl.server.Ok());
+    EXPECT_EQ(crawl.result, -3) << "the site is done, not stopped by the step limit";
+    EXPECT_LT(crawl.Processed().size(), 30u);
+    EXPECT_EQ(crawl.site->errors, 0) << "deep pages are saved too";
+    std::set<std::string> folders;
+    size_t longest = 0;
+    for (const std::string& name : crawl.Processed()) {
+        const size_t more = name.find("more/");
+        if (more != std::string::npos && name.back() == '/') folders.insert(name.substr(more));
+        longest = std::max(longest, name.size());
+    }
+    EXPECT_EQ(folders, (std::set<std::string>{"more/", "more/more/", "more/more/more/"}))
+        << "a folder name may come three times";
+    EXPECT_GT(longest, 1800u) << "the growing folders went on up to the limit";
+    std::map<std::string, int> reasons;
+    for (Node* n = crawl.site->discardedlist.head; n; n = n->next) {
+        const std::string info = static_cast<LinkNode*>(n)->info.GetString();
+        ++reasons[info.substr(info.rfind(" (") + 2)];
+    }
+    EXPECT_EQ(reasons, (std::map<std::string, int>{{"Repeating Path)", 1}, {"URL Too Long)", 1}}));
+    EXPECT_NE(crawl.Discarded(crawl.server.Base() + "/__case/trap/more/more/more/more/"), nullptr);
+}
+
+// Names longer than the file system takes: two pages whose names differ only past byte 255, a
+// long folder and a long query each get a file of their own, and the localized links find them.
+struct LongNames {
+    LongNames() {
+        char pattern[] = "/tmp/linkmoor-e2e-routes-XXXXXX";
+        dir = mkdtemp(pattern);
+        // One JSON route: an HTML page with a word and one link.
+        auto route = [](const std::string& path, const std::string& word, const std::string& href) {
+            return "{\"path\": \"/long/" + path +
+                   "\", \"headers\": {\"Content-Type\": \"text/html\"}, \"body\": "
+                   "\"<html><body>" +
+                   word + " <a href=\\\"" + href + "\\\">link</a></body></html>\"}";
+        };
+        std::ofstream(dir + "/routes.json")
+            << "{\"routes\": [\n"
+            << route("index.htm", "home", one) << ",\n"
+            << route(one, "one", two) << ",\n"
+            << route(two, "two", folder + "/page.htm") << ",\n"
+            << route(folder + "/page.htm", "in a long folder", "../list.htm?" + query) << ",\n"
+            << route("list.htm", "list {{query}}", "short.htm") << ",\n"
+            << route("short.htm", "short", "index.htm") << "\n]}\n";
+    }
+    ~LongNames() { fs::remove_all(dir); }
+
+    const std::string one = std::string(300, 'n') + "1.htm";
+    const std::string two = std::string(300, 'n') + "2.htm";
+    const std::string folder = std::string(300, 'f');
+    const std::string query = "q=" + std::string(400, 'q');
+    std::string dir;
+};
+
+TEST(CrawlEndToEnd, LongNamesLocalized) {
+    LongNames names;
+    fixture::Crawl crawl(Mode::Localize, kFixture + "/site", names.dir + "/routes.json",
+                         "/long/index.htm");
+    ASSERT_TRUE(crawl.server.Ok());
+    EXPECT_EQ(crawl.Processed(),
+              (std::set<std::string>{"index.htm", names.one, names.two, names.folder + "/page.htm",
+                                     "list.htm", "list.htm?" + names.query, "short.htm"}));
+    EXPECT_EQ(crawl.site->errors, 0);
+    std::set<std::string> saved;
+    for (const auto& entry : fs::recursive_directory_iterator(crawl.Local("long"))) {
+        EXPECT_LE(entry.path().filename().string().size(), 255u);
+        if (entry.is_regular_file() && entry.path().extension() == ".htm")
+            saved.insert(Read(entry.path()).substr(12, 4));
+    }
+    EXPECT_EQ(saved, (std::set<std::string>{"home", "one ", "two ", "in a", "list", "shor"}))
+        << "every page in a file of its own";
+    crawl.ExpectLocalLinksResolve({});
 }
 
 } // namespace

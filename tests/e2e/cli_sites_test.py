@@ -114,16 +114,19 @@ with tempfile.TemporaryDirectory() as home:
         check(several.returncode == 1 and "--site" in several.stderr and
               base + "/private" in several.stderr, "set names the sites to choose from")
         ok = run("set", project, "--site", base + "/private/", "maxfiles=3", "obeyrobots=no",
-                 "useragent=Kelp Bot/1.0", "kwsearchtype=meta")
+                 "useragent=Kelp Bot/1.0", "kwsearchtype=meta", "maxurllength=4096",
+                 "maxpathrepeat=0")
         check(ok.returncode == 0, "set with --site: " + ok.stderr)
         listed = run("set", project, "--site", base + "/private/a.html").stdout
         for line in ("maxfiles=3", "obeyrobots=0", "useragent=Kelp Bot/1.0",
-                     "kwsearchtype=meta", "downloadfiles=0"):
+                     "kwsearchtype=meta", "downloadfiles=0", "maxurllength=4096",
+                     "maxpathrepeat=0"):
             check(line in listed.splitlines(), "set lists " + line)
         check("password" not in listed, "the password is never listed")
         saved = text_of(project)
         for bad, words in (("maxfiles=lots", "maxfiles"), ("maxlinklevel=30", "maxlinklevel"),
                            ("obeyrobots=perhaps", "obeyrobots"), ("speed=9", "unknown setting"),
+                           ("maxpathrepeat=-1", "maxpathrepeat"),
                            ("password=hunter2", "keyring")):
             result = run("set", project, "--site", base, bad)
             check(result.returncode == 1 and words in result.stderr,
@@ -165,7 +168,8 @@ with tempfile.TemporaryDirectory() as home:
             handle.write("<?xml version='1.0'?>\r\n<Linkmoor program='Spider' version='2.0' "
                          "template='1' >\r\n<WebSiteList>\r\n<WebSite rooturl='[template]' "
                          "url='[template]' serverasroot='1' >\r\n<WebSiteSettings "
-                         "maxfiles='77' downloadfiles='1' localizefiles='1' >\r\n"
+                         "maxfiles='77' downloadfiles='1' localizefiles='1' "
+                         "maxpathrepeat='5' >\r\n"
                          "</WebSiteSettings>\r\n<FileTypeList>\r\n<FileType ext='.zzq' "
                          "system='0' type='16' mime='' desc='Kelp' exclude='1' parse='0' "
                          "safe='0' openwith='0' download='0' minsize='0' maxsize='0'/>\r\n"
@@ -175,7 +179,8 @@ with tempfile.TemporaryDirectory() as home:
         check(run("add", project, "http://kelp.test/start").returncode == 0, "add with template")
         block = text_of(project).split("rooturl='http:&#47;&#47;kelp.test'")[1]
         block = block.split("</WebSite>")[0]
-        check("ext='.zzq'" in block and "maxfiles='77'" in block,
+        check("ext='.zzq'" in block and "maxfiles='77'" in block and
+              "maxpathrepeat='5'" in block and "maxurllength='2048'" in block,
               "the new site took the template's file types and settings")
 
         # remove

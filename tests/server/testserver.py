@@ -31,6 +31,9 @@ Scripted cases, all under /__case/NAME, where "/__case/NAME/..." and
   headers     [Name=Value ...]                      200 with exactly these extra headers,
                                                     names kept in their given case
   echo                                              the request line and headers as text/plain
+  trap                                              a crawler trap: a page at any path below
+                                                    /__case/trap/ links "./more/", and one below
+                                                    /__case/trap/grow/ a new 100-byte folder
 Files are served as a real server does: a directory asked for without its
 "/" is redirected to it, and a file asked for with a "/" after its name is
 not found.
@@ -306,6 +309,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
                      self.requestline + "\r\n" +
                      "".join("%s: %s\r\n" % item for item in self.headers.items()) + "\r\n")
 
+    def case_trap(self, q):
+        # As calendars and session links do, each page leads one folder deeper: below "grow/"
+        # to a new, long folder name every time; elsewhere to "./more/" again.
+        path = urllib.parse.urlsplit(self.path).path
+        if "/grow/" in path:
+            links = ["./%s%d/" % ("g" * 100, path.count("/"))]
+        else:
+            links = ["./more/"] + ([] if "/more/" in path else ["grow/"])
+        self.respond(200, [("Content-Type", "text/html")],
+                     "<html><body>%s</body></html>" %
+                     " ".join('<a href="%s">later</a>' % link for link in links))
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True

@@ -4,6 +4,7 @@
 #include "app/engine/Project.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,51 @@ TEST(CrawlSteps, LargeFilesGoToDiskWhole) {
         EXPECT_FALSE(file->downloaded);
         EXPECT_TRUE(Read(local) == "older copy");
         EXPECT_EQ(Entries(local.parent_path()), saved);
+    }
+}
+
+// A disk that fills during a save: whether the page was localized, kept in memory or streamed to
+// disk, the older copy stays whole, nothing is left beside it, and the file counts as not saved.
+TEST(CrawlSteps, FailedSavesKeepTheOlderCopy) {
+    const std::string page = "<html><body>" + std::string(4000, 'p') +
+                             "<a href=\"list.asp?id=1\">x</a> <a href=\"/plain.htm\">y</a>"
+                             "</body></html>";
+    Served served(Files{{"index.html", page},
+                        {"plain.htm", std::string(5000, 't')},
+                        {"pkg/big.zip", std::string(300000, 'z')}});
+    ASSERT_TRUE(served.server->Ok());
+    const struct {
+        const char* path;
+        bool localize;
+    } cases[] = {{"/index.html", true}, {"/plain.htm", false}, {"/pkg/big.zip", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        WebSite* site = served.Site("/index.html");
+        site->settings.localizefiles = c.localize;
+        site->settings.checkdate = false;
+        auto* zip = new FileType(".zip");
+        zip->parse = false;
+        site->filetypes.AddKnownFileType(zip);
+        const std::string url = served.server->Base() + c.path;
+        String path;
+        ASSERT_TRUE(site->GetLocalFilePath(url.c_str(), path));
+        FileNode* first = site->CreateFileNode(url.c_str());
+        ASSERT_TRUE(site->ProcessFile(first, url.c_str()));
+        EXPECT_TRUE(first->downloaded);
+        if (c.localize) {
+            EXPECT_NE(Read(path.GetString()).find("list.asp@id=1"), std::string::npos)
+                << "the page was rewritten";
+        }
+        std::ofstream(path.GetString(), std::ios::binary) << "older copy";
+        const std::set<std::string> before = Entries(fs::path(path.GetString()).parent_path());
+
+        EXPECT_TRUE(test_support::RunWithFileSizeLimit(1000, [&] {
+            FileNode* again = site->CreateFileNode(url.c_str());
+            site->ProcessFile(again, url.c_str());
+            return again->httpstatus == InetFile::kSaveFailed && !again->downloaded;
+        }));
+        EXPECT_EQ(Read(path.GetString()), "older copy");
+        EXPECT_EQ(Entries(fs::path(path.GetString()).parent_path()), before);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -387,8 +388,6 @@ TEST(WebSiteLinks, LocalPathsStayBelowTheRoot) {
         }
     }
     String longPath("");
-    ASSERT_TRUE(MakeLocalPath("/tmp/web", "h/" + std::string(300, 'x') + "/y", longPath));
-    EXPECT_EQ(Str(longPath), "/tmp/web/h/" + std::string(255, 'x') + "/y");
     EXPECT_TRUE(MakeLocalPath("/tmp/web/", std::string("h/a\0b", 6) + "/", longPath));
     EXPECT_EQ(Str(longPath), "/tmp/web/h/ab/");
     EXPECT_FALSE(MakeLocalPath("", "h/x", longPath));
@@ -396,6 +395,123 @@ TEST(WebSiteLinks, LocalPathsStayBelowTheRoot) {
     WebSite orphan(nullptr, "http://h/a/", false);
     String path("");
     EXPECT_FALSE(orphan.GetLocalPath("http://h/a/b.htm", path)) << "no project, no local root";
+}
+
+// Crawler traps: each limit keeps a link exactly at it, discards one past it, and 0 turns it off.
+TEST(WebSiteLinks, TrapLimits) {
+    const std::string name(100, 'x');
+    const std::string longUrl = "http://h/a/" + name + ".htm";
+    const long atLimit = static_cast<long>(longUrl.size());
+    struct Case {
+        long maxurllength;
+        long maxpathrepeat;
+        std::string text;
+        const char* reason; // nullptr: kept
+    } cases[] = {
+        {atLimit, 3, longUrl, nullptr},
+        {atLimit - 1, 3, longUrl, "URL Too Long"},
+        {0, 3, longUrl + std::string(5000, 'y'), nullptr},
+        {2048, 3, "x/x/x/p.htm", nullptr},
+        {2048, 3, "x/x/x/x/", "Repeating Path"},
+        {2048, 3, "x/x//x/x/p.htm", "Repeating Path"},
+        {2048, 3, "/a/b/a/b/a/b/a/b/", "Repeating Path"},
+        {2048, 4, "/a/b/a/b/a/b/a/b/", nullptr},
+        {2048, 0, "x/x/x/x/x/x/", nullptr},
+        {2048, 1, "c/d/p.htm", nullptr},
+        {2048, 1, "c/d/c/", "Repeating Path"},
+        {2048, 3, "list.php?p=x/x/x/x/x", nullptr},
+        {20, 1, "c/c/c/c/", "URL Too Long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40) + " " + std::to_string(c.maxurllength) + "/" +
+                     std::to_string(c.maxpathrepeat));
+        Page p;
+        p.site.settings.maxurllength = c.maxurllength;
+        p.site.settings.maxpathrepeat = c.maxpathrepeat;
+        const long queuedBefore = p.site.filelist.count;
+        LinkNode* record = p.site.ProcessLink(p.page, c.text.c_str(), false, 0);
+        ASSERT_NE(record, nullptr);
+        if (c.reason) {
+            EXPECT_EQ(Str(record->info), std::string("b/p.htm (") + c.reason + ")");
+            EXPECT_EQ(p.site.filelist.count, queuedBefore) << "a trap link is never queued";
+        } else {
+            EXPECT_EQ(p.site.discardedlist.count, 0) << Str(record->info);
+            EXPECT_GT(p.site.filelist.count, queuedBefore);
+        }
+    }
+    const WebSiteSettings fresh;
+    EXPECT_EQ(fresh.maxurllength, 2048);
+    EXPECT_EQ(fresh.maxpathrepeat, 3);
+}
+
+// Names longer than a file system takes: shortened the same way every time, never onto one
+// another, and the links of a localized page lead to the files as saved.
+TEST(WebSiteLinks, LongLocalNames) {
+    const std::string n300(300, 'n');
+    EXPECT_EQ(LocalSegmentName(n300 + "1.htm"),
+              std::string(255 - 1 - 16 - 4, 'n') + "~948ffe960fbc1775.htm")
+        << "the same name in every run";
+    EXPECT_EQ(LocalSegmentName("short.htm"), "short.htm");
+    EXPECT_EQ(LocalSegmentName(std::string(255, 's')), std::string(255, 's'));
+    EXPECT_EQ(LocalSegmentName(std::string(256, 's')).size(), 255u);
+    const std::string noExtension = LocalSegmentName(std::string(300, 'e') + ".not an extension");
+    EXPECT_EQ(noExtension.size(), 255u);
+    EXPECT_EQ(noExtension.find('.'), std::string::npos) << noExtension;
+    EXPECT_EQ(LocalSegmentName(std::string(250, 'p') + "%3A" + std::string(50, 'p')).find('%'),
+              std::string::npos)
+        << "an escape is not cut in half";
+
+    const std::vector<std::string> urls = {
+        "http://h/a/" + n300 + "1.htm",
+        "http://h/a/" + n300 + "2.htm",
+        "http://h/a/" + std::string(300, 'f') + "/page.htm",
+        "http://h/a/" + std::string(300, 'f') + "/",
+        "http://h/a/list.asp?q=" + std::string(400, 'q'),
+        "http://h/a/list.asp?q=" + std::string(400, 'q') + "r",
+        "http://h/a/b.htm",
+    };
+    FileTypeList global;
+    auto* asp = new FileType(".asp");
+    asp->mime = "text/html";
+    global.AddKnownFileType(asp);
+    Project project;
+    project.localpath = "/tmp/web";
+    for (bool localize : {false, true}) {
+        SCOPED_TRACE(localize ? "localized" : "as downloaded");
+        WebSite site(&project, "http://h/a/", false);
+        site.globalfiletypes = &global;
+        site.settings.localizefiles = localize;
+        std::set<std::string> paths;
+        for (const std::string& url : urls) {
+            String path(""), again("");
+            ASSERT_TRUE(site.GetLocalFilePath(url.c_str(), path)) << url;
+            site.GetLocalFilePath(url.c_str(), again);
+            EXPECT_EQ(Str(path), Str(again));
+            paths.insert(Str(path));
+            for (const auto& part : std::filesystem::path(Str(path)))
+                EXPECT_LE(part.string().size(), 255u) << Str(path);
+            if (!localize) continue;
+            // Where the rewritten link on a page of another folder leads.
+            const std::string page = "http://h/a/sub/p.htm";
+            String pagePath(""), relative(""), link("");
+            site.GetLocalFilePath(page.c_str(), pagePath);
+            ASSERT_TRUE(WebSite::GetRelativeLink(page.c_str(), url.c_str(), relative));
+            site.GetLocalLinkName(relative.GetString(), link);
+            std::string target =
+                (std::filesystem::path(Str(pagePath)).parent_path() / Str(link)).string();
+            if (target.back() == '/') target += ".htm";
+            EXPECT_EQ(std::filesystem::path(target).lexically_normal().string(), Str(path));
+        }
+        EXPECT_EQ(paths.size(), urls.size()) << "every URL has a file of its own";
+        EXPECT_EQ(paths.count("/tmp/web/h/a/b.htm"), 1u) << "short names are left alone";
+    }
+
+    String tooDeep("");
+    std::string deep;
+    for (int i = 0; i < 20; ++i)
+        deep += std::string(250, 'd') + "/";
+    EXPECT_FALSE(MakeLocalPath("/tmp/web", "h/" + deep + "x.htm", tooDeep))
+        << "a path longer than the system takes is refused, not cut";
 }
 
 } // namespace

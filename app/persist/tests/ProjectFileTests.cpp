@@ -91,6 +91,8 @@ void BuildAlpha(WebSite& site) {
     s.localizefiles = false;
     s.maxfiles = 500;
     s.maxlinklevel = 3;
+    s.maxurllength = 512;
+    s.maxpathrepeat = 0;
     s.discardedlinks = true;
     s.detailedlinks = true;
     s.timeout = 30;
@@ -258,6 +260,9 @@ TEST_F(ProjectFileTest, SavedLoadedAndSavedAgainIsTheSameFile) {
     EXPECT_TRUE(EveryLineEndsInCrLf(text));
     EXPECT_EQ(text.find("s3cret"), std::string::npos);
     EXPECT_NE(text.find(" password='' "), std::string::npos);
+    EXPECT_NE(text.find(" kwautowebsites='1' maxurllength='512' maxpathrepeat='0' >\r\n"),
+              std::string::npos)
+        << "newer settings after the older ones";
     EXPECT_EQ(text.find("cgi-bin"), std::string::npos);
     EXPECT_EQ(text.find("hidden"), std::string::npos) << "saveserverresponse off";
     EXPECT_EQ(text.find("beta.example&#47;a.htm"), std::string::npos) << "savelinks off";
@@ -289,6 +294,8 @@ TEST_F(ProjectFileTest, SavedLoadedAndSavedAgainIsTheSameFile) {
     EXPECT_EQ(alpha->links, 42);
     EXPECT_TRUE(alpha->loaded);
     EXPECT_EQ(alpha->settings.maxfiles, 500);
+    EXPECT_EQ(alpha->settings.maxurllength, 512);
+    EXPECT_EQ(alpha->settings.maxpathrepeat, 0) << "no limit stays no limit";
     EXPECT_EQ(alpha->settings.useragent, "Agent/1.0 (test; 'quoted')");
     EXPECT_EQ(alpha->settings.username, "user name");
     EXPECT_TRUE(alpha->settings.password.IsEmpty()) << "no store: the password stayed behind";
@@ -459,6 +466,8 @@ TEST_F(ProjectFileTest, MissingAttributesTakeTheReadingDefaults) {
     EXPECT_TRUE(s.savelinks);
     EXPECT_TRUE(s.obeyrobots);
     EXPECT_TRUE(s.kwautowebsites);
+    EXPECT_EQ(s.maxurllength, 2048) << "a file from before the trap bounds gets them";
+    EXPECT_EQ(s.maxpathrepeat, 3);
     EXPECT_EQ(s.password, "old pw") << "an older file's password still loads";
     EXPECT_EQ(site->httpclient.password, "old pw");
 
