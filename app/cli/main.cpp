@@ -164,8 +164,9 @@ const std::vector<Command>& Commands() {
          "map",
          "maps a project until every site has ended, then saves it",
          "PROJECT.lmp [--restart] [--threads N] [--allow-scripts]",
-         "Maps a project until every site has ended, then saves it; Ctrl-C pauses every\n"
-         "site after its current file and saves. Without --restart it continues.",
+         "Maps a project until every site has ended, then saves it; Ctrl-C or SIGTERM\n"
+         "pauses every site at once and saves (a file cut short is fetched again when\n"
+         "the project continues). Without --restart it continues.",
          {kMapOptions}},
         {CommandId::Status,
          "status",
