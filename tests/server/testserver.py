@@ -12,7 +12,9 @@ Usage: testserver.py [--root DIR] [--routes FILE] [--port N] [--tls PEM]
 
 Scripted cases, all under /__case/NAME, where "/__case/NAME/..." and
 "/__case/NAME.ext" select the same case (query parameters in brackets):
-  status      [code=404 body= type=text/html]       any status with a body
+  status      [code=404 body= type=text/html delay=0]
+                                                    any status with a body, after "delay"
+                                                    seconds
   redirect    [code=302 to=URL content_location=URL lower=0 hops=0]
               redirect; without "to" there is no Location; lower=1 sends the
               header names in lower case, as HTTP/2 servers do; hops=N first
@@ -243,6 +245,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # ---- scripted cases ----
 
     def case_status(self, q):
+        time.sleep(float(q.get("delay", "0")))
         code = int(q.get("code", "404"))
         body = q.get("body", "<html><body>%d</body></html>" % code)
         self.respond(code, [("Content-Type", q.get("type", "text/html"))], body)

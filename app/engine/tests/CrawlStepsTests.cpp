@@ -447,45 +447,63 @@ TEST(CrawlSteps, ExtensionlessLinks) {
     EXPECT_EQ(site->errors, 0);
 }
 
-// A pause cuts the fetch under way short: the file stays as it was, neither
-// counted nor dropped, and the next run fetches it again.
+// A pause cuts the file under way short, whether it drips or is asked for
+// again and again: it stays as it was, neither counted nor dropped, and the
+// next run fetches it again.
 TEST(CrawlSteps, PauseInterruptsTheFileUnderWay) {
-    Served served(Files{{"index.html", "<a href='./__case/drip.htm'>slow</a>"}});
-    ASSERT_TRUE(served.server->Ok());
-    WebSite* site = served.Site("/index.html");
-    site->settings.downloadfiles = false;
-    ASSERT_EQ(site->Crawl(true), 0);
-    ASSERT_EQ(site->files, 1);
+    const struct {
+        const char* name;
+        long retries;
+        long statusWhenContinued;
+    } cases[] = {
+        {"__case/drip.htm", 0, 1024},
+        {"__case/status.htm?code=503&delay=0.3", 50, 503},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Served served(Files{{"index.html", std::string("<a href='./") + c.name + "'>slow</a>"}});
+        ASSERT_TRUE(served.server->Ok());
+        WebSite* site = served.Site("/index.html");
+        site->settings.downloadfiles = false;
+        site->settings.retries = c.retries;
+        ASSERT_EQ(site->Crawl(true), 0);
+        auto* slow = static_cast<SiteFile*>(site->filelist.FindNode(c.name, 1, 0));
+        ASSERT_NE(slow, nullptr);
+        // A page with parameters brings its bare page along: that one goes first.
+        while (site->NextFile() != slow)
+            ASSERT_EQ(site->Crawl(true), 0);
+        const long files = site->files;
+        const long errors = site->errors;
 
-    std::thread pause([site] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        site->stoprequest = true;
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(site->Crawl(true), -1);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    pause.join();
-    EXPECT_LT(took.count(), 5.0) << "not the 60 s a stalled server gets";
-    EXPECT_EQ(site->state, kStatePaused);
-    EXPECT_FALSE(site->stoprequest);
-    EXPECT_EQ(site->files, 1);
-    EXPECT_EQ(site->errors, 0);
-    auto* slow = static_cast<SiteFile*>(site->filelist.FindNode("__case/drip.htm", 1, 0));
-    ASSERT_NE(slow, nullptr);
-    EXPECT_FALSE(slow->processed);
-    EXPECT_FALSE(slow->excluded);
-    EXPECT_EQ(slow->file, nullptr);
-    EXPECT_EQ(site->NextFile(), slow) << "still queued";
+        std::thread pause([site] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            site->stoprequest = true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(site->Crawl(true), -1);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        pause.join();
+        EXPECT_LT(took.count(), 5.0) << "not the minute a stalled server gets";
+        EXPECT_EQ(site->state, kStatePaused);
+        EXPECT_FALSE(site->stoprequest);
+        EXPECT_EQ(site->files, files);
+        EXPECT_EQ(site->errors, errors);
+        EXPECT_FALSE(slow->processed);
+        EXPECT_FALSE(slow->excluded);
+        EXPECT_EQ(slow->file, nullptr);
+        EXPECT_EQ(site->NextFile(), slow) << "still queued";
 
-    // Continued with a short time-out, it is fetched again and ends as a stalled page.
-    site->settings.timeout = 1;
-    site->ApplySettingsToClient();
-    EXPECT_EQ(CrawlToTheEnd(site), -3);
-    FileNode* again = ProcessedFile(site, "__case/drip.htm");
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->httpstatus, 1024);
-    EXPECT_EQ(site->files, 2);
-    EXPECT_EQ(site->errors, 1);
+        // Continued with a short time-out and no retries, it is fetched again.
+        site->settings.timeout = 1;
+        site->settings.retries = 0;
+        site->ApplySettingsToClient();
+        EXPECT_EQ(CrawlToTheEnd(site), -3);
+        FileNode* again = ProcessedFile(site, c.name);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->httpstatus, c.statusWhenContinued);
+        EXPECT_EQ(site->files, files + 1);
+        EXPECT_EQ(site->errors, errors + 1);
+    }
 }
 
 // A redirect to another server is not followed: its target becomes a link of
