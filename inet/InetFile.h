@@ -54,8 +54,9 @@ public:
     // drips a few bytes at a time to keep the connection alive does not.
     static constexpr long kStallBytesPerSecond = 1024;
     // A whole fetch may take this many stall times for connecting and the
-    // server's answer, plus the size limit's bytes at the modest rate below,
-    // but never more than kMaxFetchSeconds (unless the stall times alone do):
+    // server's answer, plus the size limit's bytes at the modest rate below
+    // (any real link manages it; the default 1 MB limit adds about a minute),
+    // but never more than kMaxFetchSeconds unless the stall times alone do:
     // a server sending just above the stall rate is cut off too.
     static constexpr long kFetchStallTimes = 2;
     static constexpr long kFetchBytesPerSecond = 16 * 1024;
@@ -124,12 +125,13 @@ public:
     void SetUserAgent(const char* agent);
     long NewFileBuffer(unsigned long size);
     // Follows redirects within the same server (scheme, host and port); a
-    // redirect to any other ends the fetch with its status, redirected set
-    // and location the absolute target. A body larger than SizeLimit(maxSize) ends the fetch
-    // with kFileTooBig and is not kept; below it the buffer grows as the body
-    // arrives. With bodyFile the body is not held in data but written as it
-    // arrives to a temporary file in bodyFile's directory, which SaveBuffer
-    // moves into place; a fetch that fails leaves no file behind. Always 0.
+    // redirect to any other server ends the fetch with its status, redirected
+    // set and location the absolute target. A body larger than
+    // SizeLimit(maxSize) ends the fetch with kFileTooBig and is not kept;
+    // below it the buffer grows as the body arrives. With bodyFile the body
+    // is not held in data but written as it arrives to a temporary file in
+    // bodyFile's directory, which SaveBuffer moves into place; a fetch that
+    // fails leaves no file behind. Always 0.
     int GetBinaryFile(const char* url, bool readBody, long minSize, long maxSize,
                       const char* bodyFile = nullptr);
     // Plain HTTP only, redirects handed back, fixed buffer, the same size
