@@ -34,7 +34,6 @@ constexpr size_t kPiece = 1024;
 // the connection stays usable for the next fetch; a larger one costs less to
 // cut off than to transfer.
 constexpr unsigned long kDrainLimit = 64 * 1024;
-constexpr long kMaxRedirects = 10;
 // An announced length sizes the buffer up to this much at once; beyond it the
 // buffer grows with the bytes that really arrive, so a length a server makes
 // up costs no memory.
@@ -165,6 +164,40 @@ std::string EscapeForWire(const std::string& url) {
     return out;
 }
 
+bool IsRedirectStatus(long status) {
+    return (status >= 301 && status <= 303) || status == 307 || status == 308;
+}
+
+// The scheme, host (lower case) and port, the default port filled in, as
+// libcurl itself reads the URL, since libcurl makes the connection. Empty
+// when it does not read it.
+std::string ServerOf(const std::string& url) {
+    CURLU* parts = curl_url();
+    if (!parts) return std::string();
+    std::string server;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        server = std::string(scheme) + "://" + host + ":" + port;
+        for (char& c : server)
+            c = AsciiToLower(c);
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parts);
+    return server;
+}
+
+bool SameServer(const std::string& a, const std::string& b) {
+    const std::string server = ServerOf(a);
+    return !server.empty() && server == ServerOf(b);
+}
+
 bool WriteAll(int fd, const char* buffer, size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, buffer, size);
@@ -196,6 +229,11 @@ struct InetFile::Transfer {
     unsigned long limit = 0; // 0: none
     std::string requested;
     bool authDone = false;
+    // When the fetch must end: kept across its redirects and requests.
+    std::chrono::steady_clock::time_point deadline;
+    long deadlineSeconds = 0;
+    // The URL of the request under way, as sent.
+    std::string current;
     // Set when the body goes to a file: the path it is meant for, and the
     // temporary file it is written to until the fetch hands it over.
     std::string bodyTarget;
@@ -208,7 +246,11 @@ struct InetFile::Transfer {
     unsigned long total = 0;
     unsigned long drained = 0;
     bool needAuth = false;
-    bool aborted = false; // cut off on purpose
+    // A redirect the fetch may follow itself, if its target is on this server.
+    bool redirect = false;
+    bool aborted = false;     // cut off on purpose
+    bool interrupted = false; // by the owner's abort flag
+    bool overdue = false;     // past the deadline
     bool overflow = false;
     bool tooBig = false;
     bool writeFailed = false;
@@ -234,7 +276,10 @@ struct InetFile::Transfer {
         total = 0;
         drained = 0;
         needAuth = false;
+        redirect = false;
         aborted = false;
+        interrupted = false;
+        overdue = false;
         overflow = false;
         tooBig = false;
         writeFailed = false;
@@ -248,6 +293,7 @@ struct InetFile::Transfer {
     bool Append(const char* buffer, size_t size);
     static size_t OnHeader(char* buffer, size_t size, size_t count, void* context);
     static size_t OnBody(char* buffer, size_t size, size_t count, void* context);
+    static int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 };
 
 // The header stage of both fetches, run once the final response's headers are
@@ -263,6 +309,12 @@ void InetFile::Transfer::DecideBody() {
         self->ProcessHTTPResponse();
         if (self->status == 401 && !authDone) {
             needAuth = true;
+            return;
+        }
+        std::string target;
+        if (mode == Mode::Binary && IsRedirectStatus(self->status) &&
+            FindHeader(headers, "Location", target)) {
+            redirect = true;
             return;
         }
     }
@@ -392,6 +444,21 @@ size_t InetFile::Transfer::OnBody(char* buffer, size_t size, size_t count, void*
     return n;
 }
 
+// libcurl calls this about once a second even while nothing arrives, so a
+// stop request or the deadline ends a silent transfer as well.
+int InetFile::Transfer::OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(context);
+    if (t->self->AbortRequested()) {
+        t->interrupted = true;
+        return 1;
+    }
+    if (std::chrono::steady_clock::now() >= t->deadline) {
+        t->overdue = true;
+        return 1;
+    }
+    return 0;
+}
+
 InetFile::InetFile() : InetFile(nullptr, kDefaultBufferSize) {}
 
 InetFile::InetFile(const char* address, unsigned long size) : url(address ? address : "") {
@@ -442,6 +509,16 @@ long InetFile::SizeLimit(long maxSize) const {
     return maxFileSize > 0 ? std::min(maxSize, maxFileSize) : maxSize;
 }
 
+long InetFile::FetchDeadline(bool readBody, long maxSize) const {
+    const long stall = timeout > 0 ? std::min(timeout, kMaxFetchSeconds) : kDefaultStallSeconds;
+    const long base = stall * kFetchStallTimes;
+    const long cap = std::max(base, kMaxFetchSeconds);
+    const long limit = SizeLimit(maxSize);
+    if (!readBody) return base;
+    if (limit <= 0) return cap;
+    return std::min(cap, base + limit / kFetchBytesPerSecond);
+}
+
 int InetFile::FetchChecked(const char* address, bool readBody, long minSize, long maxSize,
                            Mode mode, const char* bodyFileName) {
     const auto start = std::chrono::steady_clock::now();
@@ -490,9 +567,10 @@ bool InetFile::EnsureHandle() {
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,ftp,gopher,file");
-    // A page must not be able to send the crawler into local files.
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // Redirects are followed by Fetch, which keeps them on their server.
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
     handle = h;
@@ -526,7 +604,7 @@ void InetFile::ResolveServerAddress(const String& host) {
 bool InetFile::CheckRedirect(const char* requested) {
     const std::string raw = Text(rawHeaders);
     std::string value;
-    if (status >= 301 && status <= 303) {
+    if (IsRedirectStatus(status)) {
         if (!FindHeader(raw, "Location", value)) {
             errorText = "Error: Page redirects with no new location.";
             return false;
@@ -582,21 +660,32 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
     t.minSize = minSize;
     t.limit = static_cast<unsigned long>(SizeLimit(maxSize));
     t.requested = target;
+    t.current = EscapeForWire(target);
+    t.deadlineSeconds = FetchDeadline(readBody, maxSize);
+    t.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(t.deadlineSeconds);
     if (bodyFileName && *bodyFileName) t.bodyTarget = bodyFileName;
 
     CURL* h = static_cast<CURL*>(handle);
-    const std::string wire = EscapeForWire(target);
     const long stall = timeout > 0 ? timeout : kDefaultStallSeconds;
-    curl_easy_setopt(h, CURLOPT_URL, wire.c_str());
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, mode == Mode::Binary ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, stall);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stall);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+
+    const auto fail = [this](long code, std::string text) {
+        status = code;
+        errorText = text.c_str();
+        length = 0;
+        return 0;
+    };
+    const char* const kStopped = "Error: Fetch stopped on request";
 
     std::string authorization;
+    long hops = 0;
     for (;;) {
+        if (AbortRequested()) return fail(kAborted, kStopped);
         curl_slist* list = nullptr;
         if (t.http) {
             const std::string lines = Text(requestHeaders);
@@ -611,6 +700,7 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
             if (!authorization.empty()) list = curl_slist_append(list, authorization.c_str());
         }
         t.StartRequest();
+        curl_easy_setopt(h, CURLOPT_URL, t.current.c_str());
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.errorBuffer);
         const CURLcode rc = curl_easy_perform(h);
@@ -618,43 +708,26 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
         curl_slist_free_all(list);
 
-        if (t.outOfMemory) {
-            status = kOutOfMemory;
-            length = 0;
-            return 0;
-        }
-        if (t.overflow) {
-            errorText = mode == Mode::Binary ? "Error: Buffer Overflow" : "Error: Buffer overflow.";
-            status = kBufferOverflow;
-            length = 0;
-            return 0;
-        }
-        if (t.tooBig) {
-            status = kFileTooBig;
-            length = 0;
-            return 0;
-        }
-        if (t.writeFailed) {
-            errorText = ("Error: Could Not Write File: " + t.bodyTarget).c_str();
-            status = kSaveFailed;
-            length = 0;
-            return 0;
-        }
+        if (t.interrupted) return fail(kAborted, kStopped);
+        if (t.outOfMemory) return fail(kOutOfMemory, "");
+        if (t.overflow)
+            return fail(kBufferOverflow, mode == Mode::Binary ? "Error: Buffer Overflow"
+                                                              : "Error: Buffer overflow.");
+        if (t.tooBig) return fail(kFileTooBig, "");
+        if (t.writeFailed) return fail(kSaveFailed, "Error: Could Not Write File: " + t.bodyTarget);
         // Once the outcome is settled without the body, how the rest of the
-        // body went no longer matters.
-        if (rc != CURLE_OK && t.body != Transfer::Body::Drain) {
-            length = 0;
-            if (rc == CURLE_UNSUPPORTED_PROTOCOL) {
-                errorText = "Error: Could Not Open File";
-                status = kCouldNotOpen;
-                return 0;
+        // body went no longer matters, unless a redirect is still to follow.
+        if (rc != CURLE_OK && (t.body != Transfer::Body::Drain || t.redirect)) {
+            if (t.overdue) {
+                return fail(kInetError, "Error: (28 - Fetch took longer than " +
+                                            std::to_string(t.deadlineSeconds) + " seconds)\n");
             }
+            if (rc == CURLE_UNSUPPORTED_PROTOCOL)
+                return fail(kCouldNotOpen, "Error: Could Not Open File");
             char text[CURL_ERROR_SIZE + 64];
             std::snprintf(text, sizeof text, "Error: (%d - %s)\n", static_cast<int>(rc),
                           t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(rc));
-            errorText = text;
-            status = kInetError;
-            return 0;
+            return fail(kInetError, text);
         }
         if (t.body == Transfer::Body::Undecided) t.DecideBody();
 
@@ -672,6 +745,7 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
                     prompt = promptFunction;
                     context = promptContext;
                 }
+                if (AbortRequested()) return fail(kAborted, kStopped);
                 if (!prompt || !prompt(context, address, realm.c_str(), user, secret)) {
                     errorText = "Error: Access Denied - Invalid Password";
                     return 0;
@@ -679,8 +753,38 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
                 // Kept, so the site's later pages do not ask again.
                 userName = user;
                 password = secret;
+                // The time the user took to answer is not the server's.
+                t.deadline =
+                    std::chrono::steady_clock::now() + std::chrono::seconds(t.deadlineSeconds);
             }
             authorization = "Authorization: Basic " + Base64(Text(user) + ":" + Text(secret));
+            continue;
+        }
+
+        if (t.redirect) {
+            char* next = nullptr;
+            if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next) {
+                // A Location libcurl cannot resolve is handed back as sent.
+                CheckRedirect(t.requested.c_str());
+                length = 0;
+                return 0;
+            }
+            const std::string to = next;
+            // Another server is the owner's to judge: it may be outside what
+            // the owner may reach, or its rules may keep it out.
+            if (!SameServer(t.current, to)) {
+                location = to.c_str();
+                redirected = true;
+                length = 0;
+                return 0;
+            }
+            if (hops == kMaxRedirects) {
+                return fail(kInetError, "Error: (47 - Maximum (" + std::to_string(kMaxRedirects) +
+                                            ") redirects followed)\n");
+            }
+            ++hops;
+            t.requested = to;
+            t.current = EscapeForWire(to);
             continue;
         }
 
@@ -707,14 +811,10 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
                 }
             }
         }
-        // A redirect the client followed is still a redirect: the body
-        // belongs to the final URL, and the caller must know which one.
-        long hops = 0;
-        curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &hops);
-        char* finalUrl = nullptr;
-        if (t.http && hops > 0 && !redirected &&
-            curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl) {
-            location = finalUrl;
+        // A redirect followed is still a redirect: the body belongs to the
+        // final URL, and the caller must know which one.
+        if (hops > 0 && !redirected) {
+            location = t.requested.c_str();
             redirected = true;
         }
         return 0;

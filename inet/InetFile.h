@@ -4,6 +4,7 @@
 #include "ORVInetExport.h"
 #include "core/String.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -40,11 +41,28 @@ public:
     static constexpr long kFileDiscarded = 1033;
     static constexpr long kRedirectsWithStatus200 = 1034;
     static constexpr long kOutOfMemory = 1035;
+    // The owner's abort flag stopped the fetch: nothing of it is kept.
+    static constexpr long kAborted = 1036;
 
     static constexpr unsigned long kDefaultBufferSize = 0x40000;
-    // Stall limit when the owner set no time-out, so a silent server cannot
-    // stop a crawl for good.
+
+    // Deadlines, so that no server can hold a fetch, and with it a site, for
+    // long. The stall time is the owner's timeout, or this when it is 0.
     static constexpr long kDefaultStallSeconds = 60;
+    // Slower than this over the whole stall time counts as stalled. Any real
+    // server, even behind a poor link, sends a page far faster; a server that
+    // drips a few bytes at a time to keep the connection alive does not.
+    static constexpr long kStallBytesPerSecond = 1024;
+    // A whole fetch may take this many stall times for connecting and the
+    // server's answer, plus the size limit's bytes at the modest rate below
+    // (any real link manages it; the default 1 MB limit adds about a minute),
+    // but never more than kMaxFetchSeconds unless the stall times alone do:
+    // a server sending just above the stall rate is cut off too.
+    static constexpr long kFetchStallTimes = 2;
+    static constexpr long kFetchBytesPerSecond = 16 * 1024;
+    static constexpr long kMaxFetchSeconds = 30 * 60;
+    // At most this many redirects within one server are followed.
+    static constexpr long kMaxRedirects = 10;
     static const char* const kDefaultUserAgent;
 
     // Asks the user for Basic credentials for url (realm may be empty). True
@@ -106,11 +124,14 @@ public:
 
     void SetUserAgent(const char* agent);
     long NewFileBuffer(unsigned long size);
-    // Follows redirects. A body larger than SizeLimit(maxSize) ends the fetch
-    // with kFileTooBig and is not kept; below it the buffer grows as the body
-    // arrives. With bodyFile the body is not held in data but written as it
-    // arrives to a temporary file in bodyFile's directory, which SaveBuffer
-    // moves into place; a fetch that fails leaves no file behind. Always 0.
+    // Follows redirects within the same server (scheme, host and port); a
+    // redirect to any other server ends the fetch with its status, redirected
+    // set and location the absolute target. A body larger than
+    // SizeLimit(maxSize) ends the fetch with kFileTooBig and is not kept;
+    // below it the buffer grows as the body arrives. With bodyFile the body
+    // is not held in data but written as it arrives to a temporary file in
+    // bodyFile's directory, which SaveBuffer moves into place; a fetch that
+    // fails leaves no file behind. Always 0.
     int GetBinaryFile(const char* url, bool readBody, long minSize, long maxSize,
                       const char* bodyFile = nullptr);
     // Plain HTTP only, redirects handed back, fixed buffer, the same size
@@ -120,6 +141,9 @@ public:
     // and the owner's maxFileSize, where 0 means no limit for either. 0 when
     // neither limits.
     long SizeLimit(long maxSize) const;
+    // The seconds a whole fetch may take, from the owner's timeout and the
+    // size limit of the fetch.
+    long FetchDeadline(bool readBody, long maxSize) const;
     void ProcessHTTPResponse();
     // With a body that went to a file, moves (or copies) that file to
     // fileName; otherwise writes the length bytes of data. Every save writes
@@ -142,6 +166,9 @@ public:
     bool obeyRobots = false;
     bool allowRedirects = true;
     long maxFileSize = 0;
+    // Set by the owner, from any thread, to stop the fetch in progress within
+    // about a second (status kAborted). Null: fetches are never stopped.
+    const std::atomic<bool>* abortFlag = nullptr;
 
     char* data = nullptr;
     unsigned long bufferSize = 0;
@@ -175,6 +202,7 @@ private:
     int FetchChecked(const char* url, bool readBody, long minSize, long maxSize, Mode mode,
                      const char* bodyFile);
     void ResetFetchFields(const char* url);
+    bool AbortRequested() const { return abortFlag && abortFlag->load(); }
     bool EnsureHandle();
     void ResolveServerAddress(const String& host);
     bool CheckRedirect(const char* requested);

@@ -124,9 +124,10 @@ constexpr StatusRow kStatusRows[] = {
     {1033, "File Discarded"},
     {1034, "Redirects With Status 200"},
     {1035, "Out Of Memory"},
+    {1036, "Aborted"},
 };
 constexpr long kStatusRowCount = sizeof(kStatusRows) / sizeof(kStatusRows[0]);
-static_assert(kStatusRowCount == 50);
+static_assert(kStatusRowCount == 51);
 
 bool IsSchemeChar(char c, bool first) {
     const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -171,7 +171,7 @@ void MapSession::Interrupt() {
         std::_Exit(130);
     }
     paused = true;
-    std::printf("\nPausing every site after its current file...\n");
+    std::printf("\nPausing every site...\n");
     std::fflush(stdout);
     project.PauseAll();
     if (project.IsIdle()) EndOfCrawl();

@@ -114,7 +114,19 @@ long WebSite::Crawl(bool single) {
         bool success = false;
         if (entry->file && process) {
             entry->file->linklevel = entry->linklevel;
-            if (ProcessFile(entry->file, fileUrl.GetString())) {
+            const FileOutcome outcome = ProcessFileOutcome(entry->file, fileUrl.GetString());
+            if (outcome == FileOutcome::Interrupted) {
+                // Left as it was before the fetch, so continuing the site
+                // fetches it again; a pause is what interrupts.
+                std::lock_guard guard(lock);
+                if (entry->file && !entry->file->parent) {
+                    delete entry->file;
+                    entry->file = nullptr;
+                }
+                stoprequest = true;
+                break;
+            }
+            if (outcome == FileOutcome::Kept) {
                 std::lock_guard guard(lock);
                 entry->processed = true;
                 InetFile::GetDateString(entry->dateprocessed);

@@ -71,11 +71,11 @@ bool WebSite::SaveLocalizedFile(FileNode* page, const char* fileUrl) {
     return ok && out.Commit();
 }
 
-bool WebSite::ProcessFile(FileNode* page, const char* fileUrl) {
+WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fileUrl) {
     WriteLog(Format("Getting: %s", fileUrl ? fileUrl : "").c_str());
     if (!page) {
         WriteLog("ERROR: Missing Page\r\n");
-        return false;
+        return FileOutcome::Dropped;
     }
     bool save = settings.downloadfiles;
     bool parse = true;
@@ -103,9 +103,20 @@ bool WebSite::ProcessFile(FileNode* page, const char* fileUrl) {
         // costs no memory; the decision below whether to keep it stands.
         String bodyPath;
         const bool toDisk = save && !parse && GetLocalFilePath(fileUrl, bodyPath);
+        bool interrupted = false;
         for (long attempt = 0; attempt <= settings.retries; ++attempt) {
+            // A pause between attempts leaves the file for the next run, as
+            // a pause during one does.
+            if (attempt > 0 && stoprequest) {
+                interrupted = true;
+                break;
+            }
             httpclient.GetBinaryFile(fileUrl, readBody, minSize, maxSize,
                                      toDisk ? bodyPath.GetString() : nullptr);
+            if (httpclient.status == InetFile::kAborted) {
+                interrupted = true;
+                break;
+            }
             if (type && type->type == 0 && type->mime.IsEmpty()) type->mime = httpclient.mediaType;
             if (httpclient.redirected) {
                 ProcessLink(page, httpclient.location.GetString(), false, 0);
@@ -113,12 +124,16 @@ bool WebSite::ProcessFile(FileNode* page, const char* fileUrl) {
             }
             if (!Transient(httpclient.status)) break;
         }
-        const long status = httpclient.status;
-        if (status != 0 && status != 200) ++errors;
+        const long status = interrupted ? InetFile::kAborted : httpclient.status;
         String statusText("");
         InetFile::GetHTTPStatusString(status, statusText);
         WriteLog(
             Format("HTTP Status: %d %s", static_cast<int>(status), statusText.GetString()).c_str());
+        if (interrupted) {
+            httpclient.DiscardBodyFile();
+            return FileOutcome::Interrupted;
+        }
+        if (status != 0 && status != 200) ++errors;
         page->size = httpclient.length ? httpclient.length : httpclient.contentLength;
         totalbytes += page->size;
         page->seconds = httpclient.elapsed;
@@ -134,7 +149,7 @@ bool WebSite::ProcessFile(FileNode* page, const char* fileUrl) {
             bool exclude = decides.rfind("text/html", 0) == 0 ? ParseHTML(page) : ParseText(page);
             if (exclude) {
                 page->linkpositions.Empty();
-                return false;
+                return FileOutcome::Dropped;
             }
         }
 
@@ -180,12 +195,13 @@ bool WebSite::ProcessFile(FileNode* page, const char* fileUrl) {
         InetFile::GetDateString(link->date);
         if (fetched) link->status = httpclient.status;
     }
-    return true;
+    return FileOutcome::Kept;
 }
 
 void WebSite::ProbeDefaultFiles(const char* directoryUrl) {
     if (!directoryUrl || defaultfiles.count == 0) return;
     InetFile client(nullptr, InetFile::kDefaultBufferSize);
+    PrepareClient(client);
     client.SetUserAgent(settings.useragent.GetString());
     std::string dir = directoryUrl;
     if (dir.empty() || dir.back() != '/') dir += '/';
@@ -204,6 +220,8 @@ void WebSite::ProbeDefaultFiles(const char* directoryUrl) {
 
 FileNode* WebSite::FetchFile(const char* fileUrl) {
     InetFile client(nullptr, InetFile::kDefaultBufferSize);
+    // Asked for by the user, not the crawl: a pause of the crawl leaves it be.
+    client.timeout = settings.timeout;
     client.maxFileSize = settings.maxfilesize;
     FileNode* node = AddFileNode(fileUrl);
     if (!node) {

@@ -38,6 +38,7 @@ WebSite::WebSite(Project* owner, const char* startUrl, bool serverAsRoot)
     linkslist.EnableIndex(false);
     discardedlist.EnableIndex(false);
     globalfiletypes = applicationFileTypes;
+    httpclient.abortFlag = &stoprequest;
     ApplySettingsToClient();
     SetURL(startUrl);
 }
@@ -218,6 +219,11 @@ void WebSite::ApplySettingsToClient() {
     httpclient.SetUserAgent(settings.useragent.GetString());
     httpclient.userName = settings.username;
     httpclient.password = settings.password;
+}
+
+void WebSite::PrepareClient(InetFile& client) const {
+    client.timeout = settings.timeout;
+    client.abortFlag = &stoprequest;
 }
 
 void WebSite::CopySettings(const WebSite& source) {

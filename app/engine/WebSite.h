@@ -13,6 +13,7 @@
 #include "core/List.h"
 #include "inet/InetFile.h"
 
+#include <atomic>
 #include <ctime>
 #include <mutex>
 #include <set>
@@ -47,6 +48,9 @@ public:
     static const char* StateName(long state);
     void CopySettings(const WebSite& source);
     void ApplySettingsToClient();
+    // Gives a client of its own, used on the crawl's thread, the site's time
+    // limits and its stop request.
+    void PrepareClient(InetFile& client) const;
     bool IsTemplate() const { return name == kTemplateName; }
 
     // ---- File list and directory tree; each holds `lock` throughout ----
@@ -81,8 +85,18 @@ public:
     bool SaveLocalizedFile(FileNode* page, const char* fileUrl);
 
     // ---- Page processing and the crawl loop ----
-    // Fetches, records, parses and saves one file; false drops it from the site.
-    bool ProcessFile(FileNode* page, const char* fileUrl);
+    // What page processing made of a file.
+    enum class FileOutcome {
+        Kept,        // the file stays in the site
+        Dropped,     // the file leaves the site (excluded)
+        Interrupted, // a stop request cut its fetch short: nothing was recorded
+    };
+    // Fetches, records, parses and saves one file.
+    FileOutcome ProcessFileOutcome(FileNode* page, const char* fileUrl);
+    // ProcessFileOutcome, false when the file is dropped.
+    bool ProcessFile(FileNode* page, const char* fileUrl) {
+        return ProcessFileOutcome(page, fileUrl) != FileOutcome::Dropped;
+    }
     // One file on demand, outside the crawl; saved whatever its status.
     FileNode* FetchFile(const char* fileUrl);
     SiteFile* NextFile();
@@ -123,7 +137,7 @@ public:
     bool IsIncluded(const char* fileUrl) const;
     bool IsExcluded(const char* fileUrl) const;
     // Fetches the link once; its status and date are recorded. True below 400.
-    static bool CheckLink(LinkNode* record);
+    bool CheckLink(LinkNode* record) const;
     // The page's own URL, from its name and service.
     String PageURL(const FileNode* page) const;
 
@@ -199,7 +213,9 @@ public:
     List excludes;      // ExcludeFile
     List keywords;      // Keyword
     bool loaded = false;
-    bool stoprequest = false;
+    // Set by other threads to pause the crawl; it also cuts short the fetch
+    // under way (httpclient's abort flag).
+    std::atomic<bool> stoprequest{false};
     long sessionfiles = 0;
     long files = 0;
     long totalbytes = 0;

@@ -66,6 +66,7 @@ bool WebSite::SearchKeywords(FileNode* page, const char* body, bool isHTML) {
 bool WebSite::CheckURLKeywords(const char* pageUrl) {
     if (!pageUrl) return false;
     InetFile client(nullptr, InetFile::kDefaultBufferSize);
+    PrepareClient(client);
     client.maxFileSize = settings.maxfilesize;
     client.GetBinaryFile(pageUrl, true, 0, 0);
     if (client.status != 200) return false;

@@ -595,11 +595,12 @@ bool WebSite::IsExcluded(const char* fileUrl) const {
     return MatchesRule(excludes, fileUrl ? fileUrl : "", settings.casesensitiveurls, true);
 }
 
-bool WebSite::CheckLink(LinkNode* record) {
+bool WebSite::CheckLink(LinkNode* record) const {
     if (!record) return false;
     String target;
     InetFile::StripBookmarks(record->GetName(), target);
     InetFile client(nullptr, InetFile::kDefaultBufferSize);
+    PrepareClient(client);
     client.GetBinaryFile(target.GetString(), false, 0, 0);
     record->status = client.status;
     InetFile::GetDateString(record->date);

@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -33,6 +36,16 @@ std::string S(const String& text) {
 }
 std::string Body(const InetFile& file) {
     return std::string(file.data, size_t(file.length));
+}
+
+// The requests the server took since it was last asked (which starts the
+// count again); -1 when it does not answer.
+long RequestsSince(const TestServer& server) {
+    InetFile stats;
+    stats.GetTextFile(server.Url("/__stats?reset=1").c_str(), true, 0, 0);
+    const std::string body = stats.status == 200 ? Body(stats) : "";
+    const size_t at = body.find("\"requests\": ");
+    return at == std::string::npos ? -1 : std::atol(body.c_str() + at + 12);
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -167,6 +180,21 @@ TEST_F(InetFetch, RedirectsFollowedOnlyByBinaryFetch) {
     EXPECT_TRUE(file.redirected);
     EXPECT_EQ(S(file.location), Url("/dir/"));
 
+    // Within the server: relative targets, every redirect status, up to ten hops.
+    for (const char* path : {"/__case/redirect/x.htm?code=301&to=../../other/new.htm",
+                             "/__case/redirect.htm?code=307&to=../other/new.htm",
+                             "/__case/redirect.htm?code=308&hops=9&to=/other/new.htm"}) {
+        SCOPED_TRACE(path);
+        file.GetBinaryFile(Url(path).c_str(), true, 0, 0);
+        EXPECT_EQ(file.status, 200);
+        EXPECT_EQ(Body(file), "<html>new</html>");
+        EXPECT_EQ(S(file.location), Url("/other/new.htm"));
+    }
+    file.GetBinaryFile(Url("/__case/redirect.htm?hops=10&to=/other/new.htm").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 1024);
+    EXPECT_EQ(S(file.errorText).rfind("Error: (47 - ", 0), 0u) << S(file.errorText);
+    EXPECT_EQ(file.length, 0);
+
     const struct {
         const char* path;
         long status;
@@ -204,6 +232,38 @@ TEST_F(InetFetch, RedirectWithoutLocationEndsTheFetch) {
         EXPECT_FALSE(file.redirected);
         EXPECT_EQ(file.length, 0);
     }
+}
+
+// A redirect to another server (another port, another name for the same
+// host, another scheme) is handed back, never followed: the owner decides
+// whether it may go there.
+TEST_F(InetFetch, RedirectsToAnotherServerAreHandedBack) {
+    TestServer other(LINKMOOR_TEST_SERVER, {"--root", root.string()});
+    ASSERT_TRUE(other.Ok());
+    const std::string port = std::to_string(server->Port());
+    const std::string targets[] = {
+        other.Url("/page.htm"),
+        "http://localhost:" + port + "/page.htm",
+        "https://127.0.0.1:" + port + "/page.htm",
+        "file:///etc/passwd",
+    };
+    RequestsSince(other);
+    RequestsSince(*server);
+    InetFile file;
+    for (const long code : {302L, 308L}) {
+        for (const std::string& target : targets) {
+            SCOPED_TRACE(std::to_string(code) + " " + target);
+            const std::string path =
+                "/__case/redirect.htm?code=" + std::to_string(code) + "&to=" + target;
+            file.GetBinaryFile(Url(path).c_str(), true, 0, 0);
+            EXPECT_EQ(file.status, code);
+            EXPECT_TRUE(file.redirected);
+            EXPECT_EQ(S(file.location), target);
+            EXPECT_EQ(file.length, 0);
+        }
+    }
+    EXPECT_EQ(RequestsSince(other), 0);
+    EXPECT_EQ(RequestsSince(*server), 8) << "only the redirects themselves";
 }
 
 TEST_F(InetFetch, ContentLocationWithAnotherBase) {
@@ -475,18 +535,110 @@ TEST_F(InetFetch, ClientFailuresAndRefusedUrls) {
     EXPECT_EQ(file.length, 0);
 }
 
-TEST_F(InetFetch, StalledServerFailsAfterTheOwnersTimeout) {
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Servers that would hold a fetch for ever: each ends within its deadline
+// (checked with wide slack) with an error, and the handle stays usable.
+TEST_F(InetFetch, HostileServersEndWithinTheDeadline) {
+    const struct {
+        const char* path;
+        long maxFileSize;
+        long status;
+        const char* error;
+    } cases[] = {
+        {"/__case/stall.htm?seconds=20", 16384, 1024, "Error: (28 - "},
+        {"/__case/stall.htm?seconds=20&after=headers", 16384, 1024, "Error: (28 - "},
+        {"/__case/drip.htm?rate=2", 16384, 1024, "Error: (28 - "},
+        // Fast enough not to stall, too slow for the whole fetch.
+        {"/__case/drip.htm?rate=2000", 16384, 1024,
+         "Error: (28 - Fetch took longer than 3 seconds)\n"},
+        // Memory stays bounded: the size limit cuts it off.
+        {"/__case/endless.htm", 1000000, 1026, ""},
+    };
     InetFile file;
     file.timeout = 1;
-    for (const char* path :
-         {"/__case/stall.htm?seconds=20", "/__case/stall.htm?seconds=20&after=headers"}) {
-        SCOPED_TRACE(path);
-        file.GetBinaryFile(Url(path).c_str(), true, 0, 0);
-        EXPECT_EQ(file.status, 1024);
-        EXPECT_EQ(S(file.errorText).rfind("Error: (28 - ", 0), 0u) << S(file.errorText);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        file.maxFileSize = c.maxFileSize;
+        const auto start = std::chrono::steady_clock::now();
+        file.GetBinaryFile(Url(c.path).c_str(), true, 0, 0);
+        EXPECT_LE(SecondsSince(start), 3.0 * file.FetchDeadline(true, 0));
+        EXPECT_EQ(file.status, c.status);
+        EXPECT_EQ(S(file.errorText).rfind(c.error, 0), 0u) << S(file.errorText);
         EXPECT_EQ(file.length, 0);
+        EXPECT_LE(file.bufferSize, 2 * 1000000ul);
     }
-    // The handle is still good for the next fetch.
+    file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 200);
+}
+
+TEST(InetFileFields, FetchDeadlineGrowsWithTheSizeLimitUpToACap) {
+    InetFile file;
+    EXPECT_EQ(file.FetchDeadline(false, 0), 2 * InetFile::kDefaultStallSeconds);
+    file.timeout = 5;
+    EXPECT_EQ(file.FetchDeadline(false, 0), 10) << "the owner's timeout";
+    EXPECT_EQ(file.FetchDeadline(true, 0), InetFile::kMaxFetchSeconds) << "no size limit";
+    file.maxFileSize = 1 << 20;
+    EXPECT_EQ(file.FetchDeadline(true, 0), 10 + (1 << 20) / InetFile::kFetchBytesPerSecond);
+    EXPECT_LT(file.FetchDeadline(true, 1 << 10), file.FetchDeadline(true, 0))
+        << "a file type's smaller limit";
+    file.maxFileSize = 0x7FFFFFFF;
+    EXPECT_EQ(file.FetchDeadline(true, 0), InetFile::kMaxFetchSeconds);
+    file.timeout = 0x7FFFFFFF;
+    EXPECT_GT(file.FetchDeadline(false, 0), 0) << "no overflow";
+}
+
+// The abort flag stops a transfer at once, wherever it stands, and leaves
+// nothing of it behind.
+TEST_F(InetFetch, AbortFlagStopsTheTransfer) {
+    const fs::path dir = root / "aborted";
+    fs::create_directories(dir);
+    const std::string target = (dir / "drip.htm").string();
+    std::atomic<bool> stop{false};
+    InetFile file;
+    file.abortFlag = &stop;
+    for (const char* toFile : {static_cast<const char*>(nullptr), target.c_str()}) {
+        SCOPED_TRACE(toFile ? "to a file" : "to memory");
+        stop = false;
+        std::thread pause([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            stop = true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        file.GetBinaryFile(Url("/__case/drip.htm?rate=50").c_str(), true, 0, 0, toFile);
+        const double seconds = SecondsSince(start);
+        pause.join();
+        EXPECT_LT(seconds, 3.0) << "about a second after the flag, not the 60 s stall time";
+        EXPECT_EQ(file.status, InetFile::kAborted);
+        EXPECT_EQ(S(file.errorText), "Error: Fetch stopped on request");
+        EXPECT_EQ(file.length, 0);
+        EXPECT_FALSE(file.BodyInFile());
+        EXPECT_TRUE(fs::is_empty(dir));
+    }
+
+    // Already set: nothing is asked of the server.
+    RequestsSince(*server);
+    file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, InetFile::kAborted);
+    EXPECT_EQ(RequestsSince(*server), 0);
+
+    // Set while the user answers the password prompt: the answer is not sent.
+    InetFile::SetPasswordPrompt(
+        [](void* context, const char*, const char*, String& user, String& password) {
+            *static_cast<std::atomic<bool>*>(context) = true;
+            user = "user";
+            password = "pass";
+            return true;
+        },
+        &stop);
+    stop = false;
+    file.GetBinaryFile(Url("/__case/auth.htm").c_str(), true, 0, 0);
+    InetFile::SetPasswordPrompt(nullptr, nullptr);
+    EXPECT_EQ(file.status, InetFile::kAborted);
+
+    stop = false;
     file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0);
     EXPECT_EQ(file.status, 200);
 }

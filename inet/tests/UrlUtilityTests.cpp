@@ -192,7 +192,9 @@ TEST(UrlUtility, ExtensionlessPagesWithParameters) {
 
 TEST(UrlUtility, HostNames) {
     for (const char* good : {"h", "www.example.org", "example.org.", "127.0.0.1", "a-b.c_d.x",
-                             "[::1]", "[2001:db8::1]", "b\xc3\xbc" "cher.example"})
+                             "[::1]", "[2001:db8::1]",
+                             "b\xc3\xbc"
+                             "cher.example"})
         EXPECT_TRUE(InetFile::IsHostNameValid(good)) << good;
     for (const char* bad : {"", ".", "..", "-", "a..b", "-a.b", "a-.b", "a b", "h_%2F", ",", "[::1",
                             "[zz]", "a\x01b"})
@@ -347,14 +349,16 @@ TEST(UrlUtility, StatusTable) {
     EXPECT_EQ(S(out), "Inet Error");
     EXPECT_EQ(InetFile::GetHTTPStatusString(out, 49L), 1035);
     EXPECT_EQ(S(out), "Out Of Memory");
+    EXPECT_EQ(InetFile::GetHTTPStatusString(out, 50L), 1036);
+    EXPECT_EQ(S(out), "Aborted");
     out = "unchanged";
-    EXPECT_EQ(InetFile::GetHTTPStatusString(out, 50L), -1);
+    EXPECT_EQ(InetFile::GetHTTPStatusString(out, 51L), -1);
     EXPECT_EQ(InetFile::GetHTTPStatusString(out, -1L), -1);
     EXPECT_EQ(S(out), "unchanged");
 
     // Every row's code maps back to its own text, so the by-code lookup
     // finds no earlier duplicate.
-    for (long row = 0; row < 50; ++row) {
+    for (long row = 0; row < 51; ++row) {
         String byRow, byCode;
         const long code = InetFile::GetHTTPStatusString(byRow, row);
         ASSERT_TRUE(InetFile::GetHTTPStatusString(code, byCode));

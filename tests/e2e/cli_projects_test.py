@@ -14,14 +14,9 @@ import sys
 import tempfile
 import time
 
+from clitest import check, environment, finish
+
 cli, testserver = sys.argv[1:3]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED: " + what)
 
 
 def text_of(path):
@@ -51,9 +46,7 @@ with tempfile.TemporaryDirectory() as home:
     try:
         port = int(server.stdout.readline().split()[1])
         start = "http://127.0.0.1:%d/p" % port
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/config",
-                   XDG_DATA_HOME=home + "/data", no_proxy="127.0.0.1", NO_PROXY="127.0.0.1")
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env = environment(home)
 
         def run(*args):
             return subprocess.run([cli, *args], env=env, capture_output=True, text=True,
@@ -166,7 +159,4 @@ with tempfile.TemporaryDirectory() as home:
         server.kill()
         server.wait()
 
-if failures:
-    print("%d failed" % len(failures))
-    sys.exit(1)
-print("all passed")
+finish()

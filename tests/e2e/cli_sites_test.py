@@ -11,15 +11,9 @@ import subprocess
 import sys
 import tempfile
 
+from clitest import check, environment, finish, start_server
+
 cli, testserver = sys.argv[1:3]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED: " + what)
-
 
 with tempfile.TemporaryDirectory() as home:
     site = os.path.join(home, "site")
@@ -35,16 +29,10 @@ with tempfile.TemporaryDirectory() as home:
     with open(os.path.join(site, "private", "a.html"), "w") as page:
         page.write("<html><body>private</body></html>")
 
-    server = subprocess.Popen([sys.executable, testserver, "--root", site],
-                              stdout=subprocess.PIPE, text=True)
+    server, base = start_server(testserver, site)
     try:
-        port = int(server.stdout.readline().split()[1])
-        base = "http://127.0.0.1:%d" % port
         data_home = os.path.join(home, "data")
-        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/config",
-                   XDG_DATA_HOME=data_home, no_proxy="127.0.0.1", NO_PROXY="127.0.0.1")
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-        env.pop("LINKMOOR_PASSWORD", None)
+        env = environment(home)
 
         def run(*args, **extra):
             return subprocess.run([cli, *args], env=dict(env, **extra), capture_output=True,
@@ -260,7 +248,4 @@ with tempfile.TemporaryDirectory() as home:
         server.kill()
         server.wait()
 
-if failures:
-    print("%d check(s) failed" % len(failures))
-    sys.exit(1)
-print("all checks passed")
+finish()

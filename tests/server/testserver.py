@@ -12,10 +12,13 @@ Usage: testserver.py [--root DIR] [--routes FILE] [--port N] [--tls PEM]
 
 Scripted cases, all under /__case/NAME, where "/__case/NAME/..." and
 "/__case/NAME.ext" select the same case (query parameters in brackets):
-  status      [code=404 body= type=text/html]       any status with a body
-  redirect    [code=302 to=URL content_location=URL lower=0]
+  status      [code=404 body= type=text/html delay=0]
+                                                    any status with a body, after "delay"
+                                                    seconds
+  redirect    [code=302 to=URL content_location=URL lower=0 hops=0]
               redirect; without "to" there is no Location; lower=1 sends the
-              header names in lower case, as HTTP/2 servers do
+              header names in lower case, as HTTP/2 servers do; hops=N first
+              redirects to itself with hops=N-1, N times
   content-location [loc=URL body= type=text/html]   200 with a Content-Location header
   auth        [user=user pass=pass realm=Test]      Basic authentication; 401 until the
                                                     request carries the right credentials
@@ -28,6 +31,10 @@ Scripted cases, all under /__case/NAME, where "/__case/NAME/..." and
   chunked     [size=5000]                           same as body?chunked=1
   stall       [seconds=30 after=none]               answers nothing for that long
                                                     (after=headers: sends the headers first)
+  drip        [rate=2 type=text/html]                200 without a length, then "rate" bytes
+                                                    a second, for ever
+  endless     [type=text/html]                      200 with a chunked body that never ends,
+                                                    sent as fast as the client reads it
   headers     [Name=Value ...]                      200 with exactly these extra headers,
                                                     names kept in their given case
   echo                                              the request line and headers as text/plain
@@ -241,6 +248,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     # ---- scripted cases ----
 
     def case_status(self, q):
+        time.sleep(float(q.get("delay", "0")))
         code = int(q.get("code", "404"))
         body = q.get("body", "<html><body>%d</body></html>" % code)
         self.respond(code, [("Content-Type", q.get("type", "text/html"))], body)
@@ -249,7 +257,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         headers = [("Content-Type", "text/html")]
         if "content_location" in q:
             headers.append(("Content-Location", q["content_location"]))
-        if "to" in q:
+        hops = int(q.get("hops", "0"))
+        if hops > 0:
+            again = dict(q, hops=str(hops - 1))
+            headers.append(("Location", self.path.split("?")[0] + "?" +
+                            urllib.parse.urlencode(again)))
+        elif "to" in q:
             headers.append(("Location", q["to"]))
         if q.get("lower") == "1":
             headers = [(name.lower(), value) for name, value in headers]
@@ -297,6 +310,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
                              b"Content-Length: 100\r\n\r\nabc")
         time.sleep(float(q.get("seconds", "30")))
         self.close_connection = True
+
+    def case_drip(self, q):
+        rate = max(float(q.get("rate", "2")), 0.1)
+        self.wfile.write(("HTTP/1.1 200 OK\r\nContent-Type: %s\r\nConnection: close\r\n\r\n"
+                          % q.get("type", "text/html")).encode("latin-1"))
+        self.close_connection = True
+        piece = max(1, int(rate / 10))
+        while True:
+            self.wfile.write(b"<" * piece)
+            time.sleep(piece / rate)
+
+    def case_endless(self, q):
+        self.wfile.write(("HTTP/1.1 200 OK\r\nContent-Type: %s\r\nTransfer-Encoding: chunked"
+                          "\r\n\r\n" % q.get("type", "text/html")).encode("latin-1"))
+        self.close_connection = True
+        piece = b"<p>" + b"x" * 65533
+        chunk = b"%x\r\n%s\r\n" % (len(piece), piece)
+        while True:
+            self.wfile.write(chunk)
 
     def case_headers(self, q):
         headers = list(q.items())

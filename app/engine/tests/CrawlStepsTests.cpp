@@ -1,6 +1,7 @@
 // The steps around a crawl: robots.txt rules, ToDo files, retries and saving, and the loop's
 // limits.
 #include "../../../tests/server/TestServer.h"
+#include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
@@ -8,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -505,6 +508,102 @@ TEST(CrawlSteps, ExtensionlessLinks) {
         EXPECT_EQ(file->httpstatus, 200);
     }
     EXPECT_EQ(site->errors, 0);
+}
+
+// A pause cuts the file under way short, whether it drips or is asked for
+// again and again: it stays as it was, neither counted nor dropped, and the
+// next run fetches it again.
+TEST(CrawlSteps, PauseInterruptsTheFileUnderWay) {
+    const struct {
+        const char* name;
+        long retries;
+        long statusWhenContinued;
+    } cases[] = {
+        {"__case/drip.htm", 0, 1024},
+        {"__case/status.htm?code=503&delay=0.3", 50, 503},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Served served(Files{{"index.html", std::string("<a href='./") + c.name + "'>slow</a>"}});
+        ASSERT_TRUE(served.server->Ok());
+        WebSite* site = served.Site("/index.html");
+        site->settings.downloadfiles = false;
+        site->settings.retries = c.retries;
+        ASSERT_EQ(site->Crawl(true), 0);
+        auto* slow = static_cast<SiteFile*>(site->filelist.FindNode(c.name, 1, 0));
+        ASSERT_NE(slow, nullptr);
+        // A page with parameters brings its bare page along: that one goes first.
+        while (site->NextFile() != slow)
+            ASSERT_EQ(site->Crawl(true), 0);
+        const long files = site->files;
+        const long errors = site->errors;
+
+        std::thread pause([site] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            site->stoprequest = true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(site->Crawl(true), -1);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        pause.join();
+        EXPECT_LT(took.count(), 5.0) << "not the minute a stalled server gets";
+        EXPECT_EQ(site->state, kStatePaused);
+        EXPECT_FALSE(site->stoprequest);
+        EXPECT_EQ(site->files, files);
+        EXPECT_EQ(site->errors, errors);
+        EXPECT_FALSE(slow->processed);
+        EXPECT_FALSE(slow->excluded);
+        EXPECT_EQ(slow->file, nullptr);
+        EXPECT_EQ(site->NextFile(), slow) << "still queued";
+
+        // Continued with a short time-out and no retries, it is fetched again.
+        site->settings.timeout = 1;
+        site->settings.retries = 0;
+        site->ApplySettingsToClient();
+        EXPECT_EQ(CrawlToTheEnd(site), -3);
+        FileNode* again = ProcessedFile(site, c.name);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->httpstatus, c.statusWhenContinued);
+        EXPECT_EQ(site->files, files + 1);
+        EXPECT_EQ(site->errors, errors + 1);
+    }
+}
+
+// A redirect to another server is not followed: its target becomes a link of
+// the page and meets the rules for external links. One within the server is
+// followed, and its target is crawled under its own name.
+TEST(CrawlSteps, RedirectsStayOnTheirServer) {
+    Served other(Files{{"target.htm", "elsewhere"}});
+    ASSERT_TRUE(other.server->Ok());
+    const std::string target = other.server->Url("/target.htm");
+    Served served(Files{{"index.html", "<a href='moved'>m</a> <a href='local.htm'>l</a>"},
+                        {"end.htm", "end"}},
+                  R"({"routes": [
+                      {"path": "/moved", "status": 302, "headers": {"Location": ")" +
+                      target + R"("}},
+                      {"path": "/local.htm", "status": 301, "headers": {"Location": "./end.htm"}}
+                  ]})");
+    ASSERT_TRUE(served.server->Ok());
+    WebSite* site = served.Site("/index.html");
+    site->settings.downloadfiles = false;
+    EXPECT_EQ(CrawlToTheEnd(site), -3);
+
+    InetFile stats;
+    stats.GetTextFile(other.server->Url("/__stats").c_str(), true, 0, 0);
+    EXPECT_NE(std::string(stats.data).find("\"requests\": 0"), std::string::npos) << stats.data;
+    FileNode* moved = ProcessedFile(site, "moved");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->httpstatus, 302);
+    auto* link = static_cast<LinkNode*>(site->linkslist.FindNode(target.c_str(), 1, 0));
+    ASSERT_NE(link, nullptr) << "the target is a link of the page";
+    EXPECT_TRUE(link->external);
+    EXPECT_EQ(site->filelist.FindNode("target.htm", 1, 0), nullptr);
+
+    FileNode* local = ProcessedFile(site, "local.htm");
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->httpstatus, 200) << "followed";
+    EXPECT_NE(ProcessedFile(site, "end.htm"), nullptr);
+    EXPECT_EQ(site->errors, 1) << "only the redirect that was handed back";
 }
 
 } // namespace
