@@ -172,19 +172,13 @@ const std::vector<Command>& Commands() {
         {CommandId::Map,
          "map",
          "maps a project until every site has ended, then saves it",
-         "PROJECT.lmp [--restart] [--threads N] [--allow-scripts]
-"
+         "PROJECT.lmp [--restart] [--threads N] [--allow-scripts]\n"
          "      [--allow-outside-paths] [--autosave-seconds N]",
-         "Maps a project until every site has ended, then saves it; Ctrl-C or SIGTERM
-"
-         "pauses every site at once and saves (a file cut short is fetched again when
-"
-         "the project continues). Without --restart it continues.
-"
-         "A project that names files or folders outside its own folder is mapped only
-"
-         "with --allow-outside-paths: a project file from someone else must not read or
-"
+         "Maps a project until every site has ended, then saves it; Ctrl-C or SIGTERM\n"
+         "pauses every site at once and saves (a file cut short is fetched again when\n"
+         "the project continues). Without --restart it continues.\n"
+         "A project that names files or folders outside its own folder is mapped only\n"
+         "with --allow-outside-paths: a project file from someone else must not read or\n"
          "write elsewhere on this machine.",
          {kMapOptions}},
         {CommandId::Status,
