@@ -14,8 +14,8 @@ namespace {
 
 void AddMappedFiles(WebSite& site, long count) {
     for (long i = 0; i < count; ++i) {
-        const std::string url = "http://bench.example/section" + std::to_string(i % 97) +
-                                "/page-" + std::to_string(i) + "?sort=name";
+        const std::string url = "http://bench.example/section" + std::to_string(i % 97) + "/page-" +
+                                std::to_string(i) + "?sort=name";
         SiteFile* entry = site.AddFile(url.c_str(), 2, true, false);
         entry->processed = true;
         entry->dateprocessed = "12/14/2026 5:06:07 AM";

@@ -1281,7 +1281,8 @@ void CMainFrame::StartAutosave() {
                 autosaver->stop();
                 return;
             }
-            SaveProjectNow();
+            // The crawl goes on changing the project after the save.
+            if (SaveProjectNow()) app->modified = true;
         });
     }
     const long minutes = app->project ? app->project->autosaveminutes : 0;

@@ -289,6 +289,19 @@ private slots:
         site->settings.downloaddelay = 1;
         frame->OnStart();
         QVERIFY(!frame->paused);
+        // Saved while it maps, as autosaveminutes asks (made quick here).
+        QVERIFY(frame->autosaver && frame->autosaver->isActive());
+        QCOMPARE(frame->autosaver->interval(), int(project->autosaveminutes * 60000));
+        frame->autosaver->start(200);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                Project saved;
+                return LoadProject(saved, path.toUtf8().constData()) &&
+                       static_cast<WebSite*>(saved.websites.head)->files >= 1;
+            }(),
+            30000);
+        QVERIFY2(!project->IsIdle(), "saved before the crawl ended");
+        QVERIFY2(spider->modified, "the crawl goes on changing what was saved");
         QTRY_VERIFY_WITH_TIMEOUT(site->files >= 2, 30000);
         frame->OnPause();
         QTRY_VERIFY_WITH_TIMEOUT(project->IsIdle(), 30000);
