@@ -105,7 +105,9 @@ void SupplyPasswords(Project& project) {
 
 MapSession::MapSession(Project& mapped, std::string file)
     : project(mapped), path(std::move(file)), terminal(::isatty(STDOUT_FILENO) != 0),
-      autosaveSeconds(mapped.autosaveminutes * 60) {
+      runner(
+          mapped, [this](SaveReason) { return Save(); },
+          [this](const RunEnd& end) { Finished(end); }) {
     project.observer = this;
 }
 
@@ -133,7 +135,7 @@ void MapSession::FileProcessed(WebSite*, SiteFile*) {
 void MapSession::WebSiteCreated(WebSite* created) {
     OnMainThread([this, created] {
         if (!terminal) std::printf("%s: added\n", created->GetName());
-        project.ManageThreads(!paused);
+        runner.SiteReported();
     });
 }
 
@@ -149,19 +151,13 @@ void MapSession::AfterStateChange(WebSite* site) {
                     site->files, site->errors);
         std::fflush(stdout);
     }
-    project.ManageThreads(!paused);
-    if (project.IsIdle()) EndOfCrawl();
+    runner.SiteReported();
 }
 
-void MapSession::EndOfCrawl() {
-    InetFile::GetDateString(project.enddate);
-    if (project.AllInState(false, kStateMaskRunEnded)) {
-        if (project.autosavedone && !Save()) exitStatus = 1;
-        std::printf("%sDone!\n", terminal ? "\n" : "");
-    } else {
-        if (project.autosavepaused && !Save()) exitStatus = 1;
-        std::printf("%sPaused.\n", terminal ? "\n" : "");
-    }
+void MapSession::Finished(const RunEnd& end) {
+    if (end.saveFailed) exitStatus = 1;
+    std::printf("%s%s\n", terminal ? "\n" : "",
+                end.outcome == RunOutcome::Done ? "Done!" : "Paused.");
     QCoreApplication::quit();
 }
 
@@ -170,11 +166,11 @@ void MapSession::Interrupt() {
         std::fprintf(stderr, "\nlinkmoor-cli: stopping without waiting\n");
         std::_Exit(130);
     }
-    paused = true;
+    interrupted = true;
     std::printf("\nPausing every site...\n");
     std::fflush(stdout);
-    project.PauseAll();
-    if (project.IsIdle()) EndOfCrawl();
+    runner.Pause();
+    if (project.IsIdle()) runner.SiteReported();
 }
 
 void MapSession::PrintProgress() {
@@ -214,27 +210,14 @@ int MapSession::Run(bool restart) {
         QObject::connect(progress, &QTimer::timeout, [this] { PrintProgress(); });
         progress->start(500);
     }
-    if (autosaveSeconds > 0) {
-        // A crash, a kill or a power cut loses at most this much of a long crawl.
-        autosave = new QTimer(QCoreApplication::instance());
-        QObject::connect(autosave, &QTimer::timeout, [this] {
-            if (!project.IsIdle()) Save();
-        });
-        autosave->start(static_cast<int>(autosaveSeconds * 1000));
-    }
-
-    if (restart)
-        project.Start();
-    else
-        project.Resume();
-    if (project.IsIdle()) {
+    const bool started = restart ? runner.Start() : runner.Continue();
+    if (!started) {
         std::printf("Nothing to map: every web site is done.\n");
     } else {
         QCoreApplication::exec();
     }
     if (progress) progress->stop();
-    if (autosave) autosave->stop();
-    project.StopAll();
+    runner.Stop();
     // Ended threads delete themselves through the event loop.
     for (int wait = 0; wait < 500 && CWebSiteThread::LiveCount() > 0; ++wait) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -243,7 +226,7 @@ int MapSession::Run(bool restart) {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     if (exitStatus) return exitStatus;
-    if (paused) return 130;
+    if (interrupted) return 130;
     std::lock_guard guard(project.siteslock);
     for (Node* n = project.websites.head; n; n = n->next) {
         auto* site = static_cast<WebSite*>(n);

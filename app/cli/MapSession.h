@@ -1,6 +1,7 @@
 // MapSession: maps a project from the command line, following its threads until none is left.
 #pragma once
 
+#include "app/engine/ProjectRunner.h"
 #include "app/engine/SiteObserver.h"
 
 #include <atomic>
@@ -25,7 +26,7 @@ public:
     int Run(bool restart);
     // While mapping, the project is saved this often; 0 saves only at the end. The project's
     // autosaveminutes until set.
-    void SetAutosaveSeconds(long seconds) { autosaveSeconds = seconds; }
+    void SetAutosaveSeconds(long seconds) { runner.SetAutosaveSeconds(seconds); }
 
     void SiteStateChanged(WebSite* site) override;
     void FileProcessed(WebSite* site, SiteFile* entry) override;
@@ -35,7 +36,7 @@ private:
     // Runs fn on the main thread and waits for it, as the workers expect.
     static void OnMainThread(const std::function<void()>& fn);
     void AfterStateChange(WebSite* site);
-    void EndOfCrawl();
+    void Finished(const RunEnd& end);
     void Interrupt();
     void PrintProgress();
     bool Save();
@@ -43,12 +44,11 @@ private:
     Project& project;
     std::string path;
     bool terminal;
-    bool paused = false;
+    ProjectRunner runner;
+    bool interrupted = false;
     int interrupts = 0;
     long startedAt = 0;
     std::atomic<long> filesDone{0};
     QTimer* progress = nullptr;
-    QTimer* autosave = nullptr;
-    long autosaveSeconds;
     int exitStatus = 0;
 };

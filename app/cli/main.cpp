@@ -328,12 +328,7 @@ int Map(const Arguments& args, FileTypeList& types) {
             return Usage("--autosave-seconds takes a whole number from 0 to 86400");
     }
     if (!AllowOutsidePaths(project, args.Has("--allow-outside-paths"))) return 1;
-    bool restart = args.Has("--restart");
-    // As the desktop program does: a finished project set to reset starts afresh.
-    if (!restart && project.autoreset && project.AllInState(false, kStateMaskComplete)) {
-        project.ResetAll(true);
-        restart = true;
-    }
+    const bool restart = args.Has("--restart");
     project.scriptsallowed = args.Has("--allow-scripts");
     SupplyPasswords(project);
     MapSession session(project, path);

@@ -8,6 +8,7 @@
 #include "SpiderApp.h"
 #include "WaitDialog.h"
 #include "app/engine/Project.h"
+#include "app/engine/ProjectRunner.h"
 #include "app/engine/SiteObserver.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
@@ -796,6 +797,7 @@ void CMainFrame::UpdateCommands() {
     set(Cmd::DownloadDirectory, project != nullptr);
     set(Cmd::Exit, true);
 
+    const bool paused = IsPaused();
     set(Cmd::Start, project && paused && startable);
     set(Cmd::Pause, !paused);
     set(Cmd::Restart, project && paused);
@@ -1272,39 +1274,27 @@ void CMainFrame::ConfirmOutsidePaths(Project* project) {
         QMessageBox::Yes;
 }
 
-void CMainFrame::StartAutosave() {
-    if (!autosaver) {
-        autosaver = new QTimer(this);
-        connect(autosaver, &QTimer::timeout, this, [this] {
-            Project* project = app->project;
-            if (!project || project->IsIdle() || projectpath.isEmpty()) {
-                autosaver->stop();
-                return;
-            }
-            // The crawl goes on changing the project after the save.
-            if (SaveProjectNow()) app->modified = true;
-        });
-    }
-    const long minutes = app->project ? app->project->autosaveminutes : 0;
-    if (minutes > 0)
-        autosaver->start(static_cast<int>(minutes * 60 * 1000));
-    else
-        autosaver->stop();
-}
-
 Project* CMainFrame::Adopt(Project* project) {
     project->observer = observer.get();
     app->project = project;
+    app->runner = std::make_unique<ProjectRunner>(
+        *project,
+        [this](SaveReason reason) {
+            bool ok = SaveProjectNow();
+            // The crawl goes on changing the project after a save while it maps.
+            if (ok && reason == SaveReason::Periodic) app->modified = true;
+            return ok;
+        },
+        [this](const RunEnd& end) { RunFinished(end); });
     return project;
 }
 
+bool CMainFrame::IsPaused() const {
+    return !app->runner || app->runner->IsPaused();
+}
+
 void CMainFrame::StartFromBeginning() {
-    paused = false;
-    app->project->Start();
-    if (app->project->IsIdle())
-        paused = true;
-    else
-        StartAutosave();
+    app->runner->Start();
 }
 
 void CMainFrame::BeginNewProject(bool start, WebSite* shown) {
@@ -1483,13 +1473,8 @@ void CMainFrame::OnStart() {
         std::lock_guard guard(project->siteslock);
         if (project->websites.count == 0) return;
     }
-    if (project->autoreset && project->AllInState(false, kStateMaskComplete))
-        project->ResetAll(true);
     app->modified = true;
-    project->Resume();
-    if (project->IsRunning()) {
-        paused = false;
-        StartAutosave();
+    if (app->runner->Continue()) {
         WaitFor(Wait::Starting);
         RefreshAll(nullptr);
     }
@@ -1503,8 +1488,7 @@ void CMainFrame::PauseProject(bool showWait) {
         std::lock_guard guard(project->siteslock);
         if (project->websites.count == 0) return;
     }
-    paused = true;
-    project->PauseAll();
+    app->runner->Pause();
     if (showWait) WaitFor(Wait::Pausing);
     RefreshAll(nullptr);
 }
@@ -1522,7 +1506,7 @@ void CMainFrame::OnRestart() {
     ClearViews();
     project->ResetAll(dialog.resetall);
     StartFromBeginning();
-    if (!paused) WaitFor(Wait::Starting);
+    if (!IsPaused()) WaitFor(Wait::Starting);
     RefreshAll(nullptr);
     app->modified = true;
     UpdateCommands();
@@ -1558,29 +1542,22 @@ void CMainFrame::OnSiteEvent(int code, WebSite* site) {
 }
 
 void CMainFrame::AfterStateChange(WebSite* site) {
-    Project* project = app->project;
-    long running = project->ManageThreads(!paused);
-    if (running == 0 && !closing) {
-        InetFile::GetDateString(project->enddate);
-        if (project->AllInState(false, kStateMaskRunEnded)) {
-            if (project->autosavedone) SaveProjectNow();
-            // Shown once the worker that reported has been answered, so it is
-            // not held while the user reads.
-            if (project->autoquit) {
-                QTimer::singleShot(0, this, [this] { close(); });
-            } else {
-                QTimer::singleShot(0, this, [this] {
-                    ShellMessageBox(this, tr("Done!"), QMessageBox::Information);
-                });
-            }
-        } else if (project->autosavepaused) {
-            SaveProjectNow();
-        }
-        paused = true;
-    }
+    app->runner->SiteReported(closing ? EndReaction::Skip : EndReaction::React);
     RefreshAll(site);
     if (site && site->state == kStateSiteDone && site->settings.unloadwhendone)
         DispatchViewNotice(1, site, true);
+}
+
+void CMainFrame::RunFinished(const RunEnd& end) {
+    if (end.outcome != RunOutcome::Done) return;
+    // Shown once the worker that reported has been answered, so it is not held while the user
+    // reads.
+    if (end.quit) {
+        QTimer::singleShot(0, this, [this] { close(); });
+    } else {
+        QTimer::singleShot(
+            0, this, [this] { ShellMessageBox(this, tr("Done!"), QMessageBox::Information); });
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

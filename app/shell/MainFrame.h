@@ -16,6 +16,7 @@ class CSpiderApp;
 class CSpiderStatusBar;
 class ORVTabCtrl;
 class Project;
+struct RunEnd;
 class QAction;
 class QComboBox;
 class QDockWidget;
@@ -62,9 +63,8 @@ public:
     QString projectpath;
     bool loaded = false;
     bool loading = false;
-    // Saves the project every autosaveminutes while it maps.
-    QTimer* autosaver = nullptr;
-    bool paused = true;
+    // Nothing runs, or the user paused: Start is offered, Pause is not.
+    bool IsPaused() const;
     int activeview = kViewNone;
 
     // ---- Operations the rest of the program uses ----
@@ -121,7 +121,8 @@ protected:
 private:
     enum class Wait { Starting, Pausing };
     void CreateActions();
-    void StartAutosave();
+    // What the end of a run asks of the window, once the runner has saved.
+    void RunFinished(const RunEnd& end);
     void CreateBars();
     void CreateDocks();
     void BuildMenus();

@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         settings.reject();
     }
     frame->OnStart();
-    if (!WaitUntil([&] { return spider.project->IsIdle() && frame->paused; }, 60000))
+    if (!WaitUntil([&] { return spider.project->IsIdle() && frame->IsPaused(); }, 60000))
         std::fprintf(stderr, "linkmoor-screenshots: the crawl did not end in time\n");
     frame->RefreshAll(nullptr);
     Save(frame, "main-window-mapped");

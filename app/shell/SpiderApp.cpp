@@ -4,6 +4,7 @@
 
 #include "MainFrame.h"
 #include "app/engine/Project.h"
+#include "app/engine/ProjectRunner.h"
 #include "app/engine/SiteThread.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/FileTypesFile.h"
@@ -140,6 +141,7 @@ void CSpiderApp::DeleteProject() {
     if (!project) return;
     Project* old = project;
     project = nullptr;
+    runner.reset();
     if (!old->IsIdle() || CWebSiteThread::LiveCount() > 0) {
         // A worker may be inside a call to the window right now; it must be
         // answered, and every thread must be gone, before its sites are freed.

@@ -4,6 +4,7 @@
 
 #include "ConfigSettings.h"
 #include "app/engine/FileType.h"
+#include "app/engine/ProjectRunner.h"
 
 #include <QSettings>
 #include <QString>
@@ -39,6 +40,8 @@ public:
 
     // ---- The open project ----
     Project* project = nullptr;
+    // Runs the open project; made with it, gone before it.
+    std::unique_ptr<ProjectRunner> runner;
     bool modified = false;
     // Deletes the open project once every one of its site threads has ended;
     // events are handled meanwhile so a thread waiting on the window can end.

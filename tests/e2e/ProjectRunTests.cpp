@@ -2,6 +2,7 @@
 // thread.
 #include "../server/TestServer.h"
 #include "app/engine/Project.h"
+#include "app/engine/ProjectRunner.h"
 #include "app/engine/SiteObserver.h"
 #include "app/engine/SiteThread.h"
 #include "app/engine/WebSite.h"
@@ -27,10 +28,22 @@ QCoreApplication& App() {
     return app;
 }
 
-// Handles the workers' reports on the main thread, as a front end must, and
-// reacts to the end of crawling the way the front ends do.
+// Handles the workers' reports on the main thread, as a front end must, and leaves the end of
+// crawling to the runner, as the front ends do.
 struct Frontend : SiteObserver {
-    explicit Frontend(Project& watched) : project(watched) { project.observer = this; }
+    explicit Frontend(Project& watched)
+        : project(watched), runner(
+                                watched,
+                                [this](SaveReason reason) {
+                                    saves.push_back(reason);
+                                    return saveSucceeds;
+                                },
+                                [this](const RunEnd& end) {
+                                    ends.push_back(end);
+                                    QCoreApplication::quit();
+                                }) {
+        project.observer = this;
+    }
     ~Frontend() override { project.observer = nullptr; }
 
     void SiteStateChanged(WebSite* site) override {
@@ -41,8 +54,7 @@ struct Frontend : SiteObserver {
                 reportsFromWorkers += onWorker;
                 states.push_back(std::string(site->GetName()) + " " + site->GetStateName());
                 maxRunning = std::max(maxRunning, project.threads.count);
-                project.ManageThreads(!paused);
-                if (project.IsIdle()) QCoreApplication::quit();
+                runner.SiteReported();
             },
             Qt::BlockingQueuedConnection);
     }
@@ -52,7 +64,7 @@ struct Frontend : SiteObserver {
     void RunUntilIdle() {
         QTimer::singleShot(60000, &App(), [] { QCoreApplication::quit(); });
         if (!project.IsIdle()) QCoreApplication::exec();
-        project.StopAll();
+        runner.Stop();
         for (int i = 0; i < 500 && CWebSiteThread::LiveCount() > 0; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(5);
@@ -60,11 +72,14 @@ struct Frontend : SiteObserver {
     }
 
     Project& project;
+    ProjectRunner runner;
     std::vector<std::string> states;
+    std::vector<SaveReason> saves;
+    std::vector<RunEnd> ends;
+    bool saveSucceeds = true;
     std::atomic<int> files{0};
     long maxRunning = 0;
     int reportsFromWorkers = 0;
-    bool paused = false;
 };
 
 struct Fixture {
@@ -96,7 +111,7 @@ TEST(ProjectRun, ThreadLimitAndRetiring) {
     f.project.AddWebSite(templ);
     f.project.maxthreads = 2;
     Frontend frontend(f.project);
-    f.project.Start();
+    EXPECT_TRUE(frontend.runner.Start());
     EXPECT_EQ(f.project.threads.count, 2) << "no more threads than the limit";
     EXPECT_EQ(templ->state, kStateIdle) << "a template is never started";
     frontend.RunUntilIdle();
@@ -109,7 +124,7 @@ TEST(ProjectRun, ThreadLimitAndRetiring) {
     EXPECT_TRUE(f.project.IsIdle());
     EXPECT_EQ(CWebSiteThread::LiveCount(), 0) << "ended threads delete themselves";
 
-    f.project.Resume();
+    EXPECT_FALSE(frontend.runner.Continue());
     EXPECT_TRUE(f.project.IsIdle()) << "resuming skips sites that are done";
 }
 
@@ -119,22 +134,104 @@ TEST(ProjectRun, PauseAndContinue) {
     WebSite* site = f.AddSite("/index.html");
     site->settings.maxfiles = 2;
     Frontend frontend(f.project);
-    f.project.Start();
+    frontend.runner.Start();
     frontend.RunUntilIdle();
     EXPECT_EQ(site->state, kStateSessionDone);
     EXPECT_EQ(site->files, 2);
 
-    f.project.Resume();
+    frontend.runner.Continue();
     frontend.RunUntilIdle();
     EXPECT_EQ(site->files, 4) << "the next session continues where the last one ended";
 
     site->settings.maxfiles = 0;
-    frontend.paused = true;
-    f.project.Resume();
-    f.project.PauseAll();
+    frontend.runner.Continue();
+    frontend.runner.Pause();
     frontend.RunUntilIdle();
     EXPECT_EQ(site->state, kStatePaused);
     EXPECT_LT(site->files, 11);
+}
+
+// What the end of a run does, for every combination of the project's switches and the outcome:
+// the one place both front ends take it from.
+TEST(ProjectRun, EndOfRunTable) {
+    const struct {
+        bool pause; // paused by the user, else every site ends its session
+        bool autosavedone, autosavepaused, autoquit, saveSucceeds;
+        RunOutcome outcome;
+        bool saved, saveFailed, quit;
+    } cases[] = {
+        {false, true, false, false, true, RunOutcome::Done, true, false, false},
+        {false, false, true, false, true, RunOutcome::Done, false, false, false},
+        {false, true, true, true, true, RunOutcome::Done, true, false, true},
+        {false, false, false, true, true, RunOutcome::Done, false, false, true},
+        {false, true, false, false, false, RunOutcome::Done, false, true, false},
+        {true, false, true, false, true, RunOutcome::Paused, true, false, false},
+        {true, true, false, false, true, RunOutcome::Paused, false, false, false},
+        {true, true, true, true, true, RunOutcome::Paused, true, false, false},
+        {true, false, false, true, true, RunOutcome::Paused, false, false, false},
+        {true, false, true, false, false, RunOutcome::Paused, false, true, false},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        ASSERT_TRUE(f.server.Ok());
+        WebSite* site = f.AddSite("/index.html");
+        site->settings.maxfiles = c.pause ? 0 : 2;
+        f.project.autosavedone = c.autosavedone;
+        f.project.autosavepaused = c.autosavepaused;
+        f.project.autoquit = c.autoquit;
+        Frontend frontend(f.project);
+        frontend.saveSucceeds = c.saveSucceeds;
+        ASSERT_TRUE(frontend.runner.Start());
+        EXPECT_FALSE(frontend.runner.IsPaused());
+        if (c.pause) frontend.runner.Pause();
+        frontend.RunUntilIdle();
+        const int row = static_cast<int>(&c - cases);
+        ASSERT_EQ(frontend.ends.size(), 1u) << row;
+        const RunEnd& end = frontend.ends[0];
+        EXPECT_EQ(end.outcome, c.outcome) << row;
+        EXPECT_EQ(end.saved, c.saved) << row;
+        EXPECT_EQ(end.saveFailed, c.saveFailed) << row;
+        EXPECT_EQ(end.quit, c.quit) << row;
+        const bool asked = c.saved || c.saveFailed;
+        EXPECT_EQ(frontend.saves,
+                  asked ? std::vector<SaveReason>{SaveReason::RunEnded} : std::vector<SaveReason>{})
+            << row;
+        EXPECT_TRUE(frontend.runner.IsPaused()) << row;
+        EXPECT_FALSE(f.project.enddate.IsEmpty()) << row;
+    }
+}
+
+// Continuing a project whose sites have all ended starts it afresh only when it is set to reset;
+// a long run is saved while it maps.
+TEST(ProjectRun, ContinueResetsAndSavesWhileMapping) {
+    for (bool autoreset : {false, true}) {
+        Fixture f;
+        ASSERT_TRUE(f.server.Ok());
+        WebSite* site = f.AddSite("/index.html");
+        f.project.autoreset = autoreset;
+        Frontend frontend(f.project);
+        frontend.runner.Start();
+        frontend.RunUntilIdle();
+        ASSERT_EQ(site->state, kStateSiteDone);
+        const long files = site->files;
+        EXPECT_EQ(frontend.runner.Continue(), autoreset);
+        frontend.RunUntilIdle();
+        EXPECT_EQ(site->files, files) << "afresh when reset, untouched when not";
+        EXPECT_EQ(frontend.ends.size(), autoreset ? 2u : 1u);
+    }
+    Fixture f;
+    ASSERT_TRUE(f.server.Ok());
+    WebSite* site = f.AddSite("/index.html");
+    site->settings.downloaddelay = 1;
+    Frontend frontend(f.project);
+    EXPECT_EQ(frontend.runner.AutosaveSeconds(), f.project.autosaveminutes * 60);
+    frontend.runner.SetAutosaveSeconds(1);
+    frontend.runner.Start();
+    QTimer::singleShot(2500, &App(), [&] { frontend.runner.Pause(); });
+    frontend.RunUntilIdle();
+    ASSERT_FALSE(frontend.saves.empty());
+    EXPECT_EQ(frontend.saves.front(), SaveReason::Periodic);
+    EXPECT_EQ(frontend.saves.back(), SaveReason::RunEnded);
 }
 
 } // namespace

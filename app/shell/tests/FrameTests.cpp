@@ -95,7 +95,6 @@ private slots:
         spider->modified = false;
         spider->DeleteProject();
         frame->ClearViews();
-        frame->paused = true;
     }
 
     void settingsKeepTheirDefaultsAndSurviveARestart() {
@@ -175,7 +174,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
         frame->OnPause();
-        QVERIFY(frame->paused);
+        QVERIFY(frame->IsPaused());
         frame->UpdateCommands();
         QVERIFY(!Enabled(Cmd::Pause));
     }
@@ -288,11 +287,10 @@ private slots:
         // the rest as fast as the workers go.
         site->settings.downloaddelay = 1;
         frame->OnStart();
-        QVERIFY(!frame->paused);
+        QVERIFY(!frame->IsPaused());
         // Saved while it maps, as autosaveminutes asks (made quick here).
-        QVERIFY(frame->autosaver && frame->autosaver->isActive());
-        QCOMPARE(frame->autosaver->interval(), int(project->autosaveminutes * 60000));
-        frame->autosaver->start(200);
+        QCOMPARE(spider->runner->AutosaveSeconds(), project->autosaveminutes * 60);
+        spider->runner->SetAutosaveSeconds(1);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 Project saved;
@@ -305,7 +303,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(site->files >= 2, 30000);
         frame->OnPause();
         QTRY_VERIFY_WITH_TIMEOUT(project->IsIdle(), 30000);
-        QVERIFY(frame->paused);
+        QVERIFY(frame->IsPaused());
         QCOMPARE(site->state, long(kStatePaused));
         long filesAtPause = site->files;
         QVERIFY(filesAtPause < 201);
@@ -320,7 +318,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(answers.asked.contains("Done!"), 10000);
         QCOMPARE(site->files, 201L);
         QCOMPARE(site->errors, 0L);
-        QVERIFY(frame->paused);
+        QVERIFY(frame->IsPaused());
         QCOMPARE(frame->SpiderStatusBar()->PaneText(1), QString("Done"));
         QCOMPARE(frame->SpiderStatusBar()->PaneText(3), QString("201 of 201 Files (100%)"));
         QVERIFY2(!spider->modified, "saved when done");
@@ -338,14 +336,14 @@ private slots:
         Answers answers;
         auto* site = static_cast<WebSite*>(spider->project->websites.head);
         frame->OnStart();
-        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->paused, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->IsPaused(), 30000);
         long errorsBefore = site->errors;
         QVERIFY(errorsBefore >= 1);
         long filesBefore = site->files;
         frame->UpdateCommands();
         QVERIFY(Enabled(Cmd::Reprocess));
         frame->OnReprocess();
-        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->paused, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->IsPaused(), 30000);
         QCOMPARE(site->errors, errorsBefore); // tried again and failed again, counted once
         QCOMPARE(site->files, filesBefore);
     }
@@ -406,7 +404,7 @@ private slots:
         store.sync();
         Answers answers;
         frame->OnStart();
-        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->paused, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->IsPaused(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(UserSettings().contains("Settings/State"), 10000);
         QVERIFY(!answers.asked.contains("Done!"));
         QVERIFY(answers.asked.isEmpty()); // saved first, so nothing to ask about
@@ -434,7 +432,7 @@ private slots:
         answerer.start(50);
         auto* site = static_cast<WebSite*>(spider->project->websites.head);
         frame->OnStart();
-        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->paused, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->IsPaused(), 30000);
         QVERIFY(onWindowThread);
         QCOMPARE(site->errors, 0L);
         QVERIFY(site->files >= 1);
