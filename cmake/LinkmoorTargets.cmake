@@ -19,7 +19,9 @@ function(linkmoor_library)
     if(ARG_PRIVATE_LIBS)
         target_link_libraries(${ARG_NAME} PRIVATE ${ARG_PRIVATE_LIBS})
     endif()
-    install(TARGETS ${ARG_NAME} LIBRARY DESTINATION lib)
+    # Beside each other once installed, so each finds the others it links by its own folder.
+    set_target_properties(${ARG_NAME} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${ARG_NAME} LIBRARY DESTINATION ${LINKMOOR_INSTALL_LIBDIR} NAMELINK_SKIP)
 endfunction()
 
 # linkmoor_test(NAME <target> SOURCES ... LIBS ...)

@@ -1,6 +1,7 @@
 // linkmoor-cli serve: browses a project's local copies through the internal server until Ctrl-C.
 #include "Commands.h"
 
+#include "app/engine/FileType.h"
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
@@ -72,7 +73,8 @@ int ServeCommand(const std::vector<std::string>& positional, const CommandOption
     server.SetPort(port);
     server.SetDocRoot(DataDirectory() + "/doc");
     server.SetProject(localPath, project.allowdirlistings);
-    server.SetFileTypes(WebSite::ApplicationFileTypes());
+    if (const FileTypeList* types = WebSite::ApplicationFileTypes())
+        server.SetContentTypes([types](std::string_view ext) { return types->MimeOf(ext); });
     if (server.Start() != 0) {
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         std::fprintf(stderr, "%s\n", server.errorText.c_str());

@@ -52,6 +52,14 @@ long FileTypeList::GetImageIndex(const char* ext) const {
     return type ? type->imageindex : -1;
 }
 
+std::string FileTypeList::MimeOf(std::string_view ext) const {
+    const std::string name(ext);
+    std::lock_guard guard(lock);
+    const FileType* type = FindExtension(name.c_str());
+    const char* mime = type ? type->mime.GetString() : nullptr;
+    return mime ? mime : "";
+}
+
 namespace {
 
 void ApplySystemInfo(FileType* type, const SystemTypeInfo& info) {

@@ -5,6 +5,8 @@
 #include "core/List.h"
 
 #include <mutex>
+#include <string>
+#include <string_view>
 
 // The name is the extension with its dot, e.g. ".htm". Node::type holds the
 // category: 1 text, 2 image, 4 audio, 8 video, 16 application, 0 unknown.
@@ -59,6 +61,9 @@ public:
 
     FileType* FindExtension(const char* ext) const;
     long GetImageIndex(const char* ext) const;
+    // The content type recorded for the extension, or "" when there is none; a copy, so that
+    // the record may change once it is returned.
+    std::string MimeOf(std::string_view ext) const;
     // Adds the record with what the desktop knows of its extension; false,
     // and the record is not added, when it knows nothing.
     bool AddFileType(FileType* type);

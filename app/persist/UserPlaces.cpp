@@ -1,18 +1,41 @@
-// UserPlaces: the data folder found from the environment or the build, and the documents folder.
+// UserPlaces: the data folder found from where the program runs, and the documents folder.
 #include "UserPlaces.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsWithin(const fs::path& path, const fs::path& folder) {
+    if (folder.empty() || path.empty()) return false;
+    auto [end, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return end == folder.end();
+}
+
+} // namespace
+
+// The data folder is found from the executable's own path, not from the prefix it was built for,
+// so that an installed prefix can be copied or unpacked anywhere: DIR/bin/program reads
+// DIR/share/linkmoor. Only a program that runs from inside the build tree, and has no installed
+// data beside it, reads data/ of the source tree; an installed program never looks there, even
+// when its own data folder is missing. An executable whose path cannot be read is taken as
+// installed.
 std::string DataDirectory() {
     if (const char* env = std::getenv("LINKMOOR_DATA_DIR")) return env;
-    for (const char* candidate : {LINKMOOR_SOURCE_DATA_DIR, LINKMOOR_INSTALLED_DATA_DIR}) {
-        if (std::filesystem::exists(std::string(candidate) + "/Linkmoor.ext")) return candidate;
-    }
-    return LINKMOOR_INSTALLED_DATA_DIR;
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    const fs::path installed =
+        (executable.parent_path().parent_path() / LINKMOOR_INSTALL_DATADIR).lexically_normal();
+    if (fs::exists(installed / "Linkmoor.ext", error)) return installed.string();
+    if (IsWithin(executable, fs::weakly_canonical(LINKMOOR_BUILD_DIR, error)))
+        return LINKMOOR_SOURCE_DATA_DIR;
+    return installed.string();
 }
 
 std::string DefaultProjectDirectory() {

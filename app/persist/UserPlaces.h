@@ -10,8 +10,9 @@ inline constexpr const char* kSettingsOrganization = "Orrovan Software";
 inline constexpr const char* kSettingsApplication = "Linkmoor Spider";
 
 // The folder of the shipped data files (file types, documents, blank
-// scripts): LINKMOOR_DATA_DIR when set, else data/ of the source tree when
-// the program runs from a build, else the installed share/linkmoor.
+// scripts): LINKMOOR_DATA_DIR when set, else share/linkmoor beside the
+// folder of the running executable, else data/ of the source tree when the
+// executable is in the build tree.
 LINKMOOR_PERSIST_API std::string DataDirectory();
 
 // ~/Documents/Linkmoor (the desktop's documents folder), where projects go

@@ -58,9 +58,9 @@ void InternalServer::SetProject(const std::string& root, bool allowListings) {
     allowDirListings = allowListings;
 }
 
-void InternalServer::SetFileTypes(const FileTypeList* types) {
+void InternalServer::SetContentTypes(ContentTypeLookup lookup) {
     std::lock_guard<std::mutex> guard(lock);
-    fileTypes = types;
+    contentTypes = std::move(lookup);
 }
 
 void InternalServer::ClearProject() {
@@ -131,7 +131,7 @@ RequestContext InternalServer::MakeContext(int handle) {
     context.projectOpen = projectOpen;
     context.allowDirListings = allowDirListings;
     context.docRoot = docRoot;
-    context.fileTypes = fileTypes;
+    context.contentTypes = contentTypes;
     return context;
 }
 

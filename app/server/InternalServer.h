@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-class FileTypeList;
 class Socket;
 
 class LINKMOOR_SERVER_API InternalServer {
@@ -55,8 +54,8 @@ public:
     // leaves only the documents served.
     void SetProject(const std::string& localRoot, bool allowDirListings);
     void ClearProject();
-    // Not owned; consulted for content types.
-    void SetFileTypes(const FileTypeList* types);
+    // Consulted for the content type of every file served.
+    void SetContentTypes(ContentTypeLookup lookup);
     // Before Start: how long a request may take to arrive whole, or a send may stall, before
     // the connection is closed, and how many requests are answered at once.
     void SetIdleTimeoutMs(int milliseconds) { idleTimeoutMs = milliseconds > 0 ? milliseconds : 1; }
@@ -101,7 +100,7 @@ private:
     std::string localRoot;
     bool projectOpen = false;
     bool allowDirListings = false;
-    const FileTypeList* fileTypes = nullptr;
+    ContentTypeLookup contentTypes;
     int idleTimeoutMs = 10000;
     int workerCount = 8;
 

@@ -1,9 +1,14 @@
 // RequestContext: what one connection's request is answered from, copied when it was accepted.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
-class FileTypeList;
+// The content type of a file extension such as ".htm", or "" when none is known. The front end
+// gives it from its file types, so the server needs nothing of the engine; it is called from
+// several worker threads at once.
+using ContentTypeLookup = std::function<std::string(std::string_view extension)>;
 
 struct RequestContext {
     int handle = -1;
@@ -14,5 +19,5 @@ struct RequestContext {
     bool allowDirListings = false;
     // The program's documents, served below "/linkmoordefault/".
     std::string docRoot;
-    const FileTypeList* fileTypes = nullptr; // not owned
+    ContentTypeLookup contentTypes; // may be empty: no content types are sent
 };

@@ -3,7 +3,6 @@
 #include "InternalServer.h"
 #include "ServerText.h"
 
-#include "app/engine/FileType.h"
 #include "inet/InetFile.h"
 #include "socket/Socket.h"
 
@@ -346,12 +345,9 @@ bool InternalServer::BuildResponseHeader(const RequestContext& context, const st
     out += "\r\nMIME-version: 1.0\r\n";
     std::string mime = contentType ? contentType : "";
     String ext;
-    if (!contentType && !path.empty() && context.fileTypes &&
-        InetFile::GetFilenameExt(path.c_str(), ext)) {
-        std::lock_guard<std::recursive_mutex> guard(context.fileTypes->lock);
-        if (const FileType* type = context.fileTypes->FindExtension(ext.GetString()))
-            mime = Str(type->mime);
-    }
+    if (!contentType && !path.empty() && context.contentTypes &&
+        InetFile::GetFilenameExt(path.c_str(), ext))
+        mime = context.contentTypes(ext.GetString());
     if (!mime.empty()) out += "Content-type: " + mime + "\r\n";
     if (!lastModified.empty()) out += "Last-modified: " + lastModified + "\r\n";
     out += "Content-length: " + std::to_string(length) + "\r\n\r\n";

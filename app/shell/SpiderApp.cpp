@@ -62,7 +62,7 @@ bool CSpiderApp::StartServer() {
     server = std::make_unique<InternalServer>();
     server->SetPort(serverport);
     server->SetDocRoot((installpath + "/doc").toStdString());
-    server->SetFileTypes(&globaltypes);
+    server->SetContentTypes([this](std::string_view ext) { return globaltypes.MimeOf(ext); });
     if (server->Start() != 0) {
         server.reset();
         return false;

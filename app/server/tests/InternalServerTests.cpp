@@ -1,5 +1,5 @@
 // Tests of the internal server through real requests over loopback.
-#include "app/engine/FileType.h"
+#include "ContentTypeTable.h"
 #include "app/server/InternalServer.h"
 
 #include <gtest/gtest.h>
@@ -112,16 +112,13 @@ protected:
         fs::create_directory_symlink(base / "outside", root / "site.example/escape");
         fs::create_symlink(base / "outside/secret.txt", root / "site.example/leak.htm");
 
-        for (auto [ext, mime] : {std::pair{".htm", "text/html"}, std::pair{".gif", "image/gif"},
-                                 std::pair{".asp", "text/html"}, std::pair{".txt", "text/plain"}}) {
-            auto* type = new FileType(ext);
-            type->mime = mime;
-            types.AddKnownFileType(type);
-        }
         server.SetPort(0);
         server.SetDocRoot(docs.string());
         server.SetProject(root.string(), true);
-        server.SetFileTypes(&types);
+        server.SetContentTypes(ContentTypeTable({{".htm", "text/html"},
+                                                 {".gif", "image/gif"},
+                                                 {".asp", "text/html"},
+                                                 {".txt", "text/plain"}}));
         server.SetWorkerCount(2);
         server.SetIdleTimeoutMs(2000);
     }
@@ -153,7 +150,6 @@ protected:
     }
 
     fs::path base, root, docs;
-    FileTypeList types;
     InternalServer server;
     unsigned short port = 0;
 };

@@ -1,5 +1,5 @@
 // Tests of the server's pure pieces: escaping, decoding, parameter paths, headers and highlighting.
-#include "app/engine/FileType.h"
+#include "ContentTypeTable.h"
 #include "app/server/DirListing.h"
 #include "app/server/InternalServer.h"
 #include "app/server/ServerText.h"
@@ -55,15 +55,8 @@ TEST(InternalServerPaths, MapParamPathNamesTheKelpPage) {
 }
 
 TEST(InternalServerPaths, ResponseHeaderCarriesTheTypeOfTheExtensionOnly) {
-    FileTypeList types;
-    auto* htm = new FileType(".htm");
-    htm->mime = "text/html";
-    types.AddKnownFileType(htm);
-    auto* gif = new FileType(".gif");
-    gif->mime = "image/gif";
-    types.AddKnownFileType(gif);
     RequestContext context;
-    context.fileTypes = &types;
+    context.contentTypes = ContentTypeTable({{".htm", "text/html"}, {".gif", "image/gif"}});
 
     std::string header;
     EXPECT_TRUE(InternalServer::BuildResponseHeader(
