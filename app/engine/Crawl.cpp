@@ -92,10 +92,10 @@ void WebSite::ReplaceFiledNode(FileNode* fresh, const char* fileUrl) {
     AttachFileNode(fresh);
 }
 
-long WebSite::Crawl(bool single) {
+WebSite::CrawlResult WebSite::Crawl(bool single) {
     if (!rootdir) {
         state = kStateError;
-        return 1;
+        return CrawlResult::Error;
     }
     state = kStateMapping;
     currentfile = NextFile();
@@ -154,20 +154,20 @@ long WebSite::Crawl(bool single) {
         if (settings.maxfiles != 0 && sessionfiles == settings.maxfiles) {
             state = kStateSessionDone;
             sessionfiles = 0;
-            return -2;
+            return CrawlResult::SessionDone;
         }
-        if (settings.downloaddelay != 0 || single) return 0;
+        if (settings.downloaddelay != 0 || single) return CrawlResult::FileDone;
         currentfile = NextFile();
     }
     if (stoprequest) {
         state = kStatePaused;
         stoprequest = false;
-        return -1;
+        return CrawlResult::Paused;
     }
     if (errors != files) {
         state = kStateSiteDone;
-        return -3;
+        return CrawlResult::SiteDone;
     }
     state = kStateError;
-    return 1;
+    return CrawlResult::Error;
 }

@@ -15,11 +15,13 @@ enum SiteState : long {
 };
 
 // Site Done or Unloaded: skipped when resuming.
-inline constexpr long kStateMaskFinished = 0x90;
+inline constexpr long kStateMaskFinished = kStateSiteDone | kStateUnloaded;
 // A worker in one of these states has finished its run.
-inline constexpr long kStateMaskThreadEnded = 0x809c;
+inline constexpr long kStateMaskThreadEnded =
+    kStatePaused | kStateSessionDone | kStateSiteDone | kStateUnloaded | kStateError;
 // A site that can still be started or resumed (Idle counts too).
-inline constexpr long kStateMaskResumable = 0x800d;
+inline constexpr long kStateMaskResumable =
+    kStateStarting | kStatePaused | kStateSessionDone | kStateError;
 // A site whose run has ended, for this session or for good: when every site
 // is in it, the crawl is over.
 inline constexpr long kStateMaskRunEnded =

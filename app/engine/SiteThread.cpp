@@ -132,7 +132,7 @@ void CWebSiteThread::Run() {
         site->FireSiteEvent(ScriptEngine::kOnResume);
     }
     for (;;) {
-        long result = site->Crawl(true);
+        const WebSite::CrawlResult result = site->Crawl(true);
         long maxminutes = site->settings.maxminutes;
         if (maxminutes != 0 && (std::time(nullptr) - site->starttime) / 60 >= maxminutes) {
             site->state = kStatePaused;
@@ -141,26 +141,26 @@ void CWebSiteThread::Run() {
             return;
         }
         switch (result) {
-        case 0:
+        case WebSite::CrawlResult::FileDone:
             if (!(site->project && site->project->quietmode)) {
                 if (SiteObserver* observer = ObserverOf(site))
                     observer->FileProcessed(site, site->currentfile);
             }
             if (site->settings.downloaddelay != 0) return;
             continue;
-        case -3:
+        case WebSite::CrawlResult::SiteDone:
             threadstate = kStateSiteDone;
             Finish(ScriptEngine::kOnDone);
             return;
-        case -2:
+        case WebSite::CrawlResult::SessionDone:
             threadstate = kStateSessionDone;
             Finish(ScriptEngine::kOnDone);
             return;
-        case -1:
+        case WebSite::CrawlResult::Paused:
             threadstate = kStatePaused;
             Finish(ScriptEngine::kOnPause);
             return;
-        default:
+        case WebSite::CrawlResult::Error:
             threadstate = kStateError;
             Finish(0);
             return;

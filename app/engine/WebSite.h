@@ -110,9 +110,15 @@ public:
     // error counters drop by one each. A site with such files becomes Paused.
     // Returns how many were reset.
     long ReprocessErrors();
-    // One step of the crawl: 0 one file done, -1 paused, -2 session done,
-    // -3 site done, 1 error.
-    long Crawl(bool single);
+    // What one step of the crawl came to.
+    enum class CrawlResult {
+        FileDone,    // one file done (single), or a download delay is due
+        Paused,      // stopped on request
+        SessionDone, // the session's file limit was reached
+        SiteDone,    // nothing left to fetch
+        Error,       // no root, or every file failed
+    };
+    CrawlResult Crawl(bool single);
     // Exclude rules from the site's robots.txt, made anew at each start.
     bool ProcessRobots();
     void ClearRobotExcludes();

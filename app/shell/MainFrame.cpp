@@ -93,9 +93,15 @@ class FrameObserver : public SiteObserver {
 public:
     explicit FrameObserver(CMainFrame* owner) : frame(owner) {}
 
-    void SiteStateChanged(WebSite* site) override { Deliver(8, site); }
-    void WebSiteCreated(WebSite* created) override { Deliver(4, created); }
-    void FileProcessed(WebSite* site, SiteFile*) override { Deliver(9, site); }
+    void SiteStateChanged(WebSite* site) override {
+        Deliver(CMainFrame::SiteEvent::StateChanged, site);
+    }
+    void WebSiteCreated(WebSite* created) override {
+        Deliver(CMainFrame::SiteEvent::WebSiteCreated, created);
+    }
+    void FileProcessed(WebSite* site, SiteFile*) override {
+        Deliver(CMainFrame::SiteEvent::FileProcessed, site);
+    }
     // A worker may write its log while holding a lock the window takes for
     // the status line, so this one is posted, and folded while one waits.
     void LogLineWritten(WebSite*) override {
@@ -104,19 +110,19 @@ public:
             frame,
             [this] {
                 statusQueued = false;
-                frame->OnSiteEvent(10, nullptr);
+                frame->OnSiteEvent(CMainFrame::SiteEvent::LogLineWritten, nullptr);
             },
             Qt::QueuedConnection);
     }
 
 private:
-    void Deliver(int code, WebSite* site) {
+    void Deliver(CMainFrame::SiteEvent event, WebSite* site) {
         if (QThread::currentThread() == frame->thread()) {
-            frame->OnSiteEvent(code, site);
+            frame->OnSiteEvent(event, site);
             return;
         }
         QMetaObject::invokeMethod(
-            frame, [this, code, site] { frame->OnSiteEvent(code, site); },
+            frame, [this, event, site] { frame->OnSiteEvent(event, site); },
             Qt::BlockingQueuedConnection);
     }
 
@@ -1523,20 +1529,18 @@ void CMainFrame::OnReprocess() {
     OnStart();
 }
 
-void CMainFrame::OnSiteEvent(int code, WebSite* site) {
+void CMainFrame::OnSiteEvent(SiteEvent event, WebSite* site) {
     if (!app->project) return;
-    switch (code) {
-    case 4:
-    case 8:
+    switch (event) {
+    case SiteEvent::WebSiteCreated:
+    case SiteEvent::StateChanged:
         AfterStateChange(site);
         break;
-    case 9:
+    case SiteEvent::FileProcessed:
         if (!app->project->quietmode) SiteUpdate(site);
         break;
-    case 10:
+    case SiteEvent::LogLineWritten:
         UpdateStatus();
-        break;
-    default:
         break;
     }
 }

@@ -91,7 +91,9 @@ public:
     DialogContext Context();
 
     // A worker's report, handled on this window's thread.
-    void OnSiteEvent(int code, WebSite* site);
+    // What a worker reported, as the window handles it.
+    enum class SiteEvent { WebSiteCreated, StateChanged, FileProcessed, LogLineWritten };
+    void OnSiteEvent(SiteEvent event, WebSite* site);
 
 public slots:
     void OnQuickProject();

@@ -23,7 +23,7 @@ const std::set<std::string> kAllFiles = {
 TEST(CrawlEndToEnd, MapOnly) {
     Crawl crawl(Mode::Map);
     ASSERT_TRUE(crawl.server.Ok());
-    EXPECT_EQ(crawl.result, -3);
+    EXPECT_EQ(crawl.result, WebSite::CrawlResult::SiteDone);
     EXPECT_EQ(crawl.site->state, kStateSiteDone);
     EXPECT_EQ(crawl.Processed(), kAllFiles);
     EXPECT_EQ(crawl.site->errors, 1) << "the missing page";
@@ -89,7 +89,8 @@ TEST(CrawlEndToEnd, TrapEnds) {
     fixture::Crawl crawl(Mode::Download, kFixture + "/site", kFixture + "/routes.json",
                          "/__case/trap/index.htm");
     ASSERT_TRUE(crawl.server.Ok());
-    EXPECT_EQ(crawl.result, -3) << "the site is done, not stopped by the step limit";
+    EXPECT_EQ(crawl.result, WebSite::CrawlResult::SiteDone)
+        << "the site is done, not stopped by the step limit";
     EXPECT_LT(crawl.Processed().size(), 30u);
     EXPECT_EQ(crawl.site->errors, 0) << "deep pages are saved too";
     std::set<std::string> folders;

@@ -46,7 +46,9 @@ struct Crawl {
         project.AddWebSite(site);
         site->Reset(true);
         site->ProcessRobots();
-        for (int step = 0; step < 1000 && (result = site->Crawl(true)) == 0; ++step) {
+        for (int step = 0;
+             step < 1000 && (result = site->Crawl(true)) == WebSite::CrawlResult::FileDone;
+             ++step) {
         }
         WebSite::SetApplicationFileTypes(nullptr);
     }
@@ -93,7 +95,7 @@ struct Crawl {
     FileTypeList types;
     Project project;
     WebSite* site = nullptr;
-    long result = 0;
+    WebSite::CrawlResult result = WebSite::CrawlResult::FileDone;
 };
 
 } // namespace fixture

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -116,7 +117,7 @@ TEST(CrawlSteps, RobotsRules) {
         EXPECT_TRUE(site->ProcessRobots());
         EXPECT_EQ(RobotRules(*site), std::vector<std::string>{"docs/drafts/"});
         site->Reset(true);
-        while (site->Crawl(true) == 0) {
+        while (site->Crawl(true) == WebSite::CrawlResult::FileDone) {
         }
         EXPECT_EQ(site->FindFile((scoped.server->Base() + "/docs/drafts/plan.html").c_str()),
                   nullptr)
@@ -235,15 +236,15 @@ TEST(CrawlSteps, SessionsAndLevels) {
     site->settings.downloadfiles = false;
     site->settings.maxfiles = 3;
     site->settings.maxlinklevel = 1;
-    EXPECT_EQ(site->Crawl(true), 0);
-    EXPECT_EQ(site->Crawl(true), 0);
-    EXPECT_EQ(site->Crawl(true), -2);
+    EXPECT_EQ(site->Crawl(true), WebSite::CrawlResult::FileDone);
+    EXPECT_EQ(site->Crawl(true), WebSite::CrawlResult::FileDone);
+    EXPECT_EQ(site->Crawl(true), WebSite::CrawlResult::SessionDone);
     EXPECT_EQ(site->state, kStateSessionDone);
     EXPECT_EQ(site->sessionfiles, 0);
-    long result = 0;
-    while ((result = site->Crawl(true)) == 0) {
+    auto result = WebSite::CrawlResult::FileDone;
+    while ((result = site->Crawl(true)) == WebSite::CrawlResult::FileDone) {
     }
-    EXPECT_EQ(result, -3);
+    EXPECT_EQ(result, WebSite::CrawlResult::SiteDone);
     EXPECT_EQ(site->files, 5) << "index and its four pages; deep/x.htm is beyond the level";
     auto* deep = static_cast<SiteFile*>(site->filelist.FindNode("deep/x.htm", 1, 0));
     ASSERT_NE(deep, nullptr);
@@ -256,10 +257,10 @@ TEST(CrawlSteps, ReprocessErrorsRequeuesOnlyFailedFiles) {
     ASSERT_TRUE(served.server->Ok());
     WebSite* site = served.Site("/index.html");
     site->settings.localizefiles = false;
-    long result = 0;
-    while ((result = site->Crawl(true)) == 0) {
+    auto result = WebSite::CrawlResult::FileDone;
+    while ((result = site->Crawl(true)) == WebSite::CrawlResult::FileDone) {
     }
-    ASSERT_EQ(result, -3);
+    ASSERT_EQ(result, WebSite::CrawlResult::SiteDone);
     ASSERT_EQ(site->files, 3);
     ASSERT_EQ(site->errors, 1);
 
@@ -276,9 +277,10 @@ TEST(CrawlSteps, ReprocessErrorsRequeuesOnlyFailedFiles) {
     EXPECT_EQ(site->ReprocessErrors(), 0) << "nothing failed twice over";
 }
 
-long CrawlToTheEnd(WebSite* site) {
-    long result = 0;
-    for (int step = 0; step < 100 && (result = site->Crawl(true)) == 0; ++step) {
+WebSite::CrawlResult CrawlToTheEnd(WebSite* site) {
+    auto result = WebSite::CrawlResult::FileDone;
+    for (int step = 0; step < 100 && (result = site->Crawl(true)) == WebSite::CrawlResult::FileDone;
+         ++step) {
     }
     return result;
 }
@@ -306,11 +308,11 @@ TEST(CrawlSteps, LargePagesUpToTheSitesLimit) {
         long maxfilesize;
         long status;
         bool followed;
-        long result; // of the crawl: done, or failed for want of any good file
+        WebSite::CrawlResult result; // done, or failed for want of any good file
     } cases[] = {
-        {WebSiteSettings().maxfilesize, 200, true, -3},
-        {0, 200, true, -3}, // no limit
-        {500000, InetFile::kFileTooBig, false, 1},
+        {WebSiteSettings().maxfilesize, 200, true, WebSite::CrawlResult::SiteDone},
+        {0, 200, true, WebSite::CrawlResult::SiteDone}, // no limit
+        {500000, InetFile::kFileTooBig, false, WebSite::CrawlResult::Error},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.maxfilesize);
@@ -440,8 +442,9 @@ TEST(CrawlSteps, FailedSavesKeepTheOlderCopy) {
         const std::string url = served.server->Base() + c.path;
         String path;
         ASSERT_TRUE(site->GetLocalFilePath(url.c_str(), path));
-        FileNode* first = site->CreateFileNode(url.c_str());
-        ASSERT_TRUE(site->ProcessFile(first, url.c_str()));
+        // Not filed in the site's tree, so the test owns it.
+        std::unique_ptr<FileNode> first(site->CreateFileNode(url.c_str()));
+        ASSERT_TRUE(site->ProcessFile(first.get(), url.c_str()));
         EXPECT_TRUE(first->downloaded);
         if (c.localize) {
             EXPECT_NE(Read(path.GetString()).find("list.asp@id=1"), std::string::npos)
@@ -500,7 +503,7 @@ TEST(CrawlSteps, ExtensionlessLinks) {
                        "headers": {"Content-Type": "text/html"}}]})");
     ASSERT_TRUE(served.server->Ok());
     WebSite* site = served.Site("/index.html");
-    EXPECT_EQ(CrawlToTheEnd(site), -3);
+    EXPECT_EQ(CrawlToTheEnd(site), WebSite::CrawlResult::SiteDone);
     for (const char* name : {"doc/README", "doc/guide", "sub", "sub/", "end.htm"}) {
         SCOPED_TRACE(name);
         FileNode* file = ProcessedFile(site, name);
@@ -529,12 +532,12 @@ TEST(CrawlSteps, PauseInterruptsTheFileUnderWay) {
         WebSite* site = served.Site("/index.html");
         site->settings.downloadfiles = false;
         site->settings.retries = c.retries;
-        ASSERT_EQ(site->Crawl(true), 0);
+        ASSERT_EQ(site->Crawl(true), WebSite::CrawlResult::FileDone);
         auto* slow = static_cast<SiteFile*>(site->filelist.FindNode(c.name, 1, 0));
         ASSERT_NE(slow, nullptr);
         // A page with parameters brings its bare page along: that one goes first.
         while (site->NextFile() != slow)
-            ASSERT_EQ(site->Crawl(true), 0);
+            ASSERT_EQ(site->Crawl(true), WebSite::CrawlResult::FileDone);
         const long files = site->files;
         const long errors = site->errors;
 
@@ -543,7 +546,7 @@ TEST(CrawlSteps, PauseInterruptsTheFileUnderWay) {
             site->stoprequest = true;
         });
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(site->Crawl(true), -1);
+        EXPECT_EQ(site->Crawl(true), WebSite::CrawlResult::Paused);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         pause.join();
         EXPECT_LT(took.count(), 5.0) << "not the minute a stalled server gets";
@@ -560,7 +563,7 @@ TEST(CrawlSteps, PauseInterruptsTheFileUnderWay) {
         site->settings.timeout = 1;
         site->settings.retries = 0;
         site->ApplySettingsToClient();
-        EXPECT_EQ(CrawlToTheEnd(site), -3);
+        EXPECT_EQ(CrawlToTheEnd(site), WebSite::CrawlResult::SiteDone);
         FileNode* again = ProcessedFile(site, c.name);
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->httpstatus, c.statusWhenContinued);
@@ -586,7 +589,7 @@ TEST(CrawlSteps, RedirectsStayOnTheirServer) {
     ASSERT_TRUE(served.server->Ok());
     WebSite* site = served.Site("/index.html");
     site->settings.downloadfiles = false;
-    EXPECT_EQ(CrawlToTheEnd(site), -3);
+    EXPECT_EQ(CrawlToTheEnd(site), WebSite::CrawlResult::SiteDone);
 
     InetFile stats;
     stats.GetTextFile(other.server->Url("/__stats").c_str(), true, 0, 0);
