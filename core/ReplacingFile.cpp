@@ -21,6 +21,17 @@ int CreateTemporaryBeside(const std::string& target, std::string& path) {
     return -1;
 }
 
+bool WriteWhole(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
 ReplacingFile::~ReplacingFile() {
     Abandon();
 }
@@ -36,18 +47,8 @@ bool ReplacingFile::Open(const std::string& path) {
 
 bool ReplacingFile::Write(const char* data, long length) {
     if (handle < 0 || failed) return false;
-    size_t left = length > 0 ? static_cast<size_t>(length) : 0;
-    while (left > 0) {
-        const ssize_t written = ::write(handle, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            failed = true;
-            return false;
-        }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-    return true;
+    if (length > 0 && !WriteWhole(handle, data, static_cast<size_t>(length))) failed = true;
+    return !failed;
 }
 
 bool ReplacingFile::Commit() {

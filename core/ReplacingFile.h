@@ -4,12 +4,16 @@
 
 #include "ORVCoreExport.h"
 
+#include <cstddef>
 #include <string>
 
 // Creates a new, empty file in the folder of target, named ".part-PID-N", with the mode a plain
 // save would give it; the leading dot keeps it out of listings and the internal server refuses
 // to serve it. Returns its descriptor and sets path, or -1.
 ORVCORE_API int CreateTemporaryBeside(const std::string& target, std::string& path);
+
+// Writes all of data to fd, through short writes and interruptions; false when a write fails.
+ORVCORE_API bool WriteWhole(int fd, const char* data, size_t size);
 
 class ORVCORE_API ReplacingFile {
 public:

@@ -198,17 +198,6 @@ bool SameServer(const std::string& a, const std::string& b) {
     return !server.empty() && server == ServerOf(b);
 }
 
-bool WriteAll(int fd, const char* buffer, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, buffer, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        buffer += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 void InitCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -372,7 +361,7 @@ bool InetFile::Transfer::Append(const char* buffer, size_t size) {
         return false;
     }
     if (bodyFd >= 0) {
-        if (!WriteAll(bodyFd, buffer, size)) {
+        if (!WriteWhole(bodyFd, buffer, size)) {
             writeFailed = true;
             return false;
         }
