@@ -3,6 +3,7 @@
 
 #include "app/engine/SiteObserver.h"
 #include "app/engine/SiteThread.h"
+#include "core/PathWithin.h"
 #include "inet/InetFile.h"
 
 #include <filesystem>
@@ -174,34 +175,11 @@ bool Project::AnyLoaded() const {
     return false;
 }
 
-namespace {
-
-// Symbolic links followed, so that a link inside the folder cannot lead out of it.
-std::filesystem::path Resolved(std::string_view path, const std::filesystem::path& base) {
-    std::filesystem::path p(path);
-    if (p.is_relative()) p = base / p;
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(p, error);
-    return error ? p.lexically_normal() : resolved;
-}
-
-bool Within(const std::filesystem::path& inner, const std::filesystem::path& outer) {
-    auto i = inner.begin();
-    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-        // A trailing "/" of the folder ends in an empty element.
-        if (o->empty() && std::next(o) == outer.end()) return true;
-        if (i == inner.end() || *i != *o) return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool Project::IsInsideFolder(std::string_view path) const {
     const std::string dir = projectdir.GetString() ? projectdir.GetString() : "";
     if (dir.empty() || path.empty()) return false;
-    const std::filesystem::path folder = Resolved(dir, std::filesystem::current_path());
-    return Within(Resolved(path, folder), folder);
+    const std::filesystem::path folder = ResolvedPath(dir, std::filesystem::current_path());
+    return PathIsWithin(ResolvedPath(path, folder), folder);
 }
 
 bool Project::MayUsePath(std::string_view path) const {

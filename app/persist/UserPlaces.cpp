@@ -1,24 +1,15 @@
 // UserPlaces: the data folder found from where the program runs, and the documents folder.
 #include "UserPlaces.h"
 
+#include "core/PathWithin.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool IsWithin(const fs::path& path, const fs::path& folder) {
-    if (folder.empty() || path.empty()) return false;
-    auto [end, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-    return end == folder.end();
-}
-
-} // namespace
 
 // The data folder is found from the executable's own path, not from the prefix it was built for,
 // so that an installed prefix can be copied or unpacked anywhere: DIR/bin/program reads
@@ -33,7 +24,7 @@ std::string DataDirectory() {
     const fs::path installed =
         (executable.parent_path().parent_path() / LINKMOOR_INSTALL_DATADIR).lexically_normal();
     if (fs::exists(installed / "Linkmoor.ext", error)) return installed.string();
-    if (IsWithin(executable, fs::weakly_canonical(LINKMOOR_BUILD_DIR, error)))
+    if (PathIsWithin(executable, fs::weakly_canonical(LINKMOOR_BUILD_DIR, error)))
         return LINKMOOR_SOURCE_DATA_DIR;
     return installed.string();
 }
