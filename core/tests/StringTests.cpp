@@ -134,8 +134,9 @@ TEST(String, StatesAndCopies) {
     String copy(s);
     copy.SetAt(0, 'X');
     EXPECT_EQ(Text(s), "abcdefabcdef") << "copies are deep";
-    s = s;
-    EXPECT_EQ(Text(s), "abcdefabcdef");
+    const String& same = s;
+    s = same;
+    EXPECT_EQ(Text(s), "abcdefabcdef") << "assigning a string to itself keeps it";
     s.FreeString();
     EXPECT_EQ(s.GetString(), nullptr);
     s += "x";
