@@ -61,3 +61,15 @@ function(linkmoor_qttest)
     set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 endfunction()
+
+# linkmoor_widgets_pch(<target>)
+# The Qt Widgets headers that most desktop sources include, parsed once for the target
+# instead of once per source file.
+function(linkmoor_widgets_pch target)
+    if(LINKMOOR_PCH)
+        target_precompile_headers(${target} PRIVATE
+            <QApplication> <QCheckBox> <QComboBox> <QDialog> <QDialogButtonBox> <QFormLayout>
+            <QHBoxLayout> <QHeaderView> <QIcon> <QLabel> <QLineEdit> <QPainter> <QPointer>
+            <QPushButton> <QSettings> <QString> <QVBoxLayout> <QWidget>)
+    endif()
+endfunction()
