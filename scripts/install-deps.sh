@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config git python3 curl
+    clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev ca-certificates
     qt6-base-dev libqt6svg6 fonts-dejavu-core shared-mime-info qtkeychain-qt6-dev

@@ -2,13 +2,13 @@
 // worker.
 #include "MapSession.h"
 
+#include "app/engine/CrossThread.h"
 #include "app/engine/Project.h"
 #include "app/engine/SiteThread.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -116,12 +116,7 @@ MapSession::~MapSession() {
 }
 
 void MapSession::OnMainThread(const std::function<void()>& fn) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (QThread::currentThread() == app->thread()) {
-        fn();
-        return;
-    }
-    QMetaObject::invokeMethod(app, fn, Qt::BlockingQueuedConnection);
+    RunOnThreadAndWait(QCoreApplication::instance(), fn);
 }
 
 void MapSession::SiteStateChanged(WebSite* site) {

@@ -1,6 +1,7 @@
 // CWebSiteThread: commands, the download-delay timer, the time limit and the reports of one crawl.
 #include "app/engine/SiteThread.h"
 
+#include "app/engine/CrossThread.h"
 #include "app/engine/Project.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteObserver.h"
@@ -49,6 +50,7 @@ bool CWebSiteThread::CreateThread() {
     QObject::connect(
         thread, &QThread::finished, thread,
         [this] {
+            HandoffAcquire(this);
             thread->deleteLater();
             thread = nullptr;
             delete this;
@@ -59,20 +61,18 @@ bool CWebSiteThread::CreateThread() {
 }
 
 void CWebSiteThread::PostCommand(long command) {
-    QMetaObject::invokeMethod(
-        context, [this, command] { HandleCommand(command); }, Qt::QueuedConnection);
+    PostToThread(context, [this, command] { HandleCommand(command); });
 }
 
 void CWebSiteThread::PostQuit() {
-    QMetaObject::invokeMethod(
-        context,
-        [this] {
-            delete timer;
-            timer = nullptr;
-            timerid = 0;
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
+    PostToThread(context, [this] {
+        delete timer;
+        timer = nullptr;
+        timerid = 0;
+        // What the worker did is seen by the thread that deletes this object.
+        HandoffRelease(this);
+        QThread::currentThread()->quit();
+    });
 }
 
 void CWebSiteThread::ArmTimer() {
@@ -142,10 +142,10 @@ void CWebSiteThread::Run() {
         }
         switch (result) {
         case WebSite::CrawlResult::FileDone:
-            if (!(site->project && site->project->quietmode)) {
-                if (SiteObserver* observer = ObserverOf(site))
-                    observer->FileProcessed(site, site->currentfile);
-            }
+            // Quiet mode is the front end's to honour: the project's settings may be edited
+            // on its thread while this one runs.
+            if (SiteObserver* observer = ObserverOf(site))
+                observer->FileProcessed(site, site->currentfile);
             if (site->settings.downloaddelay != 0) return;
             continue;
         case WebSite::CrawlResult::SiteDone:

@@ -200,7 +200,8 @@ public:
     // second for it and skips a refresh when the crawl holds it.
     mutable std::recursive_timed_mutex lock;
     std::time_t starttime = 0;
-    long state = kStateIdle;
+    // Written by the site's worker, read by the project and the front ends.
+    std::atomic<long> state{kStateIdle};
     Project* project;
     String url;
     String rooturl;
@@ -218,7 +219,7 @@ public:
     List includes;      // IncludeFile
     List excludes;      // ExcludeFile
     List keywords;      // Keyword
-    bool loaded = false;
+    std::atomic<bool> loaded{false}; // cleared by the worker when a finished site unloads
     // Set by other threads to pause the crawl; it also cuts short the fetch
     // under way (httpclient's abort flag).
     std::atomic<bool> stoprequest{false};

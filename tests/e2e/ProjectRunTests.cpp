@@ -1,6 +1,7 @@
 // Whole projects on worker threads: thread limits, retiring, pausing, and reports on the main
 // thread.
 #include "../server/TestServer.h"
+#include "app/engine/CrossThread.h"
 #include "app/engine/Project.h"
 #include "app/engine/ProjectRunner.h"
 #include "app/engine/SiteObserver.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
@@ -48,15 +48,12 @@ struct Frontend : SiteObserver {
 
     void SiteStateChanged(WebSite* site) override {
         bool onWorker = QThread::currentThread() != App().thread();
-        QMetaObject::invokeMethod(
-            &App(),
-            [this, site, onWorker] {
-                reportsFromWorkers += onWorker;
-                states.push_back(std::string(site->GetName()) + " " + site->GetStateName());
-                maxRunning = std::max(maxRunning, project.threads.count);
-                runner.SiteReported();
-            },
-            Qt::BlockingQueuedConnection);
+        RunOnThreadAndWait(&App(), [this, site, onWorker] {
+            reportsFromWorkers += onWorker;
+            states.push_back(std::string(site->GetName()) + " " + site->GetStateName());
+            maxRunning = std::max(maxRunning, project.threads.count);
+            runner.SiteReported();
+        });
     }
     void FileProcessed(WebSite*, SiteFile*) override { ++files; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../server/TestServer.h"
+#include "app/engine/CrossThread.h"
 #include "app/engine/Project.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteObserver.h"
@@ -12,7 +13,6 @@
 #include "app/persist/FileTypesFile.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 #include <QTimer>
 
@@ -159,10 +159,7 @@ public:
             project.ManageThreads(false);
             if (project.IsIdle()) QCoreApplication::quit();
         };
-        if (QThread::currentThread() == ScriptTestApp().thread())
-            handle();
-        else
-            QMetaObject::invokeMethod(&ScriptTestApp(), handle, Qt::BlockingQueuedConnection);
+        RunOnThreadAndWait(&ScriptTestApp(), handle);
     }
 
     TestServer server;
