@@ -21,6 +21,12 @@ SiteObserver* ObserverOf(WebSite* site) {
     return site && site->project ? site->project->observer : nullptr;
 }
 
+// The snapshot goes out first: a front end handling the report reads it, not the site.
+void ReportState(WebSite* site) {
+    site->PublishSnapshot();
+    if (SiteObserver* observer = ObserverOf(site)) observer->SiteStateChanged(site);
+}
+
 } // namespace
 
 CWebSiteThread::CWebSiteThread() {
@@ -114,7 +120,7 @@ void CWebSiteThread::HandleCommand(long command) {
         site->state = kStatePaused;
         // The run ends here: the script's engine belongs to this thread.
         site->UnloadScript();
-        if (SiteObserver* observer = ObserverOf(site)) observer->SiteStateChanged(site);
+        ReportState(site);
         break;
     }
 }
@@ -127,7 +133,7 @@ void CWebSiteThread::Run() {
         if (!site->logfile.IsOpen()) site->OpenLog();
         site->ProcessRobots();
         site->state = kStateMapping;
-        if (SiteObserver* observer = ObserverOf(site)) observer->SiteStateChanged(site);
+        ReportState(site);
         if (!site->scriptloaded) site->LoadScript();
         site->FireSiteEvent(ScriptEngine::kOnResume);
     }
@@ -142,6 +148,7 @@ void CWebSiteThread::Run() {
         }
         switch (result) {
         case WebSite::CrawlResult::FileDone:
+            site->PublishSnapshot();
             if (!(site->project && site->project->quietmode)) {
                 if (SiteObserver* observer = ObserverOf(site))
                     observer->FileProcessed(site, site->currentfile);
@@ -176,6 +183,6 @@ void CWebSiteThread::Finish(long eventkind) {
     std::time_t now = std::time(nullptr);
     site->seconds += static_cast<long>(now - site->starttime);
     site->starttime = now;
-    if (SiteObserver* observer = ObserverOf(site)) observer->SiteStateChanged(site);
+    ReportState(site);
     if (threadstate == kStateSiteDone && site->settings.unloadwhendone) site->Unload();
 }

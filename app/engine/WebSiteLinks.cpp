@@ -500,6 +500,7 @@ bool WebSite::AddLinkedSite(LinkNode* master) {
     if (found) {
         if (!found->AddFile(siteUrl.GetString(), 0, true, false)) return false;
         if (found->state & kStateMaskRevivable) found->state = kStateStarting;
+        found->PublishSnapshot();
         return true;
     }
     auto* created = new WebSite(project, serverRoot.GetString(), true);
@@ -510,6 +511,7 @@ bool WebSite::AddLinkedSite(LinkNode* master) {
     }
     project->AddWebSite(created);
     created->AddFile(siteUrl.GetString(), 0, true, false);
+    created->PublishSnapshot();
     // The front end may walk the sites while it handles this: not under the lock.
     sites.unlock();
     if (project->observer) project->observer->WebSiteCreated(created);
@@ -529,6 +531,7 @@ bool WebSite::AddExternalImage(LinkNode* master) {
     if (found) {
         if (!found->AddFile(siteUrl.GetString(), 0, isPage, false)) return false;
         if (found->state & kStateMaskRevivable) found->state = kStateStarting;
+        found->PublishSnapshot();
         return true;
     }
     auto* created = new WebSite(project, serverRoot.GetString(), true);
@@ -538,6 +541,7 @@ bool WebSite::AddExternalImage(LinkNode* master) {
     TakeSettings(*created, *this);
     project->AddWebSite(created);
     created->AddFile(siteUrl.GetString(), 0, isPage, false);
+    created->PublishSnapshot();
     // The front end may walk the sites while it handles this: not under the lock.
     sites.unlock();
     if (project->observer) project->observer->WebSiteCreated(created);
