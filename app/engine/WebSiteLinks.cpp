@@ -499,8 +499,12 @@ bool WebSite::AddLinkedSite(LinkNode* master) {
     }
     if (found) {
         if (!found->AddFile(siteUrl.GetString(), 0, true, false)) return false;
-        if (found->state & kStateMaskRevivable) found->state = kStateStarting;
-        found->PublishSnapshot();
+        if (found->state & kStateMaskRevivable) {
+            found->state = kStateStarting;
+            // Its run has ended: no worker of its own reports the change. A running site's
+            // worker publishes its figures itself, never another thread mid-step.
+            found->PublishSnapshot();
+        }
         return true;
     }
     auto* created = new WebSite(project, serverRoot.GetString(), true);
@@ -530,8 +534,11 @@ bool WebSite::AddExternalImage(LinkNode* master) {
     auto* found = static_cast<WebSite*>(project->websites.FindNode(serverRoot.GetString(), 1, 0));
     if (found) {
         if (!found->AddFile(siteUrl.GetString(), 0, isPage, false)) return false;
-        if (found->state & kStateMaskRevivable) found->state = kStateStarting;
-        found->PublishSnapshot();
+        if (found->state & kStateMaskRevivable) {
+            found->state = kStateStarting;
+            // Only an ended run is published from here, as in AddLinkedSite.
+            found->PublishSnapshot();
+        }
         return true;
     }
     auto* created = new WebSite(project, serverRoot.GetString(), true);
