@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test, in four passes:
+# Installs what is missing, builds, and runs every test, in three passes:
 #   1. GCC, plainly: every test.
 #   2. clang with AddressSanitizer and UndefinedBehaviorSanitizer: every test, then the page
 #      scanner fuzzer for a minute from its corpus.
@@ -44,8 +44,9 @@ if [ "${LINKMOOR_TSAN:-1}" = "0" ]; then exit 0; fi
 echo "== build (GCC, TSan, engine and linkmoor-cli)"
 bash scripts/build.sh build-tsan -DLINKMOOR_TSAN=ON -DLINKMOOR_DESKTOP=OFF -DLINKMOOR_BENCH=OFF
 echo "== test (GCC, TSan)"
-# Qt and GLib are not built for ThreadSanitizer: their own accesses are left out, and Qt's
-# plain event dispatcher is used so that no GLib frame sits below the project's code.
+# Qt and GLib are not built for ThreadSanitizer, so what they do inside is left out
+# (ignore_noninstrumented_modules) and Qt's own event dispatcher stands in for GLib's. The
+# workers are plain threads, which the sanitizer follows; tests/tsan.supp says what remains.
 QT_NO_GLIB=1 \
     TSAN_OPTIONS="halt_on_error=1 abort_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$root/tests/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure -j "$jobs"

@@ -120,7 +120,8 @@ void MapSession::OnMainThread(const std::function<void()>& fn) {
 }
 
 void MapSession::SiteStateChanged(WebSite* site) {
-    OnMainThread([this, site] { AfterStateChange(site); });
+    const SiteSnapshot reported = site->Snapshot();
+    OnMainThread([this, &reported] { AfterStateChange(reported); });
 }
 
 void MapSession::FileProcessed(WebSite*, SiteFile*) {
@@ -128,8 +129,9 @@ void MapSession::FileProcessed(WebSite*, SiteFile*) {
 }
 
 void MapSession::WebSiteCreated(WebSite* created) {
-    OnMainThread([this, created] {
-        if (!terminal) std::printf("%s: added\n", created->GetName());
+    const SiteSnapshot added = created->Snapshot();
+    OnMainThread([this, &added] {
+        if (!terminal) std::printf("%s: added\n", added.name.c_str());
         runner.SiteReported();
     });
 }
@@ -140,10 +142,10 @@ bool MapSession::Save() {
     return false;
 }
 
-void MapSession::AfterStateChange(WebSite* site) {
+void MapSession::AfterStateChange(const SiteSnapshot& site) {
     if (!terminal) {
-        std::printf("%s: %s (%ld files, %ld errors)\n", site->GetName(), site->GetStateName(),
-                    site->files, site->errors);
+        std::printf("%s: %s (%ld files, %ld errors)\n", site.name.c_str(), site.StateName(),
+                    site.files, site.errors);
         std::fflush(stdout);
     }
     runner.SiteReported();
@@ -172,12 +174,9 @@ void MapSession::PrintProgress() {
     long running = project.threads.count;
     long files = 0;
     long errors = 0;
-    {
-        std::lock_guard guard(project.siteslock);
-        for (Node* n = project.websites.head; n; n = n->next) {
-            files += static_cast<WebSite*>(n)->files;
-            errors += static_cast<WebSite*>(n)->errors;
-        }
+    for (const SiteSnapshot& site : project.Snapshots()) {
+        files += site.files;
+        errors += site.errors;
     }
     double seconds = static_cast<double>(std::time(nullptr) - startedAt);
     double rate = seconds > 0 ? static_cast<double>(filesDone.load()) / seconds : 0.0;
@@ -222,11 +221,7 @@ int MapSession::Run(bool restart) {
     std::signal(SIGTERM, SIG_DFL);
     if (exitStatus) return exitStatus;
     if (interrupted) return 130;
-    std::lock_guard guard(project.siteslock);
-    for (Node* n = project.websites.head; n; n = n->next) {
-        auto* site = static_cast<WebSite*>(n);
-        if (site->IsTemplate()) continue;
-        if (site->state & kStateError) return 2;
-    }
+    for (const SiteSnapshot& site : project.Snapshots())
+        if (!site.IsTemplate() && (site.state & kStateError)) return 2;
     return 0;
 }

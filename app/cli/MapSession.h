@@ -3,6 +3,7 @@
 
 #include "app/engine/ProjectRunner.h"
 #include "app/engine/SiteObserver.h"
+#include "app/engine/SiteSnapshot.h"
 
 #include <atomic>
 #include <functional>
@@ -35,7 +36,7 @@ public:
 private:
     // Runs fn on the main thread and waits for it, as the workers expect.
     static void OnMainThread(const std::function<void()>& fn);
-    void AfterStateChange(WebSite* site);
+    void AfterStateChange(const SiteSnapshot& site);
     void Finished(const RunEnd& end);
     void Interrupt();
     void PrintProgress();

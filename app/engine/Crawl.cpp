@@ -33,6 +33,7 @@ long WebSite::ReprocessErrors() {
         queuevalid = false;
         state = kStatePaused;
     }
+    PublishSnapshot();
     return reset;
 }
 

@@ -36,6 +36,7 @@ void Project::AddWebSite(WebSite* site) {
     std::lock_guard guard(siteslock);
     site->project = this;
     websites.AddNode(site, kAddSortedNoCase);
+    site->PublishSnapshot();
 }
 
 WebSite* Project::FindWebSite(const char* rootUrl, bool caseSensitive) const {
@@ -47,6 +48,74 @@ void Project::ResetAll(bool reload) {
     std::lock_guard guard(siteslock);
     for (Node* n = websites.head; n; n = n->next)
         static_cast<WebSite*>(n)->Reset(reload);
+}
+
+long Project::SiteCount() const {
+    std::lock_guard guard(siteslock);
+    return websites.count;
+}
+
+std::vector<SiteSnapshot> Project::Snapshots() const {
+    std::vector<SiteSnapshot> copies;
+    std::lock_guard guard(siteslock);
+    copies.reserve(static_cast<size_t>(websites.count));
+    for (const Node* n = websites.head; n; n = n->next)
+        copies.push_back(static_cast<const WebSite*>(n)->Snapshot());
+    return copies;
+}
+
+std::optional<SiteSnapshot> Project::SnapshotOf(SiteId site) const {
+    std::lock_guard guard(siteslock);
+    if (const WebSite* found = FindWebSite(site)) return found->Snapshot();
+    return std::nullopt;
+}
+
+WebSite* Project::FindWebSite(SiteId site) const {
+    if (site == SiteId::None) return nullptr;
+    std::lock_guard guard(siteslock);
+    for (Node* n = websites.head; n; n = n->next)
+        if (static_cast<WebSite*>(n)->id == site) return static_cast<WebSite*>(n);
+    return nullptr;
+}
+
+SiteAccess Project::UseWebSite(SiteId site, std::chrono::milliseconds wait,
+                               const std::function<void(WebSite&)>& use) const {
+    // Not waited for under siteslock: workers adding sites would wait with us.
+    WebSite* found = FindWebSite(site);
+    if (!found) return SiteAccess::NotFound;
+    std::unique_lock guard(found->lock, std::defer_lock);
+    if (!guard.try_lock_for(wait)) return SiteAccess::Busy;
+    use(*found);
+    return SiteAccess::Done;
+}
+
+WebSite* Project::UnlinkWebSite(SiteId site) {
+    std::lock_guard guard(siteslock);
+    WebSite* found = FindWebSite(site);
+    if (found) websites.RemoveNode(found, 0);
+    return found;
+}
+
+bool Project::DeleteWebSite(SiteId site) {
+    std::lock_guard guard(siteslock);
+    WebSite* found = FindWebSite(site);
+    if (found) websites.RemoveNode(found, 1);
+    return found != nullptr;
+}
+
+void Project::DeleteAllWebSites() {
+    std::lock_guard guard(siteslock);
+    websites.Empty();
+}
+
+void Project::ForEachWebSite(const std::function<void(WebSite&)>& visit) const {
+    std::lock_guard guard(siteslock);
+    for (Node* n = websites.head; n; n = n->next)
+        visit(*static_cast<WebSite*>(n));
+}
+
+void Project::ReprocessErrors() {
+    ForEachWebSite([](WebSite& site) { site.ReprocessErrors(); });
 }
 
 namespace {
@@ -75,6 +144,7 @@ CWebSiteThread* BindThread(Project& project, WebSite* site) {
     thread->threadstate = kStateStarting;
     site->state = kStateStarting;
     site->stoprequest = false;
+    site->PublishSnapshot();
     if (!thread->CreateThread()) {
         delete thread;
         return nullptr;

@@ -6,7 +6,10 @@
 #include "core/List.h"
 #include "core/String.h"
 
+#include <chrono>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +36,28 @@ public:
     void AddWebSite(WebSite* site);
     WebSite* FindWebSite(const char* rootUrl, bool caseSensitive) const;
     void ResetAll(bool reload);
+
+    // ---- Sites by identity, for the front ends; none of these waits for a crawl ----
+    long SiteCount() const;
+    // Every site's last published figures, in list order; no site's lock is taken.
+    std::vector<SiteSnapshot> Snapshots() const;
+    // Nothing once the site has left the project.
+    std::optional<SiteSnapshot> SnapshotOf(SiteId site) const;
+    // The site, or null. Only the thread that owns the project deletes sites, so on that thread
+    // the pointer holds until it removes a site itself.
+    WebSite* FindWebSite(SiteId site) const;
+    // Runs use with the site's lock held, waiting at most wait for it; on the owning thread.
+    SiteAccess UseWebSite(SiteId site, std::chrono::milliseconds wait,
+                          const std::function<void(WebSite&)>& use) const;
+    // Takes the site out of the list without deleting it (to link it again under a new name);
+    // null when the project has no such site.
+    WebSite* UnlinkWebSite(SiteId site);
+    // False when the project has no such site.
+    bool DeleteWebSite(SiteId site);
+    void DeleteAllWebSites();
+    void ForEachWebSite(const std::function<void(WebSite&)>& visit) const;
+    // Queues every site's failed files again (WebSite::ReprocessErrors).
+    void ReprocessErrors();
 
     // ---- Worker threads; every call is made on the thread that owns the project ----
     void Start();

@@ -8,7 +8,10 @@ class WebSite;
 
 // Called on the thread where the event happens, usually a site's worker; the
 // call returns once the front end has handled it. A front end must therefore
-// never wait for a worker while it handles one of these.
+// never wait for a worker while it handles one of these. The site has published
+// its snapshot before every report but a log line; a front end that takes a
+// report to another thread takes site->id with it and reads the snapshot there,
+// never the site itself.
 class LINKMOOR_ENGINE_API SiteObserver {
 public:
     virtual ~SiteObserver();

@@ -7,10 +7,11 @@
 #include "app/engine/SiteObserver.h"
 #include "app/engine/WebSite.h"
 
-#include <QMetaObject>
+#include <QEventLoop>
 #include <QObject>
-#include <QThread>
 #include <QTimer>
+
+#include <system_error>
 
 #include <ctime>
 
@@ -22,6 +23,12 @@ SiteObserver* ObserverOf(WebSite* site) {
     return site && site->project ? site->project->observer : nullptr;
 }
 
+// The snapshot goes out first: a front end handling the report reads it, not the site.
+void ReportState(WebSite* site) {
+    site->PublishSnapshot();
+    if (SiteObserver* observer = ObserverOf(site)) observer->SiteStateChanged(site);
+}
+
 } // namespace
 
 CWebSiteThread::CWebSiteThread() {
@@ -29,12 +36,18 @@ CWebSiteThread::CWebSiteThread() {
 }
 
 CWebSiteThread::~CWebSiteThread() {
-    delete context;
-    if (thread) {
-        thread->quit();
-        thread->wait();
-        delete thread;
+    if (worker.joinable()) {
+        // Deleted while its loop may still run: end it first.
+        if (worker.get_id() != std::this_thread::get_id()) {
+            PostQuit();
+            worker.join();
+        } else {
+            worker.detach();
+        }
     }
+    delete context;
+    // Its own handler may be what deletes this object.
+    if (home) home->deleteLater();
     --liveThreads;
 }
 
@@ -43,21 +56,30 @@ long CWebSiteThread::LiveCount() {
 }
 
 bool CWebSiteThread::CreateThread() {
-    thread = new QThread();
-    context = new QObject();
-    context->moveToThread(thread);
-    // Runs on the creating thread once the worker's loop has ended.
-    QObject::connect(
-        thread, &QThread::finished, thread,
-        [this] {
-            HandoffAcquire(this);
-            thread->deleteLater();
-            thread = nullptr;
-            delete this;
-        },
-        Qt::QueuedConnection);
-    thread->start();
-    return thread->isRunning();
+    home = new QObject();
+    std::promise<QObject*> ready;
+    std::future<QObject*> started = ready.get_future();
+    try {
+        worker = std::thread([this, &ready] { ThreadMain(ready); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    context = started.get();
+    return context != nullptr;
+}
+
+void CWebSiteThread::ThreadMain(std::promise<QObject*>& ready) {
+    QEventLoop events;
+    loop = &events;
+    // Made here so that it belongs to this thread; deleted by the destructor once it has ended.
+    ready.set_value(new QObject());
+    events.exec();
+    loop = nullptr;
+    // Runs on the creating thread once the loop here has ended.
+    PostToThread(home, [this] {
+        worker.join();
+        delete this;
+    });
 }
 
 void CWebSiteThread::PostCommand(long command) {
@@ -69,9 +91,7 @@ void CWebSiteThread::PostQuit() {
         delete timer;
         timer = nullptr;
         timerid = 0;
-        // What the worker did is seen by the thread that deletes this object.
-        HandoffRelease(this);
-        QThread::currentThread()->quit();
+        if (loop) loop->quit();
     });
 }
 
@@ -114,7 +134,7 @@ void CWebSiteThread::HandleCommand(long command) {
         site->state = kStatePaused;
         // The run ends here: the script's engine belongs to this thread.
         site->UnloadScript();
-        if (SiteObserver* observer = ObserverOf(site)) observer->SiteStateChanged(site);
+        ReportState(site);
         break;
     }
 }
@@ -127,7 +147,7 @@ void CWebSiteThread::Run() {
         if (!site->logfile.IsOpen()) site->OpenLog();
         site->ProcessRobots();
         site->state = kStateMapping;
-        if (SiteObserver* observer = ObserverOf(site)) observer->SiteStateChanged(site);
+        ReportState(site);
         if (!site->scriptloaded) site->LoadScript();
         site->FireSiteEvent(ScriptEngine::kOnResume);
     }
@@ -142,6 +162,7 @@ void CWebSiteThread::Run() {
         }
         switch (result) {
         case WebSite::CrawlResult::FileDone:
+            site->PublishSnapshot();
             // Quiet mode is the front end's to honour: the project's settings may be edited
             // on its thread while this one runs.
             if (SiteObserver* observer = ObserverOf(site))
@@ -176,6 +197,6 @@ void CWebSiteThread::Finish(long eventkind) {
     std::time_t now = std::time(nullptr);
     site->seconds += static_cast<long>(now - site->starttime);
     site->starttime = now;
-    if (SiteObserver* observer = ObserverOf(site)) observer->SiteStateChanged(site);
+    ReportState(site);
     if (threadstate == kStateSiteDone && site->settings.unloadwhendone) site->Unload();
 }

@@ -5,10 +5,12 @@
 #include "core/List.h"
 
 #include <atomic>
+#include <future>
+#include <thread>
 
 class Project;
+class QEventLoop;
 class QObject;
-class QThread;
 class QTimer;
 class WebSite;
 
@@ -43,7 +45,13 @@ private:
     void Finish(long eventkind);
     void Tick();
 
-    QThread* thread = nullptr;
+    void ThreadMain(std::promise<QObject*>& ready);
+
+    // A plain thread running a Qt event loop of its own, rather than a QThread: its start and
+    // end are then seen by ThreadSanitizer, which cannot look inside Qt's own library.
+    std::thread worker;
+    QObject* home = nullptr;    // lives in the creating thread; hears that the worker ended
     QObject* context = nullptr; // lives in the worker thread
+    QEventLoop* loop = nullptr; // the worker's, while it runs
     QTimer* timer = nullptr;    // created and used in the worker thread
 };

@@ -4,6 +4,7 @@
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteRules.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,17 @@ unsigned short DefaultPort(unsigned long service) {
     return service == InetFile::kServiceHttps ? 443 : 80;
 }
 
+SiteId NextSiteId() {
+    static std::atomic<unsigned long long> last{0};
+    return static_cast<SiteId>(++last);
+}
+
+// A reset has several ways out; each leaves figures the front ends must see.
+struct PublishOnExit {
+    WebSite& site;
+    ~PublishOnExit() { site.PublishSnapshot(); }
+};
+
 } // namespace
 
 void WebSite::SetApplicationFileTypes(FileTypeList* list) {
@@ -30,8 +42,9 @@ FileTypeList* WebSite::ApplicationFileTypes() {
 }
 
 WebSite::WebSite(Project* owner, const char* startUrl, bool serverAsRoot)
-    : NamedNode(""), project(owner), url(""), rooturl(""), serverasroot(serverAsRoot),
-      todofilename(""), httpclient(nullptr, InetFile::kDefaultBufferSize), scriptfilename("") {
+    : NamedNode(""), id(NextSiteId()), project(owner), url(""), rooturl(""),
+      serverasroot(serverAsRoot), todofilename(""),
+      httpclient(nullptr, InetFile::kDefaultBufferSize), scriptfilename("") {
     // Lookups in these lists must not walk them: a large site has hundreds of
     // thousands of files. The case-folded index also answers exact questions.
     filelist.EnableIndex(false);
@@ -101,6 +114,7 @@ void WebSite::SetURL(const char* newUrl) {
         SetName(kTemplateName);
         url = kTemplateName;
         rooturl = kTemplateName;
+        PublishSnapshot();
         return;
     }
     String normalUrl;
@@ -131,6 +145,7 @@ void WebSite::ClearCounters() {
 
 void WebSite::Reset(bool reload) {
     std::lock_guard guard(lock);
+    PublishOnExit publish{*this};
     queuevalid = false;
     if (!reload || !addroottodo) {
         for (Node* n = filelist.head; n; n = n->next) {
@@ -179,6 +194,7 @@ void WebSite::Unload() {
     sessionfiles = 0;
     stoprequest = false;
     loaded = false;
+    PublishSnapshot();
 }
 
 const char* WebSite::StateName(long value) {
@@ -204,6 +220,49 @@ const char* WebSite::StateName(long value) {
     default:
         return "?";
     }
+}
+
+const char* SiteSnapshot::StateName() const {
+    return WebSite::StateName(state);
+}
+
+bool SiteSnapshot::IsTemplate() const {
+    return name == WebSite::kTemplateName;
+}
+
+SiteSnapshot WebSite::Snapshot() const {
+    std::lock_guard guard(snapshotlock);
+    return published;
+}
+
+void WebSite::PublishSnapshot() {
+    SiteSnapshot fresh;
+    {
+        std::lock_guard guard(lock);
+        fresh.id = id;
+        fresh.name = GetName() ? GetName() : "";
+        fresh.rooturl = rooturl.GetString() ? rooturl.GetString() : "";
+        fresh.state = state;
+        fresh.files = files;
+        fresh.entries = filelist.count;
+        fresh.totalbytes = totalbytes;
+        fresh.links = links;
+        fresh.externallinks = externallinks;
+        fresh.errors = errors;
+        fresh.seconds = seconds;
+        fresh.starttime = starttime;
+        if (currentfile) {
+            fresh.currentfile = currentfile->GetName() ? currentfile->GetName() : "";
+            if (const FileNode* record = currentfile->file) {
+                fresh.currentfetched = true;
+                fresh.currentrecord = record->GetName() ? record->GetName() : "";
+                fresh.currentstatus = record->httpstatus;
+            }
+        }
+        fresh.unloadwhendone = settings.unloadwhendone;
+    }
+    std::lock_guard guard(snapshotlock);
+    published = std::move(fresh);
 }
 
 const char* WebSite::GetStateName() const {

@@ -7,6 +7,7 @@
 #include "app/engine/FileType.h"
 #include "app/engine/LinkPosition.h"
 #include "app/engine/SiteFile.h"
+#include "app/engine/SiteSnapshot.h"
 #include "app/engine/SiteState.h"
 #include "app/engine/WebSiteSettings.h"
 #include "core/File.h"
@@ -52,6 +53,13 @@ public:
     // limits and its stop request.
     void PrepareClient(InetFile& client) const;
     bool IsTemplate() const { return name == kTemplateName; }
+
+    // ---- Snapshot of the figures, for the front ends ----
+    // The copy last published; never waits for `lock`.
+    SiteSnapshot Snapshot() const;
+    // Copies the figures for readers on other threads. Called by whoever changes them: the
+    // worker before each report, and the engine's own resets, loads and starts.
+    void PublishSnapshot();
 
     // ---- File list and directory tree; each holds `lock` throughout ----
     SiteFile* AddFile(const char* fileUrl, long linklevel, bool parsable, bool processed);
@@ -196,9 +204,11 @@ public:
     static void SetApplicationFileTypes(FileTypeList* list);
     static FileTypeList* ApplicationFileTypes();
 
-    // Re-entrant so operations may nest; the user interface waits at most a
-    // second for it and skips a refresh when the crawl holds it.
+    // Re-entrant so operations may nest. A front end takes it only through
+    // Project::UseWebSite, which gives up rather than wait for a busy crawl.
     mutable std::recursive_timed_mutex lock;
+    // Stays with the site for its life and names no other site afterwards.
+    const SiteId id;
     std::time_t starttime = 0;
     // Written by the site's worker, read by the project and the front ends.
     std::atomic<long> state{kStateIdle};
@@ -239,6 +249,9 @@ public:
     List scriptevents; // ScriptEvent
 
 private:
+    mutable std::mutex snapshotlock;
+    SiteSnapshot published;
+
     // The pending entries of the file list in list order, so the next file is
     // found without walking the files already taken. Entries marked processed
     // or excluded drop out when met; those beyond the level limit wait in

@@ -499,7 +499,12 @@ bool WebSite::AddLinkedSite(LinkNode* master) {
     }
     if (found) {
         if (!found->AddFile(siteUrl.GetString(), 0, true, false)) return false;
-        if (found->state & kStateMaskRevivable) found->state = kStateStarting;
+        if (found->state & kStateMaskRevivable) {
+            found->state = kStateStarting;
+            // Its run has ended: no worker of its own reports the change. A running site's
+            // worker publishes its figures itself, never another thread mid-step.
+            found->PublishSnapshot();
+        }
         return true;
     }
     auto* created = new WebSite(project, serverRoot.GetString(), true);
@@ -510,6 +515,7 @@ bool WebSite::AddLinkedSite(LinkNode* master) {
     }
     project->AddWebSite(created);
     created->AddFile(siteUrl.GetString(), 0, true, false);
+    created->PublishSnapshot();
     // The front end may walk the sites while it handles this: not under the lock.
     sites.unlock();
     if (project->observer) project->observer->WebSiteCreated(created);
@@ -528,7 +534,11 @@ bool WebSite::AddExternalImage(LinkNode* master) {
     auto* found = static_cast<WebSite*>(project->websites.FindNode(serverRoot.GetString(), 1, 0));
     if (found) {
         if (!found->AddFile(siteUrl.GetString(), 0, isPage, false)) return false;
-        if (found->state & kStateMaskRevivable) found->state = kStateStarting;
+        if (found->state & kStateMaskRevivable) {
+            found->state = kStateStarting;
+            // Only an ended run is published from here, as in AddLinkedSite.
+            found->PublishSnapshot();
+        }
         return true;
     }
     auto* created = new WebSite(project, serverRoot.GetString(), true);
@@ -538,6 +548,7 @@ bool WebSite::AddExternalImage(LinkNode* master) {
     TakeSettings(*created, *this);
     project->AddWebSite(created);
     created->AddFile(siteUrl.GetString(), 0, isPage, false);
+    created->PublishSnapshot();
     // The front end may walk the sites while it handles this: not under the lock.
     sites.unlock();
     if (project->observer) project->observer->WebSiteCreated(created);

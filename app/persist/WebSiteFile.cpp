@@ -597,6 +597,7 @@ WebSite* ReadWebSite(const char* line, File& file, Project& project) {
     // Saved while it mapped (an automatic save, then a crash or a kill): it continues as a
     // paused site does, from the files it had not finished.
     site->state = state == kStateMapping ? kStatePaused : state;
+    site->PublishSnapshot();
     return site;
 }
 

@@ -49,6 +49,8 @@
 #include <QWhatsThis>
 
 #include <atomic>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -88,19 +90,21 @@ bool PromptForPassword(void* context, const char* url, const char* realm, String
 
 // Workers report through here. Every report but log lines waits until the
 // window has handled it, in the order sent; the window never waits for a
-// worker while it handles one.
+// worker while it handles one. A report names its site by identity and the
+// worker has published the site's snapshot before it: the window reads that,
+// never the site, which may be gone by the time a report is handled.
 class FrameObserver : public SiteObserver {
 public:
     explicit FrameObserver(CMainFrame* owner) : frame(owner) {}
 
     void SiteStateChanged(WebSite* site) override {
-        Deliver(CMainFrame::SiteEvent::StateChanged, site);
+        Deliver(CMainFrame::SiteEvent::StateChanged, site->id);
     }
     void WebSiteCreated(WebSite* created) override {
-        Deliver(CMainFrame::SiteEvent::WebSiteCreated, created);
+        Deliver(CMainFrame::SiteEvent::WebSiteCreated, created->id);
     }
     void FileProcessed(WebSite* site, SiteFile*) override {
-        Deliver(CMainFrame::SiteEvent::FileProcessed, site);
+        Deliver(CMainFrame::SiteEvent::FileProcessed, site->id);
     }
     // A worker may write its log while holding a lock the window takes for
     // the status line, so this one is posted, and folded while one waits.
@@ -110,13 +114,13 @@ public:
             frame,
             [this] {
                 statusQueued = false;
-                frame->OnSiteEvent(CMainFrame::SiteEvent::LogLineWritten, nullptr);
+                frame->OnSiteEvent(CMainFrame::SiteEvent::LogLineWritten, SiteId::None);
             },
             Qt::QueuedConnection);
     }
 
 private:
-    void Deliver(CMainFrame::SiteEvent event, WebSite* site) {
+    void Deliver(CMainFrame::SiteEvent event, SiteId site) {
         if (QThread::currentThread() == frame->thread()) {
             frame->OnSiteEvent(event, site);
             return;
@@ -614,7 +618,7 @@ void CMainFrame::CreateDocks() {
     resizeDocks({projectdock}, {240}, Qt::Horizontal);
     resizeDocks({statusdock}, {230}, Qt::Vertical);
     connect(statustabs, &CSiteStatusTabs::siteSelected, this, &CMainFrame::SelectWebSite);
-    connect(statustabs, &CSiteStatusTabs::siteSettingsRequested, this, [this](WebSite*) {
+    connect(statustabs, &CSiteStatusTabs::siteSettingsRequested, this, [this](SiteId) {
         if (app->project && app->project->IsRunning()) {
             ShellMessageBox(this, tr("Can't Change Web Site Settings While Mapping."),
                             QMessageBox::Warning);
@@ -634,11 +638,7 @@ void CMainFrame::RefreshProjectBar() {
                                    "one from the File menu."));
         return;
     }
-    long sites = 0;
-    {
-        std::lock_guard guard(project->siteslock);
-        sites = project->websites.count;
-    }
+    const long sites = project->SiteCount();
     projectsummary->setText(tr("%1\n%2 web site(s)")
                                 .arg(QString::fromUtf8(project->projectname.GetString()))
                                 .arg(sites));
@@ -764,11 +764,7 @@ void CMainFrame::UpdateCommands() {
     bool running = project && project->IsRunning();
     bool anyLoaded = project && project->AnyLoaded();
     bool startable = project && project->HasStartable();
-    long siteCount = 0;
-    if (project) {
-        std::lock_guard guard(project->siteslock);
-        siteCount = project->websites.count;
-    }
+    const long siteCount = project ? project->SiteCount() : 0;
     bool textModified = false;
     for (QMdiSubWindow* window : mdi->subWindowList()) {
         auto* view = qobject_cast<CChildView*>(window->widget());
@@ -906,7 +902,7 @@ void CMainFrame::RefreshTitle() {
 
 void CMainFrame::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
-        RefreshAll(nullptr);
+        RefreshAll(SiteId::None);
         return;
     }
     QMainWindow::keyPressEvent(event);
@@ -951,7 +947,7 @@ CChildView* CMainFrame::OpenView(int kind, const QString& where, bool newWindow)
     return view;
 }
 
-void CMainFrame::DispatchViewNotice(int code, WebSite* site, bool explorerAndLinksOnly) {
+void CMainFrame::DispatchViewNotice(int code, SiteId site, bool explorerAndLinksOnly) {
     for (QMdiSubWindow* window : mdi->subWindowList()) {
         auto* view = qobject_cast<CChildView*>(window->widget());
         if (!view) continue;
@@ -971,49 +967,49 @@ void CMainFrame::ClearViews() {
     websitebox->blockSignals(false);
     address->clear();
     statustabs->SetProject(app->project);
-    statustabs->SetSelectedSite(nullptr);
-    statustabs->ViewNotice(1, nullptr);
+    statustabs->SetSelectedSite(SiteId::None);
+    statustabs->ViewNotice(1, SiteId::None);
     RefreshProjectBar();
     UpdateStatus();
     OpenView(app->settings.DefaultView, QString(), false);
 }
 
+namespace {
+
+QVariant ItemOf(SiteId site) {
+    return QVariant::fromValue(static_cast<qulonglong>(site));
+}
+
+} // namespace
+
 void CMainFrame::RefillWebSiteBar() {
-    WebSite* selected = SelectedWebSite();
+    const SiteId selected = SelectedWebSite();
     websitebox->blockSignals(true);
     websitebox->clear();
     if (Project* project = app->project) {
-        std::lock_guard guard(project->siteslock);
-        for (Node* n = project->websites.head; n; n = n->next) {
-            auto* site = static_cast<WebSite*>(n);
-            websitebox->addItem(QString::fromUtf8(site->GetName()),
-                                QVariant::fromValue(static_cast<void*>(site)));
-        }
+        for (const SiteSnapshot& site : project->Snapshots())
+            websitebox->addItem(QString::fromStdString(site.name), ItemOf(site.id));
     }
-    int index =
-        selected ? websitebox->findData(QVariant::fromValue(static_cast<void*>(selected))) : -1;
+    int index = selected != SiteId::None ? websitebox->findData(ItemOf(selected)) : -1;
     websitebox->setCurrentIndex(index >= 0 ? index : (websitebox->count() ? 0 : -1));
     websitebox->blockSignals(false);
 }
 
-WebSite* CMainFrame::SelectedWebSite() const {
-    if (!app->project || websitebox->currentIndex() < 0) return nullptr;
-    auto* site = static_cast<WebSite*>(websitebox->currentData().value<void*>());
+SiteId CMainFrame::SelectedWebSite() const {
+    if (!app->project || websitebox->currentIndex() < 0) return SiteId::None;
+    const auto site = static_cast<SiteId>(websitebox->currentData().toULongLong());
     // The box may still name a site the project no longer has.
-    std::lock_guard guard(app->project->siteslock);
-    for (Node* n = app->project->websites.head; n; n = n->next)
-        if (n == site) return site;
-    return nullptr;
+    return app->project->SnapshotOf(site) ? site : SiteId::None;
 }
 
-void CMainFrame::SelectWebSite(WebSite* site) {
-    int index = websitebox->findData(QVariant::fromValue(static_cast<void*>(site)));
+void CMainFrame::SelectWebSite(SiteId site) {
+    int index = websitebox->findData(ItemOf(site));
     if (index >= 0) websitebox->setCurrentIndex(index);
 }
 
-void CMainFrame::RefreshAll(WebSite* site) {
+void CMainFrame::RefreshAll(SiteId site) {
     RefillWebSiteBar();
-    if (site) SelectWebSite(site);
+    if (site != SiteId::None) SelectWebSite(site);
     statustabs->SetProject(app->project);
     statustabs->SetSelectedSite(SelectedWebSite());
     statustabs->ViewNotice(2, site);
@@ -1023,7 +1019,7 @@ void CMainFrame::RefreshAll(WebSite* site) {
     UpdateCommands();
 }
 
-void CMainFrame::SiteUpdate(WebSite* site) {
+void CMainFrame::SiteUpdate(SiteId site) {
     DispatchViewNotice(3, site, true);
     statustabs->ViewNotice(3, site);
     UpdateStatus();
@@ -1050,9 +1046,9 @@ const char* const kProjectFilter =
     "Linkmoor Links Project Files (*.lml);;Linkmoor Search Project Files (*.lms)";
 const char* const kTemplateFilter = "Linkmoor Template Files (*.lmt)";
 
-WebSite* FirstWebSite(Project* project) {
-    std::lock_guard guard(project->siteslock);
-    return static_cast<WebSite*>(project->websites.head);
+SiteId FirstWebSite(const Project* project) {
+    const std::vector<SiteSnapshot> sites = project->Snapshots();
+    return sites.empty() ? SiteId::None : sites.front().id;
 }
 
 // The extension from the last "." on, in lower case; empty without one.
@@ -1069,7 +1065,7 @@ DialogContext CMainFrame::Context() {
     context.globaltypes = &app->globaltypes;
     context.projectdir = &app->projectdir;
     context.clearviews = [this] { ClearViews(); };
-    context.refreshall = [this] { RefreshAll(nullptr); };
+    context.refreshall = [this] { RefreshAll(SiteId::None); };
     return context;
 }
 
@@ -1112,7 +1108,7 @@ bool CMainFrame::OpenProjectFile(const QString& path) {
         app->DeleteProject();
         projectpath.clear();
         loading = false;
-        RefreshAll(nullptr);
+        RefreshAll(SiteId::None);
     }
     QGuiApplication::restoreOverrideCursor();
     UpdateCommands();
@@ -1156,14 +1152,14 @@ void CMainFrame::OnOpenTemplate() {
         ShellMessageBox(this, tr("Could not open Project Template"), QMessageBox::Critical,
                         QMessageBox::Ok, tr("Linkmoor Error"));
         app->DeleteProject();
-        RefreshAll(nullptr);
+        RefreshAll(SiteId::None);
         return;
     }
     WebSite* templ = project->FindWebSite(WebSite::kTemplateName, true);
     if (!templ) {
         ShellMessageBox(this, tr("Invalid Web Site Template"), QMessageBox::Warning);
         app->DeleteProject();
-        RefreshAll(nullptr);
+        RefreshAll(SiteId::None);
         return;
     }
     QString name = QString::fromUtf8(project->projectname.GetString());
@@ -1179,18 +1175,16 @@ void CMainFrame::OnOpenTemplate() {
     if (dialog.exec() != QDialog::Accepted) {
         app->DeleteProject();
         projectpath.clear();
-        RefreshAll(nullptr);
+        RefreshAll(SiteId::None);
         return;
     }
-    {
-        std::lock_guard guard(project->siteslock);
-        project->websites.RemoveNode(templ, 0);
-    }
+    // Linked again below under its new name, in its new place.
+    project->UnlinkWebSite(templ->id);
     templ->serverasroot = dialog.serverasroot;
     dialog.ApplyTo(templ);
     templ->SetURL(dialog.url.toUtf8().constData());
     project->AddWebSite(templ);
-    RefreshAll(templ);
+    RefreshAll(templ->id);
     ShowProjectPage();
     app->modified = true;
 }
@@ -1234,7 +1228,7 @@ void CMainFrame::OnSaveProjectAs() {
     RefreshTitle();
     SaveProjectNow();
     ClearViews();
-    RefreshAll(nullptr);
+    RefreshAll(SiteId::None);
 }
 
 void CMainFrame::OnSaveTemplate() {
@@ -1303,7 +1297,7 @@ void CMainFrame::StartFromBeginning() {
     app->runner->Start();
 }
 
-void CMainFrame::BeginNewProject(bool start, WebSite* shown) {
+void CMainFrame::BeginNewProject(bool start, SiteId shown) {
     Project* project = app->project;
     loaded = true;
     projectpath = QString::fromUtf8(project->projectdir.GetString()) + "/" +
@@ -1339,7 +1333,7 @@ void CMainFrame::OnQuickProject() {
     site->globalfiletypes = &app->globaltypes;
     ApplySiteChoices(site, dialog);
     project->AddWebSite(site);
-    BeginNewProject(dialog.runnow, site);
+    BeginNewProject(dialog.runnow, site->id);
 }
 
 void CMainFrame::OnNewProject() {
@@ -1369,7 +1363,7 @@ void CMainFrame::OnProjectSettings() {
         // Sites may have been removed or edited before Cancel; nothing may
         // keep showing one that is gone.
         ClearViews();
-        RefreshAll(nullptr);
+        RefreshAll(SiteId::None);
         return;
     }
     projectpath = QString::fromUtf8(project->projectdir.GetString()) + "/" +
@@ -1378,7 +1372,7 @@ void CMainFrame::OnProjectSettings() {
     app->AddToRecentProjects(projectpath);
     RefreshTitle();
     app->modified = true;
-    RefreshAll(nullptr);
+    RefreshAll(SiteId::None);
 }
 
 void CMainFrame::OnWebSites() {
@@ -1387,10 +1381,10 @@ void CMainFrame::OnWebSites() {
     bool accepted = dialog.exec() == QDialog::Accepted;
     if (!accepted) {
         ClearViews();
-        RefreshAll(nullptr);
+        RefreshAll(SiteId::None);
         return;
     }
-    RefreshAll(nullptr);
+    RefreshAll(SiteId::None);
     app->modified = true;
 }
 
@@ -1410,7 +1404,7 @@ WebSite* CMainFrame::AddSiteToProject(const QString& url, bool serverasroot) {
     case NewSiteResult::Added:
         break;
     }
-    RefreshAll(site);
+    RefreshAll(site->id);
     return site;
 }
 
@@ -1474,29 +1468,21 @@ void CMainFrame::WaitFor(Wait mode) {
 
 void CMainFrame::OnStart() {
     Project* project = app->project;
-    if (!project) return;
-    {
-        std::lock_guard guard(project->siteslock);
-        if (project->websites.count == 0) return;
-    }
+    if (!project || project->SiteCount() == 0) return;
     app->modified = true;
     if (app->runner->Continue()) {
         WaitFor(Wait::Starting);
-        RefreshAll(nullptr);
+        RefreshAll(SiteId::None);
     }
     UpdateCommands();
 }
 
 void CMainFrame::PauseProject(bool showWait) {
     Project* project = app->project;
-    if (!project) return;
-    {
-        std::lock_guard guard(project->siteslock);
-        if (project->websites.count == 0) return;
-    }
+    if (!project || project->SiteCount() == 0) return;
     app->runner->Pause();
     if (showWait) WaitFor(Wait::Pausing);
-    RefreshAll(nullptr);
+    RefreshAll(SiteId::None);
 }
 
 void CMainFrame::OnPause() {
@@ -1513,7 +1499,7 @@ void CMainFrame::OnRestart() {
     project->ResetAll(dialog.resetall);
     StartFromBeginning();
     if (!IsPaused()) WaitFor(Wait::Starting);
-    RefreshAll(nullptr);
+    RefreshAll(SiteId::None);
     app->modified = true;
     UpdateCommands();
 }
@@ -1521,15 +1507,11 @@ void CMainFrame::OnRestart() {
 void CMainFrame::OnReprocess() {
     Project* project = app->project;
     if (!project) return;
-    {
-        std::lock_guard guard(project->siteslock);
-        for (Node* n = project->websites.head; n; n = n->next)
-            static_cast<WebSite*>(n)->ReprocessErrors();
-    }
+    project->ReprocessErrors();
     OnStart();
 }
 
-void CMainFrame::OnSiteEvent(SiteEvent event, WebSite* site) {
+void CMainFrame::OnSiteEvent(SiteEvent event, SiteId site) {
     if (!app->project) return;
     switch (event) {
     case SiteEvent::WebSiteCreated:
@@ -1545,10 +1527,11 @@ void CMainFrame::OnSiteEvent(SiteEvent event, WebSite* site) {
     }
 }
 
-void CMainFrame::AfterStateChange(WebSite* site) {
+void CMainFrame::AfterStateChange(SiteId site) {
     app->runner->SiteReported(closing ? EndReaction::Skip : EndReaction::React);
     RefreshAll(site);
-    if (site && site->state == kStateSiteDone && site->settings.unloadwhendone)
+    const auto reported = app->project ? app->project->SnapshotOf(site) : std::nullopt;
+    if (reported && reported->state == kStateSiteDone && reported->unloadwhendone)
         DispatchViewNotice(1, site, true);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ConfigSettings.h"
+#include "app/engine/SiteSnapshot.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -27,7 +28,6 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class QToolButton;
-class SiteFile;
 class WebSite;
 struct DialogContext;
 
@@ -42,7 +42,7 @@ public:
     virtual QString Address() const = 0;
     virtual bool IsModified() const { return false; }
     // The frame's notices: 1 forget everything, 2 show (site or whole project), 3 site changed.
-    virtual void ViewNotice(int, WebSite*) {}
+    virtual void ViewNotice(int, SiteId) {}
 
 private:
     int kind;
@@ -70,16 +70,17 @@ public:
     // ---- Operations the rest of the program uses ----
     CChildView* OpenView(int kind, const QString& address, bool newWindow);
     void ClearViews();
-    void RefreshAll(WebSite* site);
-    void SiteUpdate(WebSite* site);
+    void RefreshAll(SiteId site);
+    void SiteUpdate(SiteId site);
     bool SaveQuery();
     bool OpenProjectFile(const QString& path);
     bool SaveProjectNow();
     WebSite* AddSiteToProject(const QString& url, bool serverasroot);
     void UpdateStatus();
     void UpdateCommands();
-    WebSite* SelectedWebSite() const;
-    void SelectWebSite(WebSite* site);
+    // The site of the web site bar; None when the project no longer has it.
+    SiteId SelectedWebSite() const;
+    void SelectWebSite(SiteId site);
     void SetMessage(const QString& text);
 
     QAction* Action(int id) const { return actions.value(id); }
@@ -90,10 +91,10 @@ public:
     QComboBox* WebSiteBox() const { return websitebox; }
     DialogContext Context();
 
-    // A worker's report, handled on this window's thread.
-    // What a worker reported, as the window handles it.
+    // What a worker reported, as the window handles it on its own thread: the site by its
+    // identity, which names nothing once the site is gone.
     enum class SiteEvent { WebSiteCreated, StateChanged, FileProcessed, LogLineWritten };
-    void OnSiteEvent(SiteEvent event, WebSite* site);
+    void OnSiteEvent(SiteEvent event, SiteId site);
 
 public slots:
     void OnQuickProject();
@@ -139,12 +140,12 @@ private:
     // Start from the beginning; paused again at once when nothing started.
     void StartFromBeginning();
     // What New and Quick Project do once their dialog has made the project.
-    void BeginNewProject(bool start, WebSite* shown);
+    void BeginNewProject(bool start, SiteId shown);
     void PauseProject(bool showWait);
-    void AfterStateChange(WebSite* site);
+    void AfterStateChange(SiteId site);
     void ShowProjectPage();
     void ActiveViewChanged(QMdiSubWindow* window);
-    void DispatchViewNotice(int code, WebSite* site, bool explorerAndLinksOnly);
+    void DispatchViewNotice(int code, SiteId site, bool explorerAndLinksOnly);
     void RefreshProjectBar();
     QAction* MakeAction(int id, const QString& text, const QString& prompt,
                         std::function<void()> handler = {});

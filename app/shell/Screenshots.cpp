@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     frame->OnStart();
     if (!WaitUntil([&] { return spider.project->IsIdle() && frame->IsPaused(); }, 60000))
         std::fprintf(stderr, "linkmoor-screenshots: the crawl did not end in time\n");
-    frame->RefreshAll(nullptr);
+    frame->RefreshAll(SiteId::None);
     Save(frame, "main-window-mapped");
 
     spider.modified = false;

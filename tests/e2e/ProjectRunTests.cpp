@@ -14,8 +14,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -51,6 +55,9 @@ struct Frontend : SiteObserver {
         RunOnThreadAndWait(&App(), [this, site, onWorker] {
             reportsFromWorkers += onWorker;
             states.push_back(std::string(site->GetName()) + " " + site->GetStateName());
+            const auto shown = project.SnapshotOf(site->id);
+            published.push_back(std::string(site->GetName()) + " " +
+                                (shown ? shown->StateName() : "missing"));
             maxRunning = std::max(maxRunning, project.threads.count);
             runner.SiteReported();
         });
@@ -71,6 +78,8 @@ struct Frontend : SiteObserver {
     Project& project;
     ProjectRunner runner;
     std::vector<std::string> states;
+    // The state each report's site had published by the time the report was handled.
+    std::vector<std::string> published;
     std::vector<SaveReason> saves;
     std::vector<RunEnd> ends;
     bool saveSucceeds = true;
@@ -195,6 +204,56 @@ TEST(ProjectRun, EndOfRunTable) {
             << row;
         EXPECT_TRUE(frontend.runner.IsPaused()) << row;
         EXPECT_FALSE(f.project.enddate.IsEmpty()) << row;
+    }
+}
+
+// Another thread reads the sites' snapshots over and over while they map: each copy is whole,
+// every report finds its state already published, and the last copies match the sites.
+TEST(ProjectRun, SnapshotsAreWholeCopiesWhileSitesMap) {
+    Fixture f;
+    ASSERT_TRUE(f.server.Ok());
+    const std::vector<WebSite*> sites = {f.AddSite("/index.html"), f.AddSite("/sub/page.htm")};
+    std::vector<SiteId> ids;
+    for (WebSite* site : sites)
+        ids.push_back(site->id);
+    Frontend frontend(f.project);
+    std::atomic<bool> ended{false};
+    long reads = 0;
+    std::vector<std::string> faults;
+    std::thread reader([&] {
+        std::map<SiteId, long> lastFiles;
+        while (!ended) {
+            for (const SiteSnapshot& site : f.project.Snapshots()) {
+                if (site.files < lastFiles[site.id]) faults.push_back(site.name + " went back");
+                if (site.files > site.entries) faults.push_back(site.name + " did unknown files");
+                if (site.errors > site.files) faults.push_back(site.name + " failed unknown files");
+                lastFiles[site.id] = site.files;
+            }
+            ++reads;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    frontend.runner.Start();
+    frontend.RunUntilIdle();
+    ended = true;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    EXPECT_EQ(frontend.published, frontend.states);
+
+    for (size_t i = 0; i < sites.size(); ++i) {
+        const WebSite* site = sites[i];
+        EXPECT_EQ(site->id, ids[i]) << "an identity lasts";
+        const auto last = f.project.SnapshotOf(ids[i]);
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->state, kStateSiteDone);
+        EXPECT_GT(last->files, 0);
+        EXPECT_EQ(last->files, site->files);
+        EXPECT_EQ(last->entries, site->filelist.count);
+        EXPECT_EQ(last->errors, site->errors);
+        EXPECT_EQ(last->links, site->links);
+        EXPECT_EQ(last->totalbytes, site->totalbytes);
+        EXPECT_EQ(last->seconds, site->seconds);
     }
 }
 

@@ -2,12 +2,13 @@
 // for.
 #pragma once
 
+#include "app/engine/SiteSnapshot.h"
+
 #include <QString>
 
 #include <functional>
 
 class FileTypeList;
-class WebSite;
 
 struct DialogContext {
     FileTypeList* globaltypes = nullptr; // the application's file types
@@ -17,5 +18,5 @@ struct DialogContext {
     std::function<void()> refreshall; // the frame's RefreshAll(0)
     // Opens the web site settings dialog on a site; null until that dialog exists,
     // and then the "Edit..." buttons stay disabled.
-    std::function<bool(WebSite*)> editsitesettings;
+    std::function<bool(SiteId)> editsitesettings;
 };

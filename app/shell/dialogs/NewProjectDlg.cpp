@@ -338,11 +338,8 @@ void CNewProjectDlg::accept() {
     project->allowdirlistings = allowdirlistings;
     project->maxwebsites = maxwebsites;
     project->maxthreads = maxthreads;
-    if (context.globaltypes) {
-        std::lock_guard guard(project->siteslock);
-        for (Node* n = project->websites.head; n; n = n->next)
-            static_cast<WebSite*>(n)->globalfiletypes = context.globaltypes;
-    }
+    if (FileTypeList* types = context.globaltypes)
+        project->ForEachWebSite([types](WebSite& site) { site.globalfiletypes = types; });
     if (context.clearviews) context.clearviews();
     QDialog::accept();
 }

@@ -12,8 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <mutex>
-
 namespace {
 
 // The message with its "%s" replaced by value; the value is taken as it is.
@@ -42,12 +40,6 @@ int CompareNoCase(const QByteArray& a, const QByteArray& b) {
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
-bool InProject(const Project* project, const WebSite* site) {
-    for (const Node* n = project->websites.head; n; n = n->next)
-        if (n == site) return true;
-    return false;
 }
 
 } // namespace
@@ -104,9 +96,8 @@ void CSiteListPanel::SetProject(Project* owner) {
 void CSiteListPanel::Fill() {
     list->clear();
     if (project) {
-        std::lock_guard guard(project->siteslock);
-        for (Node* n = project->websites.head; n; n = n->next)
-            InsertRow(static_cast<WebSite*>(n));
+        for (const SiteSnapshot& site : project->Snapshots())
+            InsertRow(site.id, QString::fromStdString(site.name));
     }
     UpdateButtons();
 }
@@ -124,31 +115,32 @@ void CSiteListPanel::UpdateButtons() {
     clearbutton->setEnabled(allowed && list->count() > 0);
 }
 
-WebSite* CSiteListPanel::SiteOfRow(int row) const {
+SiteId CSiteListPanel::SiteOfRow(int row) const {
     QListWidgetItem* item = list->item(row);
-    return item ? static_cast<WebSite*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
+    return item ? static_cast<SiteId>(item->data(Qt::UserRole).toULongLong()) : SiteId::None;
 }
 
-void CSiteListPanel::InsertRow(WebSite* site) {
-    const QString text = NameOf(site);
-    const QByteArray key = text.toUtf8();
+void CSiteListPanel::InsertRow(SiteId site, const QString& name) {
+    const QByteArray key = name.toUtf8();
     int row = 0;
     while (row < list->count() && CompareNoCase(list->item(row)->text().toUtf8(), key) <= 0)
         ++row;
-    auto* item = new QListWidgetItem(text);
-    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(site)));
+    auto* item = new QListWidgetItem(name);
+    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<qulonglong>(site)));
     list->insertItem(row, item);
 }
 
-int CSiteListPanel::RowOfSite(const WebSite* site) const {
+int CSiteListPanel::RowOfSite(SiteId site) const {
     for (int row = 0; row < list->count(); ++row)
         if (SiteOfRow(row) == site) return row;
     return -1;
 }
 
-void CSiteListPanel::RemoveRowOf(const WebSite* site) {
+void CSiteListPanel::RefreshRowOf(SiteId site) {
     const int row = RowOfSite(site);
     if (row >= 0) delete list->takeItem(row);
+    if (const auto shown = project ? project->SnapshotOf(site) : std::nullopt)
+        InsertRow(site, QString::fromStdString(shown->name));
 }
 
 void CSiteListPanel::ForgetInViews() {
@@ -176,13 +168,14 @@ WebSite* CSiteListPanel::AddSite(const CWebSiteDlg& values) {
     values.ApplyTo(site);
     added = true;
     const QString text = NameOf(site);
-    if (list->findItems(text, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) InsertRow(site);
+    if (list->findItems(text, Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty())
+        InsertRow(site->id, text);
     UpdateButtons();
     return site;
 }
 
-bool CSiteListPanel::ChangeSite(WebSite* site, const CWebSiteDlg& values) {
-    if (!project || !site) return false;
+bool CSiteListPanel::ChangeSite(SiteId target, const CWebSiteDlg& values) {
+    if (!project || target == SiteId::None) return false;
     const QByteArray url = values.url.toUtf8();
     String normal;
     String root;
@@ -191,17 +184,11 @@ bool CSiteListPanel::ChangeSite(WebSite* site, const CWebSiteDlg& values) {
                         QMessageBox::Warning);
         return false;
     }
-    bool duplicate = false;
-    {
-        std::lock_guard guard(project->siteslock);
-        if (!InProject(project, site)) return false;
-        project->websites.RemoveNode(site, 0);
-        if (project->FindWebSite(root.GetString(), true)) {
-            project->AddWebSite(site);
-            duplicate = true;
-        }
-    }
-    if (duplicate) {
+    // Out of the list while it changes its name, so it is not taken for its own duplicate.
+    WebSite* site = project->UnlinkWebSite(target);
+    if (!site) return false;
+    if (project->FindWebSite(root.GetString(), true)) {
+        project->AddWebSite(site);
         ShellMessageBox(window(),
                         WithValue("Web Site %s Already Exists In Project.",
                                   QString::fromUtf8(root.GetString())),
@@ -215,8 +202,7 @@ bool CSiteListPanel::ChangeSite(WebSite* site, const CWebSiteDlg& values) {
     site->SetURL(url.constData());
     project->AddWebSite(site);
     changed = true;
-    RemoveRowOf(site);
-    InsertRow(site);
+    RefreshRowOf(target);
     UpdateButtons();
     return true;
 }
@@ -230,9 +216,10 @@ void CSiteListPanel::OnAdd() {
 
 void CSiteListPanel::OnRowDoubleClicked(QListWidgetItem* item) {
     if (!item || !project) return;
-    auto* site = static_cast<WebSite*>(item->data(Qt::UserRole).value<void*>());
-    if (!site) return;
-    if (!site->IsTemplate()) {
+    const SiteId id = SiteOfRow(list->row(item));
+    const auto shown = project->SnapshotOf(id);
+    if (!shown) return;
+    if (!shown->IsTemplate()) {
         const QString question =
             flavour == Flavour::ProjectSettings
                 ? QStringLiteral("Modifying a web sites' primary settings will reset the web "
@@ -243,20 +230,22 @@ void CSiteListPanel::OnRowDoubleClicked(QListWidgetItem* item) {
                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::No)
             return;
     }
+    // Looked up again after the question: the dialog reads the site as it opens.
+    WebSite* site = project->FindWebSite(id);
+    if (!site) return;
     CWebSiteDlg dialog(context, site, window());
     if (dialog.exec() != QDialog::Accepted) return;
-    ChangeSite(site, dialog);
+    ChangeSite(id, dialog);
 }
 
 void CSiteListPanel::OnEdit() {
     const QList<QListWidgetItem*> selected = list->selectedItems();
     if (selected.isEmpty() || !context.editsitesettings) return;
-    auto* site = static_cast<WebSite*>(selected.first()->data(Qt::UserRole).value<void*>());
-    if (!site) return;
+    const SiteId site = SiteOfRow(list->row(selected.first()));
+    if (site == SiteId::None) return;
     context.editsitesettings(site);
     // The settings dialog may have given the site a new URL.
-    RemoveRowOf(site);
-    InsertRow(site);
+    RefreshRowOf(site);
     UpdateButtons();
 }
 
@@ -271,13 +260,10 @@ void CSiteListPanel::OnRemove() {
         return;
     // The row's own site, not one found by its name: two sites may differ
     // only in case.
-    auto* site = static_cast<WebSite*>(item->data(Qt::UserRole).value<void*>());
+    const SiteId site = SiteOfRow(list->row(item));
     delete list->takeItem(list->row(item));
     ForgetInViews();
-    {
-        std::lock_guard guard(project->siteslock);
-        if (site && InProject(project, site)) project->websites.RemoveNode(site, 1);
-    }
+    project->DeleteWebSite(site);
     changed = true;
     UpdateButtons();
 }
@@ -289,10 +275,7 @@ void CSiteListPanel::OnClear() {
         return;
     list->clear();
     ForgetInViews();
-    {
-        std::lock_guard guard(project->siteslock);
-        project->websites.Empty();
-    }
+    project->DeleteAllWebSites();
     changed = true;
     UpdateButtons();
 }

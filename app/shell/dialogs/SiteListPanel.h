@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DialogContext.h"
+#include "app/engine/SiteSnapshot.h"
 
 #include <QWidget>
 
@@ -14,8 +15,9 @@ class QListWidgetItem;
 class QPushButton;
 class WebSite;
 
-// The list works on the project's sites at once. Sites are destroyed only
-// after the views were told to forget them (ClearViews).
+// The list works on the project's sites at once; its rows keep the sites'
+// identities. Sites are destroyed only after the views were told to forget
+// them (ClearViews).
 class CSiteListPanel : public QWidget {
     Q_OBJECT
 public:
@@ -42,9 +44,9 @@ public:
     WebSite* AddSite(const CWebSiteDlg& values);
     // Gives a site a new URL and scope from its dialog, as a double click
     // does after its question; false when refused (the site stays as it was).
-    bool ChangeSite(WebSite* site, const CWebSiteDlg& values);
+    bool ChangeSite(SiteId site, const CWebSiteDlg& values);
 
-    WebSite* SiteOfRow(int row) const;
+    SiteId SiteOfRow(int row) const;
     QListWidget* List() const { return list; }
 
     // Sites were edited, removed or cleared.
@@ -60,9 +62,10 @@ public slots:
     void OnRowDoubleClicked(QListWidgetItem* item);
 
 private:
-    void InsertRow(WebSite* site);
-    int RowOfSite(const WebSite* site) const;
-    void RemoveRowOf(const WebSite* site);
+    void InsertRow(SiteId site, const QString& name);
+    int RowOfSite(SiteId site) const;
+    // Puts the site's row where its name now sorts; a site that is gone loses its row.
+    void RefreshRowOf(SiteId site);
     void ForgetInViews();
 
     DialogContext context;

@@ -6,7 +6,6 @@
 #include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
 #include "app/engine/SiteFile.h"
-#include "app/engine/SiteState.h"
 #include "app/engine/WebSite.h"
 #include "inet/InetFile.h"
 #include "status/StatusFormat.h"
@@ -22,13 +21,9 @@
 #include <chrono>
 #include <ctime>
 #include <initializer_list>
-#include <mutex>
 #include <tuple>
-#include <vector>
 
 namespace {
-
-using SiteLock = std::unique_lock<std::recursive_timed_mutex>;
 
 enum SiteColumn {
     kColSite,
@@ -47,6 +42,10 @@ QString Text(const String& text) {
     return QString::fromUtf8(text.GetString() ? text.GetString() : "");
 }
 
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
 // ASCII case folding only, as every name comparison of the program.
 int CompareNoCase(const QByteArray& a, const QByteArray& b) {
     const qsizetype n = qMin(a.size(), b.size());
@@ -56,10 +55,6 @@ int CompareNoCase(const QByteArray& a, const QByteArray& b) {
         if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool TryLock(SiteLock& guard, int milliseconds) {
-    return guard.try_lock_for(std::chrono::milliseconds(milliseconds));
 }
 
 QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
@@ -77,7 +72,6 @@ constexpr unsigned kSiteListTabs =
 void AddLinkRow(ORVListView* list, const LinkNode* link) {
     const int row = list->SetValue(list->GetItemCount(), 0, Text(link->name), 0, true);
     if (row < 0) return;
-    list->SetItemData(row, reinterpret_cast<quintptr>(link));
     list->SetValue(row, 1, QString::number(link->count));
     list->SetValue(row, 2, Text(link->info));
 }
@@ -181,10 +175,12 @@ void CSiteStatusTabs::BuildTab(int tab, const char* caption, unsigned templateId
             [this, tab](int row, const QPoint& globalPos) { OnContextMenu(tab, row, globalPos); });
     if (tab == kWebSites) {
         connect(list, &ORVListView::rowClicked, this, [this](int row, int) {
-            if (WebSite* site = SiteOfRow(row)) emit siteSelected(site);
+            const SiteId site = SiteOfRow(row);
+            if (site != SiteId::None) emit siteSelected(site);
         });
         connect(list, &ORVListView::rowDoubleClicked, this, [this](int row, int) {
-            if (WebSite* site = SiteOfRow(row)) emit siteSettingsRequested(site);
+            const SiteId site = SiteOfRow(row);
+            if (site != SiteId::None) emit siteSettingsRequested(site);
         });
     }
 }
@@ -228,33 +224,21 @@ bool CSiteStatusTabs::IsMapping() const {
     return project && project->IsRunning();
 }
 
-bool CSiteStatusTabs::InProject(const WebSite* site) const {
-    if (!project || !site) return false;
-    std::lock_guard guard(project->siteslock);
-    for (const Node* n = project->websites.head; n; n = n->next)
-        if (n == site) return true;
-    return false;
-}
-
-WebSite* CSiteStatusTabs::SiteOfRow(int row) const {
+SiteId CSiteStatusTabs::SiteOfRow(int row) const {
     ORVListView* list = lists[kWebSites];
-    if (!list || row < 0) return nullptr;
-    auto* site = reinterpret_cast<WebSite*>(list->GetItemData(row));
+    if (!list || !project || row < 0 || row >= list->GetItemCount()) return SiteId::None;
+    const auto site = static_cast<SiteId>(list->GetItemData(row));
     // Rows may outlive a site the Web Sites dialog removed.
-    return InProject(site) ? site : nullptr;
-}
-
-WebSite* CSiteStatusTabs::ShownSite() const {
-    return InProject(selected) ? selected : nullptr;
+    return project->SnapshotOf(site) ? site : SiteId::None;
 }
 
 void CSiteStatusTabs::SetProject(Project* newProject) {
     if (project == newProject) return;
     project = newProject;
-    selected = nullptr;
+    selected = SiteId::None;
 }
 
-void CSiteStatusTabs::SetSelectedSite(WebSite* site) {
+void CSiteStatusTabs::SetSelectedSite(SiteId site) {
     if (site == selected) return;
     selected = site;
     if (!IsMapping()) RebuildSiteLists(kSiteListTabs);
@@ -267,11 +251,7 @@ void CSiteStatusTabs::UpdateCaption(int tab) {
     if (!IsMapping()) {
         long count = lists[tab]->GetItemCount();
         if (tab == kWebSites) {
-            count = 0;
-            if (project) {
-                std::lock_guard guard(project->siteslock);
-                count = project->websites.count;
-            }
+            count = project ? project->SiteCount() : 0;
         }
         caption += QString::asprintf(" (%ld)", count);
     }
@@ -287,7 +267,7 @@ void CSiteStatusTabs::ForgetAll() {
     for (ORVListView* list : lists)
         if (list) list->DeleteAllItems();
     project = nullptr;
-    selected = nullptr;
+    selected = SiteId::None;
     UpdateCaptions();
 }
 
@@ -299,7 +279,7 @@ void CSiteStatusTabs::RefreshTab(int tab) {
     UpdateCaption(tab);
 }
 
-void CSiteStatusTabs::ViewNotice(int code, WebSite* site) {
+void CSiteStatusTabs::ViewNotice(int code, SiteId site) {
     switch (code) {
     case kForget:
         ForgetAll();
@@ -308,12 +288,10 @@ void CSiteStatusTabs::ViewNotice(int code, WebSite* site) {
         if (IsMapping()) {
             // Only the Web Sites list keeps up with a crawl; the rest would
             // hold the sites' locks against their workers.
-            if (site && InProject(site)) {
-                SiteLock guard(site->lock, std::defer_lock);
-                if (TryLock(guard, kRowLockMilliseconds)) UpdateSiteRow(site, nullptr);
-            } else {
+            if (const auto shown = project ? project->SnapshotOf(site) : std::nullopt)
+                UpdateSiteRow(*shown, CurrentFile::NameOnly);
+            else
                 RebuildWebSites();
-            }
         } else {
             RebuildWebSites();
             RebuildSiteLists(kSiteListTabs);
@@ -333,26 +311,15 @@ void CSiteStatusTabs::RebuildWebSites() {
     if (!list) return;
     list->DeleteAllItems();
     if (!project) return;
-    // Only this thread deletes sites, so the pointers stay good once the
-    // list lock is let go; workers may add sites meanwhile.
-    std::vector<WebSite*> sites;
-    {
-        std::lock_guard guard(project->siteslock);
-        for (Node* n = project->websites.head; n; n = n->next)
-            sites.push_back(static_cast<WebSite*>(n));
-    }
-    for (WebSite* site : sites) {
-        SiteLock guard(site->lock, std::defer_lock);
-        if (!TryLock(guard, kRowLockMilliseconds)) continue;
-        const int row =
-            list->SetValue(list->GetItemCount(), kColSite, Text(site->rooturl), 0, true);
-        if (row >= 0) FillSiteRow(row, site, nullptr);
+    for (const SiteSnapshot& site : project->Snapshots()) {
+        const int row = list->SetValue(list->GetItemCount(), kColSite, Text(site.rooturl), 0, true);
+        if (row >= 0) FillSiteRow(row, site, CurrentFile::NameOnly);
     }
 }
 
-int CSiteStatusTabs::InsertSiteRow(WebSite* site) {
+int CSiteStatusTabs::InsertSiteRow(const SiteSnapshot& site) {
     ORVListView* list = lists[kWebSites];
-    const QByteArray root = QByteArray(site->rooturl.GetString() ? site->rooturl.GetString() : "");
+    const QByteArray root = QByteArray::fromStdString(site.rooturl);
     int row = 0;
     const int count = list->GetItemCount();
     while (row < count && CompareNoCase(list->GetItemText(row, kColSite).toUtf8(), root) <= 0)
@@ -360,98 +327,96 @@ int CSiteStatusTabs::InsertSiteRow(WebSite* site) {
     return list->SetValue(row, kColSite, QString::fromUtf8(root), 0, true);
 }
 
-void CSiteStatusTabs::UpdateSiteRow(WebSite* site, FileNode* record) {
+void CSiteStatusTabs::UpdateSiteRow(const SiteSnapshot& site, CurrentFile shown) {
     ORVListView* list = lists[kWebSites];
     if (!list) return;
-    int row = list->FindItemByText(kColSite, Text(site->rooturl), true);
+    int row = list->FindItemByText(kColSite, Text(site.rooturl), true);
     if (row < 0) row = InsertSiteRow(site);
-    if (row >= 0) FillSiteRow(row, site, record);
+    if (row >= 0) FillSiteRow(row, site, shown);
 }
 
-void CSiteStatusTabs::SingleRowUpdate(WebSite* site) {
-    if (!project || project->quietmode || !lists[kWebSites] || !InProject(site)) return;
-    SiteLock guard(site->lock, std::defer_lock);
-    if (!TryLock(guard, kRowLockMilliseconds)) return;
-    SiteFile* entry = site->currentfile;
-    if (!entry || !entry->file) return;
-    UpdateSiteRow(site, entry->file);
+void CSiteStatusTabs::SingleRowUpdate(SiteId site) {
+    if (!project || project->quietmode || !lists[kWebSites]) return;
+    const auto shown = project->SnapshotOf(site);
+    if (!shown || !shown->currentfetched) return;
+    UpdateSiteRow(*shown, CurrentFile::Fetched);
 }
 
-void CSiteStatusTabs::FillSiteRow(int row, WebSite* site, FileNode* record) {
+void CSiteStatusTabs::FillSiteRow(int row, const SiteSnapshot& site, CurrentFile shown) {
     ORVListView* list = lists[kWebSites];
-    list->SetValue(row, kColSite, Text(site->rooturl));
-    list->SetItemData(row, reinterpret_cast<quintptr>(site));
+    list->SetValue(row, kColSite, Text(site.rooturl));
+    list->SetItemData(row, static_cast<quintptr>(site.id));
     list->SetItemImage(row, siteicon);
-    list->SetValue(row, kColState, QString::fromLatin1(site->GetStateName()));
+    list->SetValue(row, kColState, QString::fromLatin1(site.StateName()));
     QString url;
     QString status;
-    if (record) {
+    if (shown == CurrentFile::Fetched && site.currentfetched) {
         // Entry and record names are already the path below the site's root.
-        url = Text(record->name);
-        status = QString::number(record->httpstatus);
-    } else if (site->currentfile) {
-        url = Text(site->currentfile->name);
+        url = Text(site.currentrecord);
+        status = QString::number(site.currentstatus);
+    } else {
+        url = Text(site.currentfile);
     }
     list->SetValue(row, kColUrl, url);
     list->SetValue(row, kColStatus, status);
-    const long elapsed = SiteElapsedSeconds(*site, std::time(nullptr));
-    list->SetValue(row, kColFiles, FormatFilesColumn(*site));
+    const long elapsed = SiteElapsedSeconds(site, std::time(nullptr));
+    list->SetValue(row, kColFiles, FormatFilesColumn(site));
     list->SetValue(row, kColTime, FormatElapsed(elapsed));
-    list->SetValue(row, kColKilobytes, FormatKilobytes(site->totalbytes));
-    list->SetValue(row, kColRate, FormatKilobytesPerSecond(site->totalbytes, elapsed));
-    list->SetValue(row, kColLinks, QString::number(site->links));
-    list->SetValue(row, kColErrors, QString::number(site->errors));
+    list->SetValue(row, kColKilobytes, FormatKilobytes(site.totalbytes));
+    list->SetValue(row, kColRate, FormatKilobytesPerSecond(site.totalbytes, elapsed));
+    list->SetValue(row, kColLinks, QString::number(site.links));
+    list->SetValue(row, kColErrors, QString::number(site.errors));
 }
 
 void CSiteStatusTabs::RebuildSiteLists(unsigned tabsWanted) {
     for (int tab = kPageErrors; tab <= kExternalLinks; ++tab)
         if ((tabsWanted & Bit(tab)) && lists[tab]) lists[tab]->DeleteAllItems();
-    WebSite* site = ShownSite();
-    if (site) {
-        // One hold of the lock for all the lists: a busy site costs one wait, not five.
-        SiteLock guard(site->lock, std::defer_lock);
-        if (TryLock(guard, kListLockMilliseconds)) {
-            if ((tabsWanted & Bit(kPageErrors)) && lists[kPageErrors]) {
-                ORVListView* list = lists[kPageErrors];
-                for (Node* n = site->filelist.head; n; n = n->next) {
-                    auto* entry = static_cast<SiteFile*>(n);
-                    if (!entry->processed || !entry->file) continue;
-                    const long status = entry->file->httpstatus;
-                    if (status == 0 || status == 200) continue;
-                    String url = site->BuildFileURL(entry->GetName(), entry->servicetype);
-                    String description;
-                    InetFile::GetHTTPStatusString(status, description);
-                    const int row = list->SetValue(list->GetItemCount(), 0, Text(url), 0, true);
-                    if (row < 0) continue;
-                    list->SetItemData(row, reinterpret_cast<quintptr>(entry));
-                    list->SetValue(row, 1, QString::number(status));
-                    list->SetValue(row, 2, Text(description));
-                }
-            }
-            for (Node* n = site->linkslist.head; n; n = n->next) {
-                auto* link = static_cast<LinkNode*>(n);
-                if ((tabsWanted & Bit(kBrokenLinks)) && lists[kBrokenLinks] && link->status >= 400)
-                    AddLinkRow(lists[kBrokenLinks], link);
-                if ((tabsWanted & Bit(kEmailAddresses)) && lists[kEmailAddresses] &&
-                    link->servicetype == InetFile::kServiceMailto)
-                    AddLinkRow(lists[kEmailAddresses], link);
-                if ((tabsWanted & Bit(kExternalLinks)) && lists[kExternalLinks] && link->external)
-                    AddLinkRow(lists[kExternalLinks], link);
-            }
-            if ((tabsWanted & Bit(kDiscardedLinks)) && lists[kDiscardedLinks])
-                for (Node* n = site->discardedlist.head; n; n = n->next)
-                    AddLinkRow(lists[kDiscardedLinks], static_cast<LinkNode*>(n));
-        }
-    }
+    // One hold of the lock for all the lists: a busy site costs one wait, not five.
+    if (project)
+        project->UseWebSite(selected, std::chrono::milliseconds(kListLockMilliseconds),
+                            [&](WebSite& site) { FillSiteLists(site, tabsWanted); });
     for (int tab = kPageErrors; tab <= kExternalLinks; ++tab)
         if (tabsWanted & Bit(tab)) UpdateCaption(tab);
 }
 
+// Rows here keep no pointer into the site: a reset would leave it dangling.
+void CSiteStatusTabs::FillSiteLists(const WebSite& site, unsigned tabsWanted) {
+    if ((tabsWanted & Bit(kPageErrors)) && lists[kPageErrors]) {
+        ORVListView* list = lists[kPageErrors];
+        for (const Node* n = site.filelist.head; n; n = n->next) {
+            const auto* entry = static_cast<const SiteFile*>(n);
+            if (!entry->processed || !entry->file) continue;
+            const long status = entry->file->httpstatus;
+            if (status == 0 || status == 200) continue;
+            String url = site.BuildFileURL(entry->GetName(), entry->servicetype);
+            String description;
+            InetFile::GetHTTPStatusString(status, description);
+            const int row = list->SetValue(list->GetItemCount(), 0, Text(url), 0, true);
+            if (row < 0) continue;
+            list->SetValue(row, 1, QString::number(status));
+            list->SetValue(row, 2, Text(description));
+        }
+    }
+    for (const Node* n = site.linkslist.head; n; n = n->next) {
+        const auto* link = static_cast<const LinkNode*>(n);
+        if ((tabsWanted & Bit(kBrokenLinks)) && lists[kBrokenLinks] && link->status >= 400)
+            AddLinkRow(lists[kBrokenLinks], link);
+        if ((tabsWanted & Bit(kEmailAddresses)) && lists[kEmailAddresses] &&
+            link->servicetype == InetFile::kServiceMailto)
+            AddLinkRow(lists[kEmailAddresses], link);
+        if ((tabsWanted & Bit(kExternalLinks)) && lists[kExternalLinks] && link->external)
+            AddLinkRow(lists[kExternalLinks], link);
+    }
+    if ((tabsWanted & Bit(kDiscardedLinks)) && lists[kDiscardedLinks])
+        for (const Node* n = site.discardedlist.head; n; n = n->next)
+            AddLinkRow(lists[kDiscardedLinks], static_cast<const LinkNode*>(n));
+}
+
 void CSiteStatusTabs::OnContextMenu(int tab, int row, const QPoint& globalPos) {
     if (tab == kWebSites) {
-        WebSite* site = SiteOfRow(row);
+        const SiteId site = SiteOfRow(row);
         // The web site commands act on the site of the web site bar.
-        if (site) emit siteSelected(site);
+        if (site != SiteId::None) emit siteSelected(site);
         if (sitemenu) sitemenu->exec(globalPos);
         return;
     }

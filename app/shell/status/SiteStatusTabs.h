@@ -1,21 +1,23 @@
 // CSiteStatusTabs: the web site status tabs docked under the views: sites, errors and link lists.
 #pragma once
 
+#include "app/engine/SiteSnapshot.h"
+
 #include <QIcon>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class FileNode;
 class ORVListView;
 class ORVTabCtrl;
 class Project;
 class WebSite;
 
-// Every list is read from the project on the user interface thread; a site's
-// lists are read only under the site's lock, and a site the crawl keeps busy
-// is skipped rather than waited for.
+// Every list is read from the project on the user interface thread. The Web
+// Sites list shows the sites' snapshots and its rows keep the sites'
+// identities; a site's own lists are read under its lock, and a site the crawl
+// keeps busy is skipped rather than waited for.
 class CSiteStatusTabs : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +33,7 @@ public:
     };
     // The frame's notices, as every view and bar gets them.
     enum ViewNoticeCode { kForget = 1, kShow = 2, kSiteChanged = 3 };
-    // How long a Web Sites rebuild waits for each site, and the site lists for the selected one.
-    static constexpr int kRowLockMilliseconds = 250;
+    // How long the site lists wait for the selected site.
     static constexpr int kListLockMilliseconds = 1000;
 
     explicit CSiteStatusTabs(QWidget* parent = nullptr);
@@ -42,15 +43,15 @@ public:
     Project* GetProject() const { return project; }
     // The site chosen in the web site bar; the site lists follow it unless a
     // crawl runs.
-    void SetSelectedSite(WebSite* site);
-    WebSite* SelectedSite() const { return selected; }
+    void SetSelectedSite(SiteId site);
+    SiteId SelectedSite() const { return selected; }
     // The web site commands, offered by a right click in the Web Sites list; not owned.
     void SetSiteMenu(QMenu* menu) { sitemenu = menu; }
 
     // Forget drops the project too: it may be deleted right after.
     // Show rebuilds (while a crawl runs only the Web Sites list, or site's row).
     // SiteChanged updates site's row while the Web Sites tab is shown.
-    void ViewNotice(int code, WebSite* site);
+    void ViewNotice(int code, SiteId site);
 
     // Rebuilds one tab's list and sets its caption; Find Results only gets its caption.
     void RefreshTab(int tab);
@@ -73,9 +74,9 @@ public:
 
 signals:
     // A single click on a row of the Web Sites list.
-    void siteSelected(WebSite* site);
+    void siteSelected(SiteId site);
     // A double click on a row of the Web Sites list.
-    void siteSettingsRequested(WebSite* site);
+    void siteSettingsRequested(SiteId site);
 
 private:
     void BuildTab(int tab, const char* caption, unsigned templateId, const char* failure);
@@ -83,16 +84,18 @@ private:
     // Fills the lists of the five site tabs named in tabsWanted (bit per tab)
     // from the selected site under one hold of its lock.
     void RebuildSiteLists(unsigned tabsWanted);
-    // The row helpers expect the site's lock held.
-    void UpdateSiteRow(WebSite* site, FileNode* record);
-    void SingleRowUpdate(WebSite* site);
-    void FillSiteRow(int row, WebSite* site, FileNode* record);
-    int InsertSiteRow(WebSite* site);
+    void FillSiteLists(const WebSite& site, unsigned tabsWanted);
+    // How a row shows the site's current file: its name only, or with the
+    // record's name and status once it was fetched.
+    enum class CurrentFile { NameOnly, Fetched };
+    void UpdateSiteRow(const SiteSnapshot& site, CurrentFile shown);
+    void SingleRowUpdate(SiteId site);
+    void FillSiteRow(int row, const SiteSnapshot& site, CurrentFile shown);
+    int InsertSiteRow(const SiteSnapshot& site);
     void ForgetAll();
     bool IsMapping() const;
-    bool InProject(const WebSite* site) const;
-    WebSite* SiteOfRow(int row) const;
-    WebSite* ShownSite() const;
+    // None for a row whose site has left the project.
+    SiteId SiteOfRow(int row) const;
     int TabIndexOf(int tab) const { return tab >= 0 && tab < kTabCount ? tabindex[tab] : -1; }
     int TabOfIndex(int index) const;
     void OnContextMenu(int tab, int row, const QPoint& globalPos);
@@ -101,7 +104,7 @@ private:
     ORVListView* lists[kTabCount] = {};
     int tabindex[kTabCount] = {-1, -1, -1, -1, -1, -1, -1};
     Project* project = nullptr;
-    WebSite* selected = nullptr;
+    SiteId selected = SiteId::None;
     QPointer<QMenu> sitemenu;
     QIcon siteicon;
 };

@@ -19,8 +19,8 @@ public:
 
     explicit CSpiderStatusBar(QWidget* parent = nullptr);
 
-    // Recomputes panes 1 to 6. Called on the user interface thread after
-    // every site event; the counters are read while workers change them.
+    // Recomputes panes 1 to 6 from the sites' snapshots. Called on the user
+    // interface thread after every site event.
     void UpdateStatus(Project* project, bool loading);
     void SetMessage(const QString& text);
 

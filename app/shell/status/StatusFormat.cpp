@@ -3,9 +3,6 @@
 
 #include "app/engine/Project.h"
 #include "app/engine/SiteState.h"
-#include "app/engine/WebSite.h"
-
-#include <mutex>
 
 QString StateWordText(ProjectStateWord word) {
     switch (word) {
@@ -36,23 +33,19 @@ ProjectStateWord ProjectState(const Project* project, bool loading) {
     if (!project) return ProjectStateWord::Idle;
     if (loading) return ProjectStateWord::Loading;
     if (project->IsRunning()) return ProjectStateWord::Mapping;
-    std::lock_guard guard(project->siteslock);
-    long done = 0;
-    for (const Node* n = project->websites.head; n; n = n->next)
-        if (static_cast<const WebSite*>(n)->state & kStateMaskFinished) ++done;
-    return done != project->websites.count ? ProjectStateWord::Paused : ProjectStateWord::Done;
+    for (const SiteSnapshot& site : project->Snapshots())
+        if (!(site.state & kStateMaskFinished)) return ProjectStateWord::Paused;
+    return ProjectStateWord::Done;
 }
 
 ProjectTotals SumProjectTotals(const Project& project) {
     ProjectTotals totals;
-    std::lock_guard guard(project.siteslock);
-    for (const Node* n = project.websites.head; n; n = n->next) {
-        const auto* site = static_cast<const WebSite*>(n);
-        totals.processed += site->files;
-        totals.known += site->state == kStateUnloaded ? site->files : site->filelist.count;
-        totals.bytes += site->totalbytes;
-        totals.links += site->links;
-        totals.errors += site->errors;
+    for (const SiteSnapshot& site : project.Snapshots()) {
+        totals.processed += site.files;
+        totals.known += site.state == kStateUnloaded ? site.files : site.entries;
+        totals.bytes += site.totalbytes;
+        totals.links += site.links;
+        totals.errors += site.errors;
     }
     return totals;
 }
@@ -80,14 +73,14 @@ QString FormatErrorsPane(long errors) {
     return QString::asprintf("%ld Errors", errors);
 }
 
-QString FormatFilesColumn(const WebSite& site) {
-    const long entries = site.filelist.count;
+QString FormatFilesColumn(const SiteSnapshot& site) {
+    const long entries = site.entries;
     long known = entries;
     if (entries == 0 && site.state == kStateUnloaded) known = site.files;
     return QString::asprintf("%ld of %ld (%d%%)", site.files, known, PercentOf(site.files, known));
 }
 
-long SiteElapsedSeconds(const WebSite& site, std::time_t now) {
+long SiteElapsedSeconds(const SiteSnapshot& site, std::time_t now) {
     long total = site.seconds;
     if (site.state == kStateMapping && site.starttime != 0 && now > site.starttime)
         total += static_cast<long>(now - site.starttime);

@@ -1,12 +1,13 @@
 // StatusFormat: the sums and texts of the status bar and the Web Sites list, free of widgets.
 #pragma once
 
+#include "app/engine/SiteSnapshot.h"
+
 #include <QString>
 
 #include <ctime>
 
 class Project;
-class WebSite;
 
 // The words the status bar's state pane shows for a project.
 enum class ProjectStateWord { Idle, Loading, Mapping, Paused, Done };
@@ -19,7 +20,7 @@ StateIcon StateIconFor(ProjectStateWord word);
 // Loading and Mapping move the activity bar; the others reset it.
 bool StateShowsActivity(ProjectStateWord word);
 
-// Null project: Idle. Reads the sites' states under the project's site list lock.
+// Null project: Idle. Reads the sites' snapshots.
 ProjectStateWord ProjectState(const Project* project, bool loading);
 
 struct ProjectTotals {
@@ -30,10 +31,9 @@ struct ProjectTotals {
     long errors = 0;
 };
 
-// Sums the counters of every web site; an Unloaded site has no file list left,
-// so its processed files stand in for the files known. The counters are read
-// without the sites' locks: each is one whole number, and a status line may
-// mix moments.
+// Sums the snapshots of every web site; an Unloaded site has no file list left,
+// so its processed files stand in for the files known. Each site's figures are
+// of one moment, the sites' of different ones.
 ProjectTotals SumProjectTotals(const Project& project);
 
 // part * 100 / whole in floating point, truncated; 0 for an empty whole.
@@ -46,9 +46,9 @@ QString FormatLinksPane(long links);
 QString FormatErrorsPane(long errors);
 
 // The columns of one Web Sites row.
-QString FormatFilesColumn(const WebSite& site);
+QString FormatFilesColumn(const SiteSnapshot& site);
 // The site's stored seconds, plus the running session while it is Mapping.
-long SiteElapsedSeconds(const WebSite& site, std::time_t now);
+long SiteElapsedSeconds(const SiteSnapshot& site, std::time_t now);
 // "HH:MM:SS" with the hours unbounded.
 QString FormatElapsed(long seconds);
 // Kilobytes shown for a byte count: nothing below one whole kilobyte.

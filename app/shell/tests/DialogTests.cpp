@@ -872,7 +872,7 @@ private slots:
         values.url = QStringLiteral("http://two.example");
         values.serverasroot = true;
         values.maxlinklevel = -1;
-        QVERIFY(!dialog.Sites()->ChangeSite(one, values));
+        QVERIFY(!dialog.Sites()->ChangeSite(one->id, values));
         QCOMPARE(messages.Last(),
                  QStringLiteral("Web Site http://two.example Already Exists In Project."));
         QCOMPARE(SiteNames(*project), QStringLiteral("http://one.example http://two.example"));
@@ -881,7 +881,7 @@ private slots:
 
         values.url = QStringLiteral("http://zed.example/sub/");
         values.serverasroot = false;
-        QVERIFY(dialog.Sites()->ChangeSite(one, values));
+        QVERIFY(dialog.Sites()->ChangeSite(one->id, values));
         QCOMPARE(SiteNames(*project), QStringLiteral("http://two.example http://zed.example/sub"));
         QCOMPARE(one->settings.maxlinklevel, -1L);
         QVERIFY(!one->serverasroot);

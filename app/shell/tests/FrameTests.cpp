@@ -179,6 +179,51 @@ private slots:
         QVERIFY(!Enabled(Cmd::Pause));
     }
 
+    // A site destroyed while its status row is shown: the stale row and the web site bar find
+    // nothing when used, a late report about the site is let go, and a refresh drops the row.
+    void destroyedSiteLeavesNoRowBehind() {
+        QTemporaryDir dir;
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/a/")));
+        Answers answers;
+        WebSite* doomed = frame->AddSiteToProject(QStringLiteral("http://127.0.0.1:9/b/"), false);
+        QVERIFY(doomed);
+        const SiteId gone = doomed->id;
+        const SiteId kept = static_cast<WebSite*>(spider->project->websites.head)->id;
+        QVERIFY(kept != gone);
+        CSiteStatusTabs* tabs = frame->StatusTabs();
+        ORVListView* rows = tabs->ListOf(CSiteStatusTabs::kWebSites);
+        tabs->ShowTab(CSiteStatusTabs::kWebSites);
+        QCOMPARE(rows->GetItemCount(), 2);
+        const int row = rows->FindItemByText(0, QStringLiteral("http://127.0.0.1:9/b"));
+        QVERIFY(row >= 0);
+        emit rows->rowClicked(row, 0);
+        QCOMPARE(frame->SelectedWebSite(), gone);
+        QCOMPARE(tabs->SelectedSite(), gone);
+
+        QVERIFY(spider->project->DeleteWebSite(gone));
+        QSignalSpy settings(tabs, &CSiteStatusTabs::siteSettingsRequested);
+        QSignalSpy selected(tabs, &CSiteStatusTabs::siteSelected);
+        emit rows->rowClicked(row, 0);
+        emit rows->rowDoubleClicked(row, 0);
+        QCOMPARE(settings.count(), 0);
+        QCOMPARE(selected.count(), 0);
+        QCOMPARE(frame->SelectedWebSite(), SiteId::None);
+        tabs->ViewNotice(CSiteStatusTabs::kSiteChanged, gone);
+        frame->OnSiteEvent(CMainFrame::SiteEvent::FileProcessed, gone);
+        frame->OnSiteEvent(CMainFrame::SiteEvent::StateChanged, gone);
+
+        QTest::keyClick(frame, Qt::Key_F5);
+        QCOMPARE(rows->GetItemCount(), 1);
+        QCOMPARE(rows->GetItemText(0, 0), QStringLiteral("http://127.0.0.1:9"));
+        QCOMPARE(tabs->Caption(CSiteStatusTabs::kWebSites), QStringLiteral("Web Sites (1)"));
+        QCOMPARE(frame->WebSiteBox()->count(), 1);
+        emit rows->rowClicked(0, 0);
+        QCOMPARE(frame->SelectedWebSite(), kept);
+        QCOMPARE(tabs->SelectedSite(), kept);
+        QCOMPARE(frame->SpiderStatusBar()->PaneText(CSpiderStatusBar::kFiles),
+                 QStringLiteral("0 of 1 Files (0%)"));
+    }
+
     void openingAnUnreadableFileSaysSo() {
         Answers answers;
         QVERIFY(!frame->OpenProjectFile("/nonexistent/None.lmp"));

@@ -23,7 +23,7 @@
 namespace {
 
 // A project built in memory: sites with counters, states and file lists set
-// directly, no crawl.
+// directly, no crawl; Publish stands in for the worker that would report them.
 struct Fixture {
     // File records are owned here; the sites' entries only point at them.
     std::vector<std::unique_ptr<FileNode>> records;
@@ -31,6 +31,10 @@ struct Fixture {
     Node runningMark;
 
     ~Fixture() { SetRunning(false); }
+
+    void Publish() {
+        project->ForEachWebSite([](WebSite& site) { site.PublishSnapshot(); });
+    }
 
     WebSite* AddSite(const char* url, long state = kStateIdle, bool serverAsRoot = true) {
         auto* site = new WebSite(project.get(), url, serverAsRoot);
@@ -132,6 +136,7 @@ struct ListsFixture : Fixture {
         a->discardedlist.AddTail(discarded);
         AddEntry(b, "bad.htm", 500);
         AddLink(b, "http://b.example.com/gone.htm", 404);
+        Publish();
     }
 };
 
@@ -148,6 +153,7 @@ void StatusTests::statusBarWithoutProject() {
     WebSite* site = f.AddSite("http://a.example.com/", kStateSiteDone);
     site->files = 3;
     site->errors = 1;
+    f.Publish();
     bar.UpdateStatus(f.project.get(), false);
     QCOMPARE(bar.PaneText(CSpiderStatusBar::kErrors), QStringLiteral("1 Errors"));
 
@@ -187,14 +193,17 @@ void StatusTests::stateWordFollowsSites() {
     QCOMPARE(bar.ProgressValue(), 0);
 
     third->state = kStateSiteDone;
+    f.Publish();
     bar.UpdateStatus(f.project.get(), false);
     QCOMPARE(bar.PaneText(CSpiderStatusBar::kState), QStringLiteral("Done"));
     QCOMPARE(bar.CurrentStateIcon(), StateIcon::Stopped);
 
     // Session Done and Error sites still have work left.
     third->state = kStateSessionDone;
+    f.Publish();
     QCOMPARE(ProjectState(f.project.get(), false), ProjectStateWord::Paused);
     third->state = kStateError;
+    f.Publish();
     QCOMPARE(ProjectState(f.project.get(), false), ProjectStateWord::Paused);
 }
 
@@ -220,6 +229,7 @@ void StatusTests::projectTotals() {
     mapped->totalbytes = 536;
     mapped->links = 2;
     mapped->errors = 4;
+    f.Publish();
 
     CSpiderStatusBar bar;
     bar.UpdateStatus(f.project.get(), false);
@@ -285,32 +295,31 @@ void StatusTests::siteColumns() {
     QFETCH(long, files);
     QFETCH(long, bytes);
     QFETCH(long, seconds);
-    Fixture f;
-    WebSite* site = f.AddSite("http://a.example.com/", state);
-    for (int i = 0; i < entries; ++i)
-        f.AddEntry(site, QByteArray::number(i).constData());
-    site->files = files;
-    site->totalbytes = bytes;
-    site->seconds = seconds;
+    SiteSnapshot site;
+    site.state = state;
+    site.entries = entries;
+    site.files = files;
+    site.totalbytes = bytes;
+    site.seconds = seconds;
 
-    const long elapsed = SiteElapsedSeconds(*site, std::time(nullptr));
-    QTEST(FormatFilesColumn(*site), "filesText");
+    const long elapsed = SiteElapsedSeconds(site, std::time(nullptr));
+    QTEST(FormatFilesColumn(site), "filesText");
     QTEST(FormatElapsed(elapsed), "timeText");
-    QTEST(FormatKilobytes(site->totalbytes), "kilobytes");
-    QTEST(FormatKilobytesPerSecond(site->totalbytes, elapsed), "perSecond");
+    QTEST(FormatKilobytes(site.totalbytes), "kilobytes");
+    QTEST(FormatKilobytesPerSecond(site.totalbytes, elapsed), "perSecond");
 }
 
 void StatusTests::elapsedAddsRunningSession() {
-    Fixture f;
-    WebSite* site = f.AddSite("http://a.example.com/", kStateMapping);
-    site->seconds = 100;
-    site->starttime = 1000;
-    QCOMPARE(SiteElapsedSeconds(*site, 1025), 125L);
-    site->state = kStatePaused;
-    QCOMPARE(SiteElapsedSeconds(*site, 1025), 100L);
+    SiteSnapshot site;
+    site.state = kStateMapping;
+    site.seconds = 100;
+    site.starttime = 1000;
+    QCOMPARE(SiteElapsedSeconds(site, 1025), 125L);
+    site.state = kStatePaused;
+    QCOMPARE(SiteElapsedSeconds(site, 1025), 100L);
     // A clock set back does not count backwards.
-    site->state = kStateMapping;
-    QCOMPARE(SiteElapsedSeconds(*site, 900), 100L);
+    site.state = kStateMapping;
+    QCOMPARE(SiteElapsedSeconds(site, 900), 100L);
 }
 
 void StatusTests::tabsStartWithEmptyCaptions() {
@@ -329,8 +338,8 @@ void StatusTests::showListsSelectedSite() {
     ListsFixture f;
     CSiteStatusTabs tabs;
     tabs.SetProject(f.project.get());
-    tabs.SetSelectedSite(f.a);
-    tabs.ViewNotice(CSiteStatusTabs::kShow, nullptr);
+    tabs.SetSelectedSite(f.a->id);
+    tabs.ViewNotice(CSiteStatusTabs::kShow, SiteId::None);
 
     ORVListView* sites = tabs.ListOf(CSiteStatusTabs::kWebSites);
     QCOMPARE(tabs.Caption(CSiteStatusTabs::kWebSites), QStringLiteral("Web Sites (2)"));
@@ -341,7 +350,7 @@ void StatusTests::showListsSelectedSite() {
                              sites->GetItemText(0, 8), sites->GetItemText(0, 9)};
     QCOMPARE(row, QStringList({QString::fromUtf8(f.a->rooturl.GetString()), "Paused", "",
                                "4 of 5 (80%)", "01:02:05", "1.5K", "5", "2"}));
-    QCOMPARE(sites->GetItemData(0), reinterpret_cast<quintptr>(f.a));
+    QCOMPARE(sites->GetItemData(0), static_cast<quintptr>(f.a->id));
 
     ORVListView* errors = tabs.ListOf(CSiteStatusTabs::kPageErrors);
     QCOMPARE(tabs.Caption(CSiteStatusTabs::kPageErrors), QStringLiteral("Page Errors (2)"));
@@ -362,7 +371,7 @@ void StatusTests::showListsSelectedSite() {
              QStringList({"index.htm (Excluded)"}));
 
     // Choosing the other site in the web site bar switches the lists.
-    tabs.SetSelectedSite(f.b);
+    tabs.SetSelectedSite(f.b->id);
     QCOMPARE(Column(tabs.ListOf(CSiteStatusTabs::kBrokenLinks), 0),
              QStringList({"http://b.example.com/gone.htm"}));
     QCOMPARE(tabs.Caption(CSiteStatusTabs::kExternalLinks), QStringLiteral("External Links (0)"));
@@ -372,13 +381,14 @@ void StatusTests::mappingUpdatesCaptionsOnly() {
     ListsFixture f;
     CSiteStatusTabs tabs;
     tabs.SetProject(f.project.get());
-    tabs.SetSelectedSite(f.a);
-    tabs.ViewNotice(CSiteStatusTabs::kShow, nullptr);
+    tabs.SetSelectedSite(f.a->id);
+    tabs.ViewNotice(CSiteStatusTabs::kShow, SiteId::None);
 
     f.SetRunning(true);
     f.AddLink(f.a, "http://a.example.com/later.htm", 410);
     f.a->state = kStateMapping;
-    tabs.ViewNotice(CSiteStatusTabs::kShow, nullptr);
+    f.Publish();
+    tabs.ViewNotice(CSiteStatusTabs::kShow, SiteId::None);
     QCOMPARE(tabs.Caption(CSiteStatusTabs::kBrokenLinks), QStringLiteral("Broken Links"));
     QCOMPARE(tabs.Caption(CSiteStatusTabs::kWebSites), QStringLiteral("Web Sites"));
     QCOMPARE(tabs.ListOf(CSiteStatusTabs::kBrokenLinks)->GetItemCount(), 2);
@@ -391,7 +401,8 @@ void StatusTests::mappingUpdatesCaptionsOnly() {
 
     f.SetRunning(false);
     f.a->state = kStatePaused;
-    tabs.ViewNotice(CSiteStatusTabs::kShow, f.a);
+    f.Publish();
+    tabs.ViewNotice(CSiteStatusTabs::kShow, f.a->id);
     QCOMPARE(tabs.Caption(CSiteStatusTabs::kBrokenLinks), QStringLiteral("Broken Links (3)"));
     QCOMPARE(tabs.Caption(CSiteStatusTabs::kFindResults), QStringLiteral("Find Results (0)"));
 }
@@ -400,11 +411,11 @@ void StatusTests::forgetEmptiesEverything() {
     ListsFixture f;
     CSiteStatusTabs tabs;
     tabs.SetProject(f.project.get());
-    tabs.SetSelectedSite(f.a);
-    tabs.ViewNotice(CSiteStatusTabs::kShow, nullptr);
+    tabs.SetSelectedSite(f.a->id);
+    tabs.ViewNotice(CSiteStatusTabs::kShow, SiteId::None);
     tabs.FindResultsList()->SetValue(0, 0, "http://a.example.com/", 0, true);
 
-    tabs.ViewNotice(CSiteStatusTabs::kForget, nullptr);
+    tabs.ViewNotice(CSiteStatusTabs::kForget, SiteId::None);
     QCOMPARE(tabs.GetProject(), nullptr);
     for (int tab = 0; tab < CSiteStatusTabs::kTabCount; ++tab) {
         QCOMPARE(tabs.ListOf(tab)->GetItemCount(), 0);
@@ -413,7 +424,7 @@ void StatusTests::forgetEmptiesEverything() {
     // Nothing of the forgotten project is read again.
     f.project.reset();
     tabs.ShowTab(CSiteStatusTabs::kPageErrors);
-    tabs.ViewNotice(CSiteStatusTabs::kShow, nullptr);
+    tabs.ViewNotice(CSiteStatusTabs::kShow, SiteId::None);
     QCOMPARE(tabs.ListOf(CSiteStatusTabs::kWebSites)->GetItemCount(), 0);
 }
 
@@ -423,18 +434,19 @@ void StatusTests::siteRowInsertedInOrder() {
     f.AddSite("http://x.example.com/D/", kStatePaused, false);
     CSiteStatusTabs tabs;
     tabs.SetProject(f.project.get());
-    tabs.ViewNotice(CSiteStatusTabs::kShow, nullptr);
+    tabs.ViewNotice(CSiteStatusTabs::kShow, SiteId::None);
     ORVListView* sites = tabs.ListOf(CSiteStatusTabs::kWebSites);
     QCOMPARE(sites->GetItemCount(), 2);
 
     WebSite* c = f.AddSite("http://x.example.com/c/", kStateMapping, false);
     SiteFile* entry = f.AddEntry(c, "page.htm", 404);
     // Without a current file there is nothing to show.
-    tabs.ViewNotice(CSiteStatusTabs::kSiteChanged, c);
+    tabs.ViewNotice(CSiteStatusTabs::kSiteChanged, c->id);
     QCOMPARE(sites->GetItemCount(), 2);
 
     c->currentfile = entry;
-    tabs.ViewNotice(CSiteStatusTabs::kSiteChanged, c);
+    f.Publish();
+    tabs.ViewNotice(CSiteStatusTabs::kSiteChanged, c->id);
     QCOMPARE(sites->GetItemCount(), 3);
     // Case-insensitive order puts c between b and D.
     QCOMPARE(sites->GetItemText(1, 0), QString::fromUtf8(c->rooturl.GetString()));
@@ -443,15 +455,16 @@ void StatusTests::siteRowInsertedInOrder() {
 
     // Quiet mode and a hidden Web Sites tab leave the row alone.
     entry->file->httpstatus = 200;
+    f.Publish();
     f.project->quietmode = true;
-    tabs.ViewNotice(CSiteStatusTabs::kSiteChanged, c);
+    tabs.ViewNotice(CSiteStatusTabs::kSiteChanged, c->id);
     QCOMPARE(sites->GetItemText(1, 3), QStringLiteral("404"));
     f.project->quietmode = false;
     tabs.ShowTab(CSiteStatusTabs::kPageErrors);
-    tabs.ViewNotice(CSiteStatusTabs::kSiteChanged, c);
+    tabs.ViewNotice(CSiteStatusTabs::kSiteChanged, c->id);
     QCOMPARE(sites->GetItemText(1, 3), QStringLiteral("404"));
     tabs.ShowTab(CSiteStatusTabs::kWebSites);
-    tabs.ViewNotice(CSiteStatusTabs::kSiteChanged, c);
+    tabs.ViewNotice(CSiteStatusTabs::kSiteChanged, c->id);
     QCOMPARE(sites->GetItemCount(), 3);
     QCOMPARE(sites->GetItemText(1, 3), QStringLiteral("200"));
 }
@@ -469,10 +482,13 @@ void StatusTests::busySiteIsSkipped() {
         release.get_future().wait();
     });
     held.get_future().wait();
-    tabs.SetSelectedSite(f.a);
-    tabs.ViewNotice(CSiteStatusTabs::kShow, nullptr);
+    tabs.SetSelectedSite(f.a->id);
+    tabs.ViewNotice(CSiteStatusTabs::kShow, SiteId::None);
+    // The busy site's row shows its snapshot: rows never wait for a site.
     ORVListView* sites = tabs.ListOf(CSiteStatusTabs::kWebSites);
-    QCOMPARE(Column(sites, 0), QStringList({QString::fromUtf8(f.b->rooturl.GetString())}));
+    QCOMPARE(Column(sites, 0), QStringList({QString::fromUtf8(f.a->rooturl.GetString()),
+                                            QString::fromUtf8(f.b->rooturl.GetString())}));
+    QCOMPARE(sites->GetItemText(0, 4), QStringLiteral("4 of 5 (80%)"));
     QCOMPARE(tabs.Caption(CSiteStatusTabs::kWebSites), QStringLiteral("Web Sites (2)"));
     for (int tab : {CSiteStatusTabs::kPageErrors, CSiteStatusTabs::kBrokenLinks,
                     CSiteStatusTabs::kDiscardedLinks, CSiteStatusTabs::kEmailAddresses,
@@ -483,7 +499,7 @@ void StatusTests::busySiteIsSkipped() {
     release.set_value();
     holder.join();
 
-    tabs.ViewNotice(CSiteStatusTabs::kShow, nullptr);
+    tabs.ViewNotice(CSiteStatusTabs::kShow, SiteId::None);
     QCOMPARE(sites->GetItemCount(), 2);
     QCOMPARE(tabs.Caption(CSiteStatusTabs::kBrokenLinks), QStringLiteral("Broken Links (2)"));
 }
@@ -492,35 +508,34 @@ void StatusTests::siteRowClicks() {
     ListsFixture f;
     CSiteStatusTabs tabs;
     tabs.SetProject(f.project.get());
-    tabs.ViewNotice(CSiteStatusTabs::kShow, nullptr);
+    tabs.ViewNotice(CSiteStatusTabs::kShow, SiteId::None);
     ORVListView* sites = tabs.ListOf(CSiteStatusTabs::kWebSites);
-    std::vector<WebSite*> selectedSites;
-    std::vector<WebSite*> settingsSites;
+    std::vector<SiteId> selectedSites;
+    std::vector<SiteId> settingsSites;
     QObject::connect(&tabs, &CSiteStatusTabs::siteSelected,
-                     [&](WebSite* site) { selectedSites.push_back(site); });
+                     [&](SiteId site) { selectedSites.push_back(site); });
     QObject::connect(&tabs, &CSiteStatusTabs::siteSettingsRequested,
-                     [&](WebSite* site) { settingsSites.push_back(site); });
+                     [&](SiteId site) { settingsSites.push_back(site); });
 
     emit sites->rowClicked(1, 0);
     emit sites->rowDoubleClicked(0, 2);
-    QCOMPARE(selectedSites, std::vector<WebSite*>({f.b}));
-    QCOMPARE(settingsSites, std::vector<WebSite*>({f.a}));
+    QCOMPARE(selectedSites, std::vector<SiteId>({f.b->id}));
+    QCOMPARE(settingsSites, std::vector<SiteId>({f.a->id}));
 
     // A row left over from a site the project no longer has stays silent.
-    {
-        std::lock_guard guard(f.project->siteslock);
-        f.project->websites.RemoveNode(f.b, 1);
-    }
+    QVERIFY(f.project->DeleteWebSite(f.b->id));
     emit sites->rowClicked(1, 0);
+    emit sites->rowDoubleClicked(1, 0);
     QCOMPARE(selectedSites.size(), size_t(1));
+    QCOMPARE(settingsSites.size(), size_t(1));
 }
 
 void StatusTests::exportWritesRowsAsShown() {
     ListsFixture f;
     CSiteStatusTabs tabs;
     tabs.SetProject(f.project.get());
-    tabs.SetSelectedSite(f.a);
-    tabs.ViewNotice(CSiteStatusTabs::kShow, nullptr);
+    tabs.SetSelectedSite(f.a->id);
+    tabs.ViewNotice(CSiteStatusTabs::kShow, SiteId::None);
     tabs.ListOf(CSiteStatusTabs::kBrokenLinks)->SortByColumn(0, true);
     QStringList asked;
     SetMessageHook([&](const QString& text, QMessageBox::Icon, QMessageBox::StandardButtons) {
