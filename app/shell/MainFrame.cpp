@@ -49,7 +49,9 @@
 #include <QWhatsThis>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -88,11 +90,13 @@ bool PromptForPassword(void* context, const char* url, const char* realm, String
 
 } // namespace
 
-// Workers report through here. Every report but log lines waits until the
-// window has handled it, in the order sent; the window never waits for a
-// worker while it handles one. A report names its site by identity and the
-// worker has published the site's snapshot before it: the window reads that,
-// never the site, which may be gone by the time a report is handled.
+// Workers report through here. State changes and new sites wait until the
+// window has handled them, in the order sent; files done and log lines are
+// posted and folded, so that a worker never waits for the window between
+// files. The window never waits for a worker while it handles a report. A
+// report names its site by identity and the worker has published the site's
+// snapshot before it: the window reads that, never the site, which may be
+// gone by the time a report is handled.
 class FrameObserver : public SiteObserver {
 public:
     explicit FrameObserver(CMainFrame* owner) : frame(owner) {}
@@ -104,7 +108,28 @@ public:
         Deliver(CMainFrame::SiteEvent::WebSiteCreated, created->id);
     }
     void FileProcessed(WebSite* site, SiteFile*) override {
-        Deliver(CMainFrame::SiteEvent::FileProcessed, site->id);
+        if (QThread::currentThread() == frame->thread()) {
+            frame->OnSiteEvent(CMainFrame::SiteEvent::FileProcessed, site->id);
+            return;
+        }
+        {
+            std::lock_guard guard(filesLock);
+            const bool first = filesDone.empty();
+            filesDone.insert(site->id);
+            if (!first) return;
+        }
+        QMetaObject::invokeMethod(
+            frame,
+            [this] {
+                std::set<SiteId> sites;
+                {
+                    std::lock_guard guard(filesLock);
+                    sites.swap(filesDone);
+                }
+                for (SiteId id : sites)
+                    frame->OnSiteEvent(CMainFrame::SiteEvent::FileProcessed, id);
+            },
+            Qt::QueuedConnection);
     }
     // A worker may write its log while holding a lock the window takes for
     // the status line, so this one is posted, and folded while one waits.
@@ -132,6 +157,8 @@ private:
 
     CMainFrame* frame;
     std::atomic<bool> statusQueued{false};
+    std::mutex filesLock;
+    std::set<SiteId> filesDone; // sites with files done since the window last looked
 };
 
 CChildView::CChildView(int viewKind, QWidget* parent) : QWidget(parent), kind(viewKind) {}

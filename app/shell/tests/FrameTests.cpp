@@ -8,6 +8,7 @@
 #include "ShellTestSupport.h"
 #include "SpiderApp.h"
 #include "app/engine/Project.h"
+#include "app/engine/SiteObserver.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
 #include "dialogs/QuickProjectDlg.h"
@@ -27,6 +28,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -222,6 +227,36 @@ private slots:
         QCOMPARE(tabs->SelectedSite(), kept);
         QCOMPARE(frame->SpiderStatusBar()->PaneText(CSpiderStatusBar::kFiles),
                  QStringLiteral("0 of 1 Files (0%)"));
+    }
+
+    // Files done are posted, not waited for: a worker goes on while the window is busy, and
+    // the window shows the last published figures once it looks.
+    void filesDoneReportsDoNotWaitForTheWindow() {
+        QTemporaryDir dir;
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        auto* site = static_cast<WebSite*>(spider->project->websites.head);
+        SiteObserver* observer = spider->project->observer;
+        QVERIFY(observer);
+        std::atomic<bool> returned{false};
+        site->files = 1;
+        std::thread worker([&] {
+            for (int n = 0; n < 50; ++n) {
+                site->PublishSnapshot();
+                observer->FileProcessed(site, nullptr);
+            }
+            returned = true;
+        });
+        // The window handles no event meanwhile: a worker that waited for it would not return.
+        for (int i = 0; i < 1000 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool ranFree = returned;
+        while (!returned)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        worker.join();
+        QVERIFY(ranFree);
+        QCoreApplication::processEvents();
+        QCOMPARE(frame->SpiderStatusBar()->PaneText(CSpiderStatusBar::kFiles),
+                 QStringLiteral("1 of 1 Files (100%)"));
     }
 
     void openingAnUnreadableFileSaysSo() {
