@@ -115,13 +115,10 @@ MapSession::~MapSession() {
     project.observer = nullptr;
 }
 
-void MapSession::OnMainThread(const std::function<void()>& fn) {
-    RunOnThreadAndWait(QCoreApplication::instance(), fn);
-}
-
 void MapSession::SiteStateChanged(WebSite* site) {
     const SiteSnapshot reported = site->Snapshot();
-    OnMainThread([this, &reported] { AfterStateChange(reported); });
+    RunOnThreadAndWait(QCoreApplication::instance(),
+                       [this, &reported] { AfterStateChange(reported); });
 }
 
 void MapSession::FileProcessed(WebSite*, SiteFile*) {
@@ -130,7 +127,7 @@ void MapSession::FileProcessed(WebSite*, SiteFile*) {
 
 void MapSession::WebSiteCreated(WebSite* created) {
     const SiteSnapshot added = created->Snapshot();
-    OnMainThread([this, &added] {
+    RunOnThreadAndWait(QCoreApplication::instance(), [this, &added] {
         if (!terminal) std::printf("%s: added\n", added.name.c_str());
         runner.SiteReported();
     });

@@ -6,7 +6,6 @@
 #include "app/engine/SiteSnapshot.h"
 
 #include <atomic>
-#include <functional>
 #include <string>
 
 class Project;
@@ -34,8 +33,6 @@ public:
     void WebSiteCreated(WebSite* created) override;
 
 private:
-    // Runs fn on the main thread and waits for it, as the workers expect.
-    static void OnMainThread(const std::function<void()>& fn);
     void AfterStateChange(const SiteSnapshot& site);
     void Finished(const RunEnd& end);
     void Interrupt();

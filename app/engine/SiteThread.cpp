@@ -11,9 +11,8 @@
 #include <QObject>
 #include <QTimer>
 
-#include <system_error>
-
 #include <ctime>
+#include <system_error>
 
 namespace {
 

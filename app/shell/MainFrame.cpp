@@ -7,6 +7,7 @@
 #include "ShellMessage.h"
 #include "SpiderApp.h"
 #include "WaitDialog.h"
+#include "app/engine/CrossThread.h"
 #include "app/engine/Project.h"
 #include "app/engine/ProjectRunner.h"
 #include "app/engine/SiteObserver.h"
@@ -78,10 +79,7 @@ bool PromptForPassword(void* context, const char* url, const char* realm, String
         given = AskForPassword(frame, QString::fromUtf8(url), QString::fromUtf8(realm ? realm : ""),
                                name, secret);
     };
-    if (QThread::currentThread() == frame->thread())
-        ask();
-    else
-        QMetaObject::invokeMethod(frame, ask, Qt::BlockingQueuedConnection);
+    RunOnThreadAndWait(frame, ask);
     if (!given) return false;
     user = name.toUtf8().constData();
     password = secret.toUtf8().constData();
@@ -146,13 +144,7 @@ public:
 
 private:
     void Deliver(CMainFrame::SiteEvent event, SiteId site) {
-        if (QThread::currentThread() == frame->thread()) {
-            frame->OnSiteEvent(event, site);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            frame, [this, event, site] { frame->OnSiteEvent(event, site); },
-            Qt::BlockingQueuedConnection);
+        RunOnThreadAndWait(frame, [this, event, site] { frame->OnSiteEvent(event, site); });
     }
 
     CMainFrame* frame;
