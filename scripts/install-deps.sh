@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev ca-certificates
     qt6-base-dev libqt6svg6 fonts-dejavu-core shared-mime-info qtkeychain-qt6-dev
-    qt6-declarative-dev
+    qt6-declarative-dev qt6-webengine-dev
     unixodbc-dev libsqliteodbc sqlite3
     chromium
     wrk

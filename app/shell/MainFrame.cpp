@@ -22,8 +22,8 @@
 #include "inet/InetFile.h"
 #include "status/SiteStatusTabs.h"
 #include "status/SpiderStatusBar.h"
-#include "uictl/DialogExt.h"
-#include "uictl/ORVTabCtrl.h"
+#include "views/FileActions.h"
+#include "views/ProjectBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -180,6 +180,7 @@ CMainFrame::CMainFrame(CSpiderApp* application) : app(application) {
     connect(mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::ActiveViewChanged);
 
     observer = std::make_unique<FrameObserver>(this);
+    fileactions = std::make_unique<FileActions>(this, app);
     InetFile::SetPasswordPrompt(&PromptForPassword, this);
 
     CreateActions();
@@ -321,13 +322,19 @@ void CMainFrame::CreateActions() {
         })->setCheckable(true);
     }
 
-    MakeAction(Cmd::Back, tr("Back"), tr("Go back"))
+    // What the active view does with them is its own business.
+    auto toView = [this](int id) {
+        return [this, id] {
+            if (CChildView* view = ActiveView()) view->HandleCommand(id);
+        };
+    };
+    MakeAction(Cmd::Back, tr("Back"), tr("Go back"), toView(Cmd::Back))
         ->setIcon(icon(QStyle::SP_ArrowBack, "go-previous"));
-    MakeAction(Cmd::Forward, tr("Forward"), tr("Go forward"))
+    MakeAction(Cmd::Forward, tr("Forward"), tr("Go forward"), toView(Cmd::Forward))
         ->setIcon(icon(QStyle::SP_ArrowForward, "go-next"));
-    MakeAction(Cmd::Stop, tr("Stop"), tr("Stop loading"))
+    MakeAction(Cmd::Stop, tr("Stop"), tr("Stop loading"), toView(Cmd::Stop))
         ->setIcon(icon(QStyle::SP_BrowserStop, "process-stop"));
-    MakeAction(Cmd::Refresh, tr("Refresh"), tr("Load the page again"))
+    MakeAction(Cmd::Refresh, tr("Refresh"), tr("Load the page again"), toView(Cmd::Refresh))
         ->setIcon(icon(QStyle::SP_BrowserReload, "view-refresh"));
 
     MakeAction(Cmd::Go, tr("Go"), tr("Open the address"), [this] {
@@ -377,7 +384,7 @@ void CMainFrame::CreateActions() {
                [this] { app->settings.UseInternalServer = !app->settings.UseInternalServer; })
         ->setCheckable(true);
     MakeAction(Cmd::Help, tr("&Help Topics"), tr("Show the program's help"), [this] {
-        if (projecttabs) projecttabs->SetCurrentTab(3);
+        projectbar->SelectTab(CProjectBar::HelpPage);
         OpenView(kViewBrowser, app->HomePageUrl(), false);
     })->setShortcut(QKeySequence::HelpContents);
     actions[Cmd::Help]->setIcon(icon(QStyle::SP_DialogHelpButton, "help-contents"));
@@ -603,28 +610,9 @@ void CMainFrame::CreateBars() {
 void CMainFrame::CreateDocks() {
     projectdock = new QDockWidget(tr("Project"), this);
     projectdock->setObjectName(QStringLiteral("ProjectBar"));
-    projecttabs = new ORVTabCtrl(projectdock);
-    projecttabs->setObjectName(QStringLiteral("ProjectTabs"));
-    const char* pages[] = {"Tasks", "Project", "Bookmarks", "Help"};
-    for (const char* page : pages) {
-        auto* dialog = new CDialogExt(0, projecttabs);
-        auto* layout = new QVBoxLayout(dialog);
-        auto* label = new QLabel(dialog);
-        label->setObjectName(QStringLiteral("Empty%1").arg(QString::fromLatin1(page)));
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignCenter);
-        label->setEnabled(false);
-        if (QLatin1String(page) == QLatin1String("Tasks")) label->setText(tr("No tasks."));
-        if (QLatin1String(page) == QLatin1String("Bookmarks")) label->setText(tr("No bookmarks."));
-        if (QLatin1String(page) == QLatin1String("Help"))
-            label->setText(tr("Press F1 for the program's help."));
-        layout->addWidget(label);
-        if (QLatin1String(page) == QLatin1String("Project")) projectsummary = label;
-        projecttabs->AddTab(page, dialog, 0, projecttabs->GetTabCount() == 0, -1);
-    }
-    projectdock->setWidget(projecttabs);
+    projectbar = new CProjectBar(this, app, projectdock);
+    projectdock->setWidget(projectbar);
     addDockWidget(Qt::LeftDockWidgetArea, projectdock);
-    RefreshProjectBar();
 
     statusdock = new QDockWidget(tr("Web Site Status"), this);
     statusdock->setObjectName(QStringLiteral("WebSiteTabs"));
@@ -645,22 +633,6 @@ void CMainFrame::CreateDocks() {
         }
         if (actions[Cmd::WebSiteSettings]->isEnabled()) actions[Cmd::WebSiteSettings]->trigger();
     });
-}
-
-// The project tree, tasks and bookmarks pages are filled by their own
-// views; until then each page says plainly what it holds.
-void CMainFrame::RefreshProjectBar() {
-    if (!projectsummary) return;
-    Project* project = app->project;
-    if (!project) {
-        projectsummary->setText(tr("No project is open.\nCreate one with Quick Project or open "
-                                   "one from the File menu."));
-        return;
-    }
-    const long sites = project->SiteCount();
-    projectsummary->setText(tr("%1\n%2 web site(s)")
-                                .arg(QString::fromUtf8(project->projectname.GetString()))
-                                .arg(sites));
 }
 
 // Every version of the menu bar carries the same core menus; a view adds
@@ -834,10 +806,11 @@ void CMainFrame::UpdateCommands() {
     for (int id : kBarCommands)
         check(id, !BarOf(id)->isHidden());
 
-    bool browser = activeview == kViewBrowser;
-    for (int id : {Cmd::Back, Cmd::Forward, Cmd::Refresh})
-        set(id, browser);
-    set(Cmd::Stop, false);
+    CChildView* active = ActiveView();
+    for (int id : {Cmd::Back, Cmd::Forward, Cmd::Refresh, Cmd::Stop}) {
+        const std::optional<bool> offered = active ? active->CommandEnabled(id) : std::nullopt;
+        set(id, activeview == kViewBrowser && offered.value_or(false));
+    }
 
     set(Cmd::Go, !address->currentText().trimmed().isEmpty());
     set(Cmd::AddWebSite, project && !running);
@@ -903,6 +876,11 @@ void CMainFrame::timerEvent(QTimerEvent* event) {
         return;
     }
     ActiveViewChanged(mdi->activeSubWindow());
+}
+
+CChildView* CMainFrame::ActiveView() const {
+    QMdiSubWindow* window = mdi->activeSubWindow();
+    return window ? qobject_cast<CChildView*>(window->widget()) : nullptr;
 }
 
 void CMainFrame::ActiveViewChanged(QMdiSubWindow* window) {
@@ -988,7 +966,7 @@ void CMainFrame::ClearViews() {
     statustabs->SetProject(app->project);
     statustabs->SetSelectedSite(SiteId::None);
     statustabs->ViewNotice(1, SiteId::None);
-    RefreshProjectBar();
+    projectbar->ViewNotice(1, SiteId::None);
     UpdateStatus();
     OpenView(app->settings.DefaultView, QString(), false);
 }
@@ -1033,7 +1011,7 @@ void CMainFrame::RefreshAll(SiteId site) {
     statustabs->SetSelectedSite(SelectedWebSite());
     statustabs->ViewNotice(2, site);
     DispatchViewNotice(2, site, false);
-    RefreshProjectBar();
+    projectbar->ViewNotice(2, site);
     UpdateStatus();
     UpdateCommands();
 }
@@ -1041,6 +1019,7 @@ void CMainFrame::RefreshAll(SiteId site) {
 void CMainFrame::SiteUpdate(SiteId site) {
     DispatchViewNotice(3, site, true);
     statustabs->ViewNotice(3, site);
+    projectbar->ViewNotice(3, site);
     UpdateStatus();
 }
 
@@ -1053,7 +1032,7 @@ void CMainFrame::SetMessage(const QString& text) {
 }
 
 void CMainFrame::ShowProjectPage() {
-    if (projecttabs) projecttabs->SetCurrentTab(1);
+    projectbar->SelectTab(CProjectBar::ProjectPage);
 }
 
 // ---- Project life cycle ----
@@ -1460,7 +1439,7 @@ void CMainFrame::OnAddBookmark() {
     }
     project->bookmarks.AddTail(new Bookmark(name.constData()));
     app->modified = true;
-    RefreshProjectBar();
+    projectbar->ViewNotice(2, SiteId::None);
     UpdateCommands();
 }
 
@@ -1550,8 +1529,10 @@ void CMainFrame::AfterStateChange(SiteId site) {
     app->runner->SiteReported(closing ? EndReaction::Skip : EndReaction::React);
     RefreshAll(site);
     const auto reported = app->project ? app->project->SnapshotOf(site) : std::nullopt;
-    if (reported && reported->state == kStateSiteDone && reported->unloadwhendone)
+    if (reported && reported->state == kStateSiteDone && reported->unloadwhendone) {
         DispatchViewNotice(1, site, true);
+        projectbar->RemoveSiteItems(site);
+    }
 }
 
 void CMainFrame::RunFinished(const RunEnd& end) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ConfigSettings.h"
+#include "app/engine/SiteBrowse.h"
 #include "app/engine/SiteSnapshot.h"
 
 #include <QMainWindow>
@@ -11,11 +12,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+class CProjectBar;
 class CSiteStatusTabs;
+class FileActions;
 class CSpiderApp;
 class CSpiderStatusBar;
-class ORVTabCtrl;
 class Project;
 struct RunEnd;
 class QAction;
@@ -43,6 +46,13 @@ public:
     virtual bool IsModified() const { return false; }
     // The frame's notices: 1 forget everything, 2 show (site or whole project), 3 site changed.
     virtual void ViewNotice(int, SiteId) {}
+    // Show where a node lies (notice 2 with a directory or a file's directory).
+    virtual void ShowNode(const NodeRef&) {}
+    // The frame's commands that act on the active view (Back, Stop, Save...): handled, or
+    // false when the command is not the view's.
+    virtual bool HandleCommand(int) { return false; }
+    // Whether the view offers the command now; nothing when it is not the view's.
+    virtual std::optional<bool> CommandEnabled(int) const { return std::nullopt; }
 
 private:
     int kind;
@@ -84,6 +94,9 @@ public:
     void SetMessage(const QString& text);
 
     QAction* Action(int id) const { return actions.value(id); }
+    CChildView* ActiveView() const;
+    FileActions& Files() { return *fileactions; }
+    CProjectBar* ProjectBar() const { return projectbar; }
     QMdiArea* MdiArea() const { return mdi; }
     CSiteStatusTabs* StatusTabs() const { return statustabs; }
     CSpiderStatusBar* SpiderStatusBar() const { return statusbar; }
@@ -146,7 +159,6 @@ private:
     void ShowProjectPage();
     void ActiveViewChanged(QMdiSubWindow* window);
     void DispatchViewNotice(int code, SiteId site, bool explorerAndLinksOnly);
-    void RefreshProjectBar();
     QAction* MakeAction(int id, const QString& text, const QString& prompt,
                         std::function<void()> handler = {});
     // The bar or dock a show/hide command stands for; whether it is shown is
@@ -165,8 +177,8 @@ private:
     QComboBox* address = nullptr;
     QDockWidget* projectdock = nullptr;
     QDockWidget* statusdock = nullptr;
-    ORVTabCtrl* projecttabs = nullptr;
-    QLabel* projectsummary = nullptr;
+    CProjectBar* projectbar = nullptr;
+    std::unique_ptr<FileActions> fileactions;
     CSiteStatusTabs* statustabs = nullptr;
     CSpiderStatusBar* statusbar = nullptr;
     QMenu* recentmenu = nullptr;

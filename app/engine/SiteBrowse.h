@@ -1,0 +1,93 @@
+// SiteBrowse: copies of one directory of a site's tree, for front ends that browse results.
+#pragma once
+
+#include "LinkmoorEngineExport.h"
+#include "app/engine/SiteSnapshot.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Project;
+
+// What a list row names: a site, one of its directories and maybe a file filed there. Holds no
+// pointer into the site, so a row outliving its site, or a reset of the site, finds nothing
+// rather than freed memory.
+struct LINKMOOR_ENGINE_API NodeRef {
+    SiteId site = SiteId::None;
+    std::string dir;  // the directory's full URL; empty for the site's root directory
+    std::string file; // the file's path below the root URL; empty for the directory itself
+
+    bool IsFile() const { return !file.empty(); }
+    bool operator==(const NodeRef&) const = default;
+};
+
+struct LINKMOOR_ENGINE_API DirRow {
+    std::string url;  // full URL, as NodeRef::dir names it
+    std::string name; // the last segment, as lists show it
+    bool haschildren = false;
+};
+
+struct LINKMOOR_ENGINE_API FileRow {
+    std::string name;     // path below the root URL
+    std::string filename; // the file's own name, with its parameters
+    std::string url;      // the full URL
+    std::string title;
+    std::string dateprocessed;
+    std::string contenttype;
+    long size = 0;
+    long httpstatus = 0;
+    bool downloaded = false;
+    bool hasparams = false;
+    // The record's link list is kept: a links view has something to show.
+    long pagelinks = 0;
+
+    // Neither 0 (not fetched yet) nor 200.
+    bool IsError() const { return httpstatus != 0 && httpstatus != 200; }
+};
+
+// One directory as it stood when copied, in the directory's own order.
+struct LINKMOOR_ENGINE_API DirListing {
+    SiteId site = SiteId::None;
+    std::string url;  // the directory's full URL
+    std::string name; // its last segment; the root URL for the root directory
+    bool isroot = false;
+    std::vector<DirRow> dirs;
+    std::vector<FileRow> files;
+};
+
+// The site-wide facts a browsing view needs beside the rows.
+struct LINKMOOR_ENGINE_API SiteBrowseInfo {
+    std::string rooturl;
+    std::string rootdir; // the root directory's URL; empty while the site has no tree
+    bool loaded = false;
+    bool downloadfiles = false;
+    bool localizefiles = false;
+    bool detailedlinks = false;
+    bool writelog = false;
+    bool casesensitiveurls = false;
+    long links = 0;
+};
+
+namespace SiteBrowse {
+
+// A directory's rows, taken under the site's lock with at most wait for it. An empty dirUrl
+// names the root directory. NotFound also when the site has no such directory (any more).
+LINKMOOR_ENGINE_API SiteAccess ListDirectory(const Project& project, SiteId site,
+                                             std::string_view dirUrl,
+                                             std::chrono::milliseconds wait, DirListing& out);
+
+// One file's row; NotFound when the directory or the file is gone.
+LINKMOOR_ENGINE_API SiteAccess ReadFile(const Project& project, const NodeRef& file,
+                                        std::chrono::milliseconds wait, FileRow& out);
+
+LINKMOOR_ENGINE_API SiteAccess ReadSite(const Project& project, SiteId site,
+                                        std::chrono::milliseconds wait, SiteBrowseInfo& out);
+
+// The directories from the root down to dirUrl, root first, as a tree expands to show it.
+LINKMOOR_ENGINE_API SiteAccess PathTo(const Project& project, SiteId site, std::string_view dirUrl,
+                                      std::chrono::milliseconds wait,
+                                      std::vector<std::string>& out);
+
+} // namespace SiteBrowse
