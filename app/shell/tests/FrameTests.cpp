@@ -33,40 +33,6 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-
-// Answers every message box, keeping what was asked.
-struct Answers {
-    Answers() {
-        SetMessageHook([this](const QString& text, QMessageBox::Icon icon,
-                              QMessageBox::StandardButtons buttons) {
-            asked << text;
-            icons << icon;
-            if (buttons & reply) return reply;
-            return buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
-        });
-    }
-    ~Answers() { SetMessageHook(nullptr); }
-    QStringList asked;
-    QList<QMessageBox::Icon> icons;
-    QMessageBox::StandardButton reply = QMessageBox::No;
-};
-
-// A saved project of one web site, ready to be opened by the window.
-QString WriteProject(const QString& folder, const std::string& url, bool quiet = false) {
-    Project project;
-    project.projectdir = folder.toUtf8().constData();
-    project.localpath = folder.toUtf8().constData();
-    project.projectname = "Fixture";
-    project.quietmode = quiet;
-    auto* site = new WebSite(&project, url.c_str(), true);
-    project.AddWebSite(site);
-    QString path = folder + "/Fixture.lmp";
-    return SaveProject(project, path.toUtf8().constData()) ? path : QString();
-}
-
-} // namespace
-
 class FrameTests : public QObject {
     Q_OBJECT
 

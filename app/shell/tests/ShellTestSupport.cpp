@@ -2,12 +2,18 @@
 #include "ShellTestSupport.h"
 
 #include "../../../tests/server/TestServer.h"
+#include "MainFrame.h"
+#include "SpiderApp.h"
+#include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
+#include "app/persist/ProjectFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <cstdlib>
 
@@ -68,4 +74,44 @@ bool ServedPages::Ok() const {
 
 std::string ServedPages::Url(const std::string& path) const {
     return server->Url(path);
+}
+
+Answers::Answers() {
+    SetMessageHook(
+        [this](const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) {
+            asked << text;
+            icons << icon;
+            if (buttons & reply) return reply;
+            return buttons & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::No;
+        });
+}
+
+Answers::~Answers() {
+    SetMessageHook(nullptr);
+}
+
+QString WriteProject(const QString& folder, const std::string& url, bool quiet) {
+    Project project;
+    project.projectdir = folder.toUtf8().constData();
+    project.localpath = folder.toUtf8().constData();
+    project.projectname = "Fixture";
+    project.quietmode = quiet;
+    auto* site = new WebSite(&project, url.c_str(), true);
+    project.AddWebSite(site);
+    QString path = folder + "/Fixture.lmp";
+    return SaveProject(project, path.toUtf8().constData()) ? path : QString();
+}
+
+bool MapFixtureProject(CSpiderApp* spider, CMainFrame* frame, const QString& folder,
+                       const std::string& startUrl) {
+    const QString path = WriteProject(folder, startUrl);
+    if (path.isEmpty() || !frame->OpenProjectFile(path)) return false;
+    Answers answers;
+    frame->OnStart();
+    return QTest::qWaitFor(
+        [&] {
+            return spider->project && spider->project->IsIdle() && frame->IsPaused() &&
+                   answers.asked.contains("Done!");
+        },
+        60000);
 }

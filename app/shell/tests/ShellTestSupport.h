@@ -1,7 +1,11 @@
 // ShellTestSupport: what the GUI tests share: private user folders and a fixture site to map.
 #pragma once
 
+#include "ShellMessage.h"
+
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <string>
@@ -28,3 +32,22 @@ struct ServedPages {
     QString folder;
     std::unique_ptr<TestServer> server;
 };
+
+// Answers every message box, keeping what was asked.
+struct Answers {
+    Answers();
+    ~Answers();
+    QStringList asked;
+    QList<QMessageBox::Icon> icons;
+    QMessageBox::StandardButton reply = QMessageBox::No;
+};
+
+// A saved project of one web site, ready to be opened by the window.
+QString WriteProject(const QString& folder, const std::string& url, bool quiet = false);
+
+class CMainFrame;
+class CSpiderApp;
+// Opens a project of the fixture site (served by server) from folder in the window, maps it to
+// its end and answers "Done!"; false when any step fails.
+bool MapFixtureProject(CSpiderApp* spider, CMainFrame* frame, const QString& folder,
+                       const std::string& startUrl);
