@@ -28,6 +28,11 @@ prefix="$work/moved"
 cli="$prefix/bin/linkmoor-cli"
 [ -x "$cli" ] || fail "no bin/linkmoor-cli in the prefix"
 [ -f "$prefix/share/linkmoor/Linkmoor.ext" ] || fail "no share/linkmoor/Linkmoor.ext in the prefix"
+# The server answers /linkmoordefault/X from share/linkmoor/doc/X; the program asks for these.
+for page in doc/LinkmoorSpiderHome.htm doc/Contents.htm doc/images/shared/tree/folder.jpg \
+    doc/images/shared/tree/file.jpg doc/images/shared/tree/up1.jpg; do
+    [ -f "$prefix/share/linkmoor/doc/$page" ] || fail "no share/linkmoor/doc/$page in the prefix"
+done
 strays="$(find "$prefix/lib" -maxdepth 1 -name '*.so*')"
 [ -z "$strays" ] || fail "libraries straight in lib/: $strays"
 

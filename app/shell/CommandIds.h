@@ -90,6 +90,7 @@ enum : int {
     Paste = 57637,
     Undo = 57643,
     SelectAll = 57642,
+    Save = 57603,
     SaveAs = 57604,
     InternetOptions = 32923,
     NewWindow = 57648,

@@ -201,6 +201,8 @@ CMainFrame::CMainFrame(CSpiderApp* application) : app(application) {
 }
 
 CMainFrame::~CMainFrame() {
+    // Closing the views while the window goes would rebuild menus of a window half taken down.
+    disconnect(mdi, nullptr, this, nullptr);
     if (viewtimer) killTimer(viewtimer);
     InetFile::SetPasswordPrompt(nullptr, nullptr);
 }
@@ -238,8 +240,15 @@ void CMainFrame::CreateActions() {
     for (int i = 0; i < CSpiderApp::kRecentCount; ++i)
         MakeAction(Cmd::Recent1 + i, QString(), tr("Open this project"),
                    [this, i] { OnOpenRecent(i); });
-    MakeAction(Cmd::SaveProject, tr("&Save Project"), tr("Save the current project"), [this] {
-        OnSaveProject();
+    MakeAction(Cmd::SaveProject, tr("&Save Project"), tr("Save the current project"),
+               [this] { OnSaveProject(); });
+    // Ctrl+S saves the active document; views without documents of their own save the project.
+    MakeAction(Cmd::Save, tr("&Save"), tr("Save the active document"), [this] {
+        CChildView* view = ActiveView();
+        if (view && view->CommandEnabled(Cmd::Save).has_value())
+            view->HandleCommand(Cmd::Save);
+        else if (actions[Cmd::SaveProject]->isEnabled())
+            OnSaveProject();
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     actions[Cmd::SaveProject]->setIcon(icon(QStyle::SP_DialogSaveButton, "document-save"));
     MakeAction(Cmd::SaveProjectAs, tr("Save Project &As..."),
@@ -449,6 +458,8 @@ void CMainFrame::CreateActions() {
     MakeAction(Cmd::SaveAs, tr("Save &As..."), tr("Save the page shown with a new name"));
     MakeAction(Cmd::InternetOptions, tr("Internet &Options..."),
                tr("Change the browser's options"));
+    for (int id : {Cmd::Undo, Cmd::Cut, Cmd::Copy, Cmd::Paste, Cmd::SelectAll, Cmd::SaveAs})
+        connect(actions[id], &QAction::triggered, this, toView(id));
     MakeAction(Cmd::LargeIcons, tr("Lar&ge Icons"), tr("Display items by using large icons"));
     MakeAction(Cmd::SmallIcons, tr("S&mall Icons"), tr("Display items by using small icons"));
     MakeAction(Cmd::ListIcons, tr("&List"), tr("Displays items in a list"));
@@ -659,7 +670,8 @@ void CMainFrame::BuildMenus() {
     file->addAction(actions[Cmd::SaveProjectAs]);
     file->addAction(actions[Cmd::SaveTemplate]);
     file->addAction(actions[Cmd::SaveAll]);
-    if (browser) file->addAction(actions[Cmd::SaveAs]);
+    if (activeview == kViewText || activeview == kViewBinary) file->addAction(actions[Cmd::Save]);
+    if (browser || activeview == kViewText) file->addAction(actions[Cmd::SaveAs]);
     if (withView) {
         file->addSeparator();
         file->addAction(actions[Cmd::Print]);
@@ -811,6 +823,9 @@ void CMainFrame::UpdateCommands() {
         const std::optional<bool> offered = active ? active->CommandEnabled(id) : std::nullopt;
         set(id, activeview == kViewBrowser && offered.value_or(false));
     }
+    const std::optional<bool> saveOffered =
+        active ? active->CommandEnabled(Cmd::Save) : std::nullopt;
+    set(Cmd::Save, saveOffered ? *saveOffered : actions[Cmd::SaveProject]->isEnabled());
 
     set(Cmd::Go, !address->currentText().trimmed().isEmpty());
     set(Cmd::AddWebSite, project && !running);
@@ -857,6 +872,9 @@ void CMainFrame::UpdateCommands() {
         set(Cmd::HttpTool1 + i, false);
     for (int id = Cmd::ReportFirst; id <= Cmd::ReportLast; ++id)
         set(id, false);
+    // The editing commands act on the active view's document, as far as it offers them.
+    for (int id : {Cmd::Undo, Cmd::Cut, Cmd::Copy, Cmd::Paste, Cmd::SelectAll, Cmd::SaveAs})
+        set(id, active && active->CommandEnabled(id).value_or(false));
 
     check(Cmd::UseInternalServer, app->settings.UseInternalServer);
     bool hasWindows = !mdi->subWindowList().isEmpty();
@@ -1010,6 +1028,7 @@ void CMainFrame::RefreshAll(SiteId site) {
     statustabs->SetProject(app->project);
     statustabs->SetSelectedSite(SelectedWebSite());
     statustabs->ViewNotice(2, site);
+    app->ServeOpenProject();
     DispatchViewNotice(2, site, false);
     projectbar->ViewNotice(2, site);
     UpdateStatus();
@@ -1068,12 +1087,20 @@ DialogContext CMainFrame::Context() {
 }
 
 bool CMainFrame::SaveQuery() {
-    if (!app->modified) return true;
+    if (!app->modified) return SaveModifiedViews();
     auto answer = ShellMessageBox(
         this, tr("The current project has changed.\nWould you like to save the changes?"),
         QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return false;
     if (answer == QMessageBox::Yes) SaveProjectNow();
+    return SaveModifiedViews();
+}
+
+bool CMainFrame::SaveModifiedViews() {
+    for (QMdiSubWindow* window : mdi->subWindowList()) {
+        auto* view = qobject_cast<CChildView*>(window->widget());
+        if (view && !view->SaveModified()) return false;
+    }
     return true;
 }
 
@@ -1251,6 +1278,10 @@ void CMainFrame::OnSaveTemplate() {
 }
 
 void CMainFrame::OnSaveAll() {
+    for (QMdiSubWindow* window : mdi->subWindowList()) {
+        auto* view = qobject_cast<CChildView*>(window->widget());
+        if (view && view->IsModified()) view->HandleCommand(Cmd::Save);
+    }
     if (app->modified) SaveProjectNow();
 }
 
@@ -1270,6 +1301,7 @@ void CMainFrame::ConfirmOutsidePaths(Project* project) {
     project->outsidepathsallowed =
         ShellMessageBox(this, text, QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) ==
         QMessageBox::Yes;
+    app->ServeOpenProject();
 }
 
 Project* CMainFrame::Adopt(Project* project) {
@@ -1563,6 +1595,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             return;
         }
         if (answer == QMessageBox::Yes) SaveProjectNow();
+    }
+    if (!SaveModifiedViews()) {
+        closing = false;
+        event->ignore();
+        return;
     }
     QSettings settings = UserSettings();
     settings.setValue(QStringLiteral("Settings/State"), saveState());

@@ -44,6 +44,8 @@ public:
     virtual void Navigate(const QString& address) = 0;
     virtual QString Address() const = 0;
     virtual bool IsModified() const { return false; }
+    // Offers unsaved changes for saving: false when the user cancels or the save fails.
+    virtual bool SaveModified() { return true; }
     // The frame's notices: 1 forget everything, 2 show (site or whole project), 3 site changed.
     virtual void ViewNotice(int, SiteId) {}
     // Show where a node lies (notice 2 with a directory or a file's directory).
@@ -83,6 +85,8 @@ public:
     void RefreshAll(SiteId site);
     void SiteUpdate(SiteId site);
     bool SaveQuery();
+    // Offers every document with unsaved changes for saving: false when the user cancels.
+    bool SaveModifiedViews();
     bool OpenProjectFile(const QString& path);
     bool SaveProjectNow();
     WebSite* AddSiteToProject(const QString& url, bool serverasroot);

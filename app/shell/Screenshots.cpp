@@ -14,6 +14,10 @@
 #include "dialogs/SiteScopeGroup.h"
 #include "dialogs/WebSiteDlg.h"
 #include "dialogs/WebSitesDlg.h"
+#include "views/BrowserView.h"
+
+#include <QDirIterator>
+#include <QWebEnginePage>
 
 #include <QApplication>
 #include <QDir>
@@ -66,6 +70,9 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The embedded browser's helper cannot sandbox itself under root.
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
     QApplication application(argc, argv);
     outdir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -136,6 +143,38 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "linkmoor-screenshots: the crawl did not end in time\n");
     frame->RefreshAll(SiteId::None);
     Save(frame, "main-window-mapped");
+
+    // The localized home page through the internal server, its text and one image as a dump.
+    const QString root = QString::fromUtf8(spider.project->LocalRoot().GetString());
+    QString index;
+    QString image;
+    for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        if (file.endsWith("/index.html")) index = file;
+        if (file.endsWith("/logo.gif")) image = file;
+    }
+    if (index.isEmpty() || image.isEmpty()) {
+        std::fprintf(stderr, "linkmoor-screenshots: the fixture site was not downloaded\n");
+        ++failures;
+    } else {
+        const QString address = QStringLiteral("http://127.0.0.1:%1/%2")
+                                    .arg(spider.serverport)
+                                    .arg(QDir(root).relativeFilePath(index));
+        auto* browser = qobject_cast<CBrowserView*>(frame->OpenView(kViewBrowser, address, false));
+        if (!browser ||
+            !WaitUntil(
+                [&] { return browser->Page()->title() == "Fixture Home" && !browser->IsBusy(); },
+                30000))
+            std::fprintf(stderr, "linkmoor-screenshots: the browser did not load %s\n",
+                         qPrintable(address));
+        // The page's first paint reaches the window a little after the load.
+        WaitUntil([] { return false; }, 1000);
+        Save(frame, "view-browser");
+        frame->OpenView(kViewText, index, true);
+        Save(frame, "view-text");
+        frame->OpenView(kViewBinary, image, true);
+        Save(frame, "view-binary");
+    }
 
     spider.modified = false;
     spider.Shutdown();

@@ -11,6 +11,7 @@
 #include "app/persist/KeyringPasswordStore.h"
 #include "app/persist/UserPlaces.h"
 #include "app/server/InternalServer.h"
+#include "views/ContentViews.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -92,6 +93,7 @@ bool CSpiderApp::Startup(const QStringList& arguments, bool show) {
     SetPasswordStore(keyring.get());
     LoadFileTypes();
 
+    RegisterContentViews();
     frame = new CMainFrame(this);
     if (!StartServer()) {
         delete frame;
@@ -142,6 +144,8 @@ void CSpiderApp::DeleteProject() {
     Project* old = project;
     project = nullptr;
     runner.reset();
+    // Nothing of the old project is served while it is taken down.
+    ServeOpenProject();
     if (!old->IsIdle() || CWebSiteThread::LiveCount() > 0) {
         // A worker may be inside a call to the window right now; it must be
         // answered, and every thread must be gone, before its sites are freed.
@@ -156,10 +160,21 @@ void CSpiderApp::DeleteProject() {
     delete old;
 }
 
+void CSpiderApp::ServeOpenProject() {
+    if (!server) return;
+    if (!project) {
+        server->ClearProject();
+        return;
+    }
+    const String root = project->LocalRoot();
+    server->SetProject(root.GetString() ? root.GetString() : "", project->allowdirlistings);
+}
+
 void CSpiderApp::SetProject(Project* replacement) {
     if (replacement == project) return;
     DeleteProject();
     project = replacement;
+    ServeOpenProject();
 }
 
 void CSpiderApp::AddToRecentProjects(const QString& path) {

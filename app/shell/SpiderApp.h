@@ -47,6 +47,8 @@ public:
     // events are handled meanwhile so a thread waiting on the window can end.
     void DeleteProject();
     void SetProject(Project* replacement);
+    // Points the internal server at the open project's local copies, or at none.
+    void ServeOpenProject();
 
     // ---- Settings and places ----
     ConfigSettings settings;

@@ -5,6 +5,8 @@
 #include <QIcon>
 
 int main(int argc, char** argv) {
+    // The embedded browser shares its rendering contexts with the window's.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Orrovan Software"));
     QApplication::setApplicationName(QStringLiteral("Linkmoor Spider"));
