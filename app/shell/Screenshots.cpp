@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -92,6 +94,17 @@ int main(int argc, char** argv) {
     if (!spider.Startup({}, false)) return 1;
     CMainFrame* frame = spider.Frame();
     frame->resize(1360, 860);
+    frame->show();
+    // The start-up view was made while the window was hidden; it fills the window once shown.
+    QMdiSubWindow* first = frame->MdiArea()->subWindowList().value(0);
+    if (first) first->showMaximized();
+    auto* homeview = first ? qobject_cast<CBrowserView*>(first->widget()) : nullptr;
+    if (!homeview ||
+        !WaitUntil(
+            [&] { return homeview->Page()->title() == "Linkmoor Spider" && !homeview->IsBusy(); },
+            30000))
+        std::fprintf(stderr, "linkmoor-screenshots: the home page did not load\n");
+    WaitUntil([] { return false; }, 1000);
     Save(frame, "main-window-empty");
 
     // Dialogs, filled in as a user would have them just before OK.
