@@ -9,6 +9,8 @@
 #include "app/engine/Project.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "status/SiteStatusTabs.h"
+#include "uictl/ORVListView.h"
 #include "views/DesktopOpen.h"
 #include "views/ExplorerModel.h"
 #include "views/ExplorerView.h"
@@ -442,6 +444,21 @@ private slots:
         const Launch quoted = DesktopOpen::Expand("\"my viewer\" --file=%1", "/tmp/$(x).txt");
         QCOMPARE(quoted.program, QString("my viewer"));
         QCOMPARE(quoted.arguments, QStringList({"--file=/tmp/$(x).txt"}));
+    }
+
+    void thePageErrorsListOpensItsFilesAlike() {
+        CSiteStatusTabs* tabs = frame->StatusTabs();
+        tabs->SetSelectedSite(site);
+        tabs->RefreshTab(CSiteStatusTabs::kPageErrors);
+        ORVListView* list = tabs->ListOf(CSiteStatusTabs::kPageErrors);
+        int row = -1;
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->GetItemText(i, 0).endsWith("/missing.htm")) row = i;
+        QVERIFY(row >= 0);
+        emit list->rowDoubleClicked(row, 0);
+        QCOMPARE(ShownLog().size(), 1);
+        QCOMPARE(ShownLog()[0].kind, int(kViewBrowser));
+        QVERIFY(ShownLog()[0].address.contains("missing.htm"));
     }
 
     void forgetsTheProjectOnNoticeOne() {
