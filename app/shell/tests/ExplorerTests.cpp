@@ -461,6 +461,34 @@ private slots:
         QVERIFY(ShownLog()[0].address.contains("missing.htm"));
     }
 
+    void choosingASiteFileMakesANewOneFromTheBlank() {
+        QTemporaryDir dir;
+        QString started;
+        SetFileHook([&](FileChoice, const QString& title, const QString& start) {
+            started = title + "|" + start;
+            return title == "Open Script File" ? dir.filePath("mine.vbs") : dir.filePath("list");
+        });
+        Answers answers;
+        answers.reply = QMessageBox::No;
+        QVERIFY(!frame->Files().ChooseToDoFile(site));
+        QCOMPARE(started, "Open ToDo File|" + spider->projectdir + "/Projects");
+        QCOMPARE(answers.asked, QStringList({dir.filePath("list") +
+                                             " does not exist.\nWould you like to create it?"}));
+        answers.reply = QMessageBox::Yes;
+        QVERIFY(frame->Files().ChooseScriptFile(site));
+        SetFileHook(nullptr);
+        QFile made(dir.filePath("mine.vbs"));
+        QFile blank(spider->installpath + "/scripts/blank.vbs");
+        QVERIFY(made.open(QIODevice::ReadOnly) && blank.open(QIODevice::ReadOnly));
+        QCOMPARE(made.readAll(), blank.readAll());
+        QString chosen;
+        spider->project->UseWebSite(site, std::chrono::milliseconds(1000), [&](WebSite& web) {
+            chosen = QString::fromUtf8(web.scriptfilename.GetString());
+            web.scriptfilename = "";
+        });
+        QCOMPARE(chosen, dir.filePath("mine.vbs"));
+    }
+
     void forgetsTheProjectOnNoticeOne() {
         CExplorerView* view = Explorer();
         QVERIFY(view->Model()->RowCount() > 0);
