@@ -232,6 +232,8 @@ FileNode* WebSite::FetchFile(const char* fileUrl) {
     String bodyPath;
     const bool toDisk = GetLocalFilePath(fileUrl, bodyPath);
     client.GetBinaryFile(fileUrl, true, 0, 0, toDisk ? bodyPath.GetString() : nullptr);
+    // The record is read by the front ends under the lock while this runs off their thread.
+    std::unique_lock guard(lock);
     node->size = client.length;
     node->httpstatus = client.status;
     InetFile::GetDateString(node->dateprocessed);
@@ -243,7 +245,10 @@ FileNode* WebSite::FetchFile(const char* fileUrl) {
         node->downloaded = false;
         return node;
     }
-    if (SaveFile(fileUrl, &client)) {
+    guard.unlock();
+    const bool saved = SaveFile(fileUrl, &client);
+    guard.lock();
+    if (saved) {
         node->downloaded = true;
     } else {
         node->downloaded = false;

@@ -20,6 +20,13 @@ DirNode* FindDirectory(WebSite& site, std::string_view dirUrl) {
     return site.GetDirNode(url.c_str(), false, false);
 }
 
+FileNode* FindFile(WebSite& site, const NodeRef& file) {
+    DirNode* dir = FindDirectory(site, file.dir);
+    if (!dir) return nullptr;
+    return static_cast<FileNode*>(
+        dir->dirfiles.FindNode(file.file.c_str(), site.settings.casesensitiveurls, 1));
+}
+
 FileRow RowOf(const WebSite& site, const FileNode& file) {
     FileRow row;
     row.name = file.GetName() ? file.GetName() : "";
@@ -70,13 +77,34 @@ SiteAccess ReadFile(const Project& project, const NodeRef& file, std::chrono::mi
                     FileRow& out) {
     bool found = false;
     SiteAccess access = project.UseWebSite(file.site, wait, [&](WebSite& web) {
-        DirNode* dir = FindDirectory(web, file.dir);
-        if (!dir) return;
-        NamedNode* node =
-            dir->dirfiles.FindNode(file.file.c_str(), web.settings.casesensitiveurls, 1);
+        FileNode* node = FindFile(web, file);
         if (!node) return;
         found = true;
-        out = RowOf(web, *static_cast<FileNode*>(node));
+        out = RowOf(web, *node);
+    });
+    if (access == SiteAccess::Done && !found) return SiteAccess::NotFound;
+    return access;
+}
+
+SiteAccess ReadFileFacts(const Project& project, const NodeRef& file,
+                         std::chrono::milliseconds wait, FileFacts& out) {
+    bool found = false;
+    SiteAccess access = project.UseWebSite(file.site, wait, [&](WebSite& web) {
+        FileNode* node = FindFile(web, file);
+        if (!node) return;
+        found = true;
+        out = FileFacts{};
+        out.row = RowOf(web, *node);
+        String path;
+        if (web.GetLocalFilePath(out.row.url.c_str(), path)) out.localpath = Text(path);
+        out.localroot = Text(web.GetLocalRoot());
+        out.localizefiles = web.settings.localizefiles;
+        if (const FileType* type = web.FindFileType(out.row.url.c_str(), false)) {
+            out.hastype = true;
+            out.openwith = type->openwith;
+            out.safe = type->safe;
+            out.ostypename = Text(type->ostypename);
+        }
     });
     if (access == SiteAccess::Done && !found) return SiteAccess::NotFound;
     return access;

@@ -57,6 +57,19 @@ struct LINKMOOR_ENGINE_API DirListing {
     std::vector<FileRow> files;
 };
 
+// What opening a file needs beside its row: where its copy lies and what its type says.
+struct LINKMOOR_ENGINE_API FileFacts {
+    FileRow row;
+    std::string localpath; // the file's local copy; empty when the URL has no local name
+    std::string localroot; // the folder the local copies of the project lie below
+    bool localizefiles = false;
+    // The file type of the URL, the site's own list first, then the global one.
+    bool hastype = false;
+    long openwith = 0;
+    bool safe = false;
+    std::string ostypename;
+};
+
 // The site-wide facts a browsing view needs beside the rows.
 struct LINKMOOR_ENGINE_API SiteBrowseInfo {
     std::string rooturl;
@@ -81,6 +94,10 @@ LINKMOOR_ENGINE_API SiteAccess ListDirectory(const Project& project, SiteId site
 // One file's row; NotFound when the directory or the file is gone.
 LINKMOOR_ENGINE_API SiteAccess ReadFile(const Project& project, const NodeRef& file,
                                         std::chrono::milliseconds wait, FileRow& out);
+
+// One file's row with its local copy and type; NotFound when the directory or file is gone.
+LINKMOOR_ENGINE_API SiteAccess ReadFileFacts(const Project& project, const NodeRef& file,
+                                             std::chrono::milliseconds wait, FileFacts& out);
 
 LINKMOOR_ENGINE_API SiteAccess ReadSite(const Project& project, SiteId site,
                                         std::chrono::milliseconds wait, SiteBrowseInfo& out);

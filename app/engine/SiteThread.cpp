@@ -74,6 +74,11 @@ void CWebSiteThread::ThreadMain(std::promise<QObject*>& ready) {
     ready.set_value(new QObject());
     events.exec();
     loop = nullptr;
+    {
+        std::lock_guard guard(worklock);
+        acceptingwork = false;
+    }
+    RunPendingWork();
     // Runs on the creating thread once the loop here has ended.
     PostToThread(home, [this] {
         worker.join();
@@ -92,6 +97,29 @@ void CWebSiteThread::PostQuit() {
         timerid = 0;
         if (loop) loop->quit();
     });
+}
+
+bool CWebSiteThread::PostWork(std::function<void()> work) {
+    {
+        std::lock_guard guard(worklock);
+        if (!acceptingwork) return false;
+        pendingwork.push_back(std::move(work));
+    }
+    PostToThread(context, [this] { RunPendingWork(); });
+    return true;
+}
+
+void CWebSiteThread::RunPendingWork() {
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard guard(worklock);
+            if (pendingwork.empty()) return;
+            work = std::move(pendingwork.front());
+            pendingwork.pop_front();
+        }
+        work();
+    }
 }
 
 void CWebSiteThread::ArmTimer() {
@@ -166,6 +194,8 @@ void CWebSiteThread::Run() {
             // on its thread while this one runs.
             if (SiteObserver* observer = ObserverOf(site))
                 observer->FileProcessed(site, site->currentfile);
+            // What the user asked for waits one file at most, not for the whole crawl.
+            RunPendingWork();
             if (site->settings.downloaddelay != 0) return;
             continue;
         case WebSite::CrawlResult::SiteDone:

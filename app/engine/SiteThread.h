@@ -5,7 +5,10 @@
 #include "core/List.h"
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 class Project;
@@ -29,6 +32,10 @@ public:
     void PostCommand(long command);
     // Ends the event loop; the object is deleted afterwards.
     void PostQuit();
+    // Runs work on this thread between two files of the crawl, or as soon as its loop is idle.
+    // Work handed over before the loop ends still runs before the thread does. False when the
+    // thread has ended and took nothing.
+    bool PostWork(std::function<void()> work);
     // Threads not yet deleted, for a clean exit.
     static long LiveCount();
 
@@ -44,6 +51,7 @@ private:
     void Run();
     void Finish(long eventkind);
     void Tick();
+    void RunPendingWork();
 
     void ThreadMain(std::promise<QObject*>& ready);
 
@@ -54,4 +62,7 @@ private:
     QObject* context = nullptr; // lives in the worker thread
     QEventLoop* loop = nullptr; // the worker's, while it runs
     QTimer* timer = nullptr;    // created and used in the worker thread
+    std::mutex worklock;
+    std::deque<std::function<void()>> pendingwork;
+    bool acceptingwork = true;
 };

@@ -22,6 +22,7 @@
 #include "inet/InetFile.h"
 #include "status/SiteStatusTabs.h"
 #include "status/SpiderStatusBar.h"
+#include "views/ExplorerView.h"
 #include "views/FileActions.h"
 #include "views/ProjectBar.h"
 
@@ -180,6 +181,8 @@ CMainFrame::CMainFrame(CSpiderApp* application) : app(application) {
     connect(mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::ActiveViewChanged);
 
     observer = std::make_unique<FrameObserver>(this);
+    if (!HasView(kViewExplorer))
+        RegisterView(kViewExplorer, [](CMainFrame* frame) { return new CExplorerView(frame); });
     fileactions = std::make_unique<FileActions>(this, app);
     InetFile::SetPasswordPrompt(&PromptForPassword, this);
 
@@ -636,6 +639,22 @@ void CMainFrame::CreateDocks() {
     resizeDocks({projectdock}, {240}, Qt::Horizontal);
     resizeDocks({statusdock}, {230}, Qt::Vertical);
     connect(statustabs, &CSiteStatusTabs::siteSelected, this, &CMainFrame::SelectWebSite);
+    connect(statustabs, &CSiteStatusTabs::fileOpenRequested, this,
+            [this](const NodeRef& file) { fileactions->Open(file); });
+    connect(statustabs, &CSiteStatusTabs::fileMenuRequested, this,
+            [this](const NodeRef& file, const QPoint& where) {
+                QMenu menu(this);
+                FileActions::FillFileMenu(
+                    &menu,
+                    [this, file](FileCommand command) {
+                        if (command == FileCommand::ExportList)
+                            statustabs->ExportTabAs(CSiteStatusTabs::kPageErrors);
+                        else
+                            fileactions->Run(command, {file});
+                    },
+                    true);
+                menu.exec(where);
+            });
     connect(statustabs, &CSiteStatusTabs::siteSettingsRequested, this, [this](SiteId) {
         if (app->project && app->project->IsRunning()) {
             ShellMessageBox(this, tr("Can't Change Web Site Settings While Mapping."),

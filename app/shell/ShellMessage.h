@@ -22,7 +22,8 @@ using MessageHook = std::function<QMessageBox::StandardButton(
     const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons)>;
 void SetMessageHook(MessageHook hook);
 
-enum class FileChoice { Open, Save, Folder };
+// OpenOrNew opens a file that may not exist yet; the caller makes it.
+enum class FileChoice { Open, Save, Folder, OpenOrNew };
 
 // The program's file and folder choosers. filter is a list of "Text (*.ext)"
 // entries separated by ";;"; defaultSuffix is added to a typed name without one.

@@ -4,6 +4,7 @@
 #include "app/engine/CrossThread.h"
 #include "app/engine/Project.h"
 #include "app/engine/ProjectRunner.h"
+#include "app/engine/SiteEdits.h"
 #include "app/engine/SiteObserver.h"
 #include "app/engine/SiteThread.h"
 #include "app/engine/WebSite.h"
@@ -132,6 +133,33 @@ TEST(ProjectRun, ThreadLimitAndRetiring) {
 
     EXPECT_FALSE(frontend.runner.Continue());
     EXPECT_TRUE(f.project.IsIdle()) << "resuming skips sites that are done";
+}
+
+// A download asked for while the site crawls is done by its own worker between two files, and
+// finishes before the worker ends.
+TEST(ProjectRun, DownloadWhileTheSiteCrawls) {
+    Fixture f;
+    ASSERT_TRUE(f.server.Ok());
+    WebSite* site = f.AddSite("/index.html");
+    Frontend frontend(f.project);
+    ASSERT_TRUE(frontend.runner.Start());
+    ASSERT_EQ(f.project.threads.count, 1);
+    std::atomic<bool> done{false};
+    std::atomic<bool> onMain{true};
+    SiteEdits::DownloadOutcome outcome;
+    ASSERT_TRUE(SiteEdits::StartDownload(f.project, site->id, f.server.Url("/nav.htm"),
+                                         [&](const SiteEdits::DownloadOutcome& got) {
+                                             outcome = got;
+                                             onMain = QThread::currentThread() == App().thread();
+                                             done = true;
+                                         }));
+    frontend.RunUntilIdle();
+    ASSERT_TRUE(done.load());
+    EXPECT_FALSE(onMain.load());
+    EXPECT_TRUE(outcome.recorded);
+    EXPECT_TRUE(outcome.downloaded);
+    EXPECT_EQ(outcome.httpstatus, 200);
+    EXPECT_EQ(site->state, kStateSiteDone);
 }
 
 TEST(ProjectRun, PauseAndContinue) {

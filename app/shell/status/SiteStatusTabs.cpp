@@ -173,6 +173,12 @@ void CSiteStatusTabs::BuildTab(int tab, const char* caption, unsigned templateId
     connect(list, &ORVListView::refreshRequested, this, [this, tab] { RefreshTab(tab); });
     connect(list, &ORVListView::contextMenuRequested, this,
             [this, tab](int row, const QPoint& globalPos) { OnContextMenu(tab, row, globalPos); });
+    if (tab == kPageErrors) {
+        connect(list, &ORVListView::rowDoubleClicked, this, [this, list](int row, int) {
+            const auto file = errorfiles.find(list->GetItemText(row, 0));
+            if (file != errorfiles.end()) emit fileOpenRequested(file->second);
+        });
+    }
     if (tab == kWebSites) {
         connect(list, &ORVListView::rowClicked, this, [this](int row, int) {
             const SiteId site = SiteOfRow(row);
@@ -266,6 +272,7 @@ void CSiteStatusTabs::UpdateCaptions() {
 void CSiteStatusTabs::ForgetAll() {
     for (ORVListView* list : lists)
         if (list) list->DeleteAllItems();
+    errorfiles.clear();
     project = nullptr;
     selected = SiteId::None;
     UpdateCaptions();
@@ -383,6 +390,7 @@ void CSiteStatusTabs::RebuildSiteLists(unsigned tabsWanted) {
 void CSiteStatusTabs::FillSiteLists(const WebSite& site, unsigned tabsWanted) {
     if ((tabsWanted & Bit(kPageErrors)) && lists[kPageErrors]) {
         ORVListView* list = lists[kPageErrors];
+        errorfiles.clear();
         for (const Node* n = site.filelist.head; n; n = n->next) {
             const auto* entry = static_cast<const SiteFile*>(n);
             if (!entry->processed || !entry->file) continue;
@@ -393,6 +401,9 @@ void CSiteStatusTabs::FillSiteLists(const WebSite& site, unsigned tabsWanted) {
             InetFile::GetHTTPStatusString(status, description);
             const int row = list->SetValue(list->GetItemCount(), 0, Text(url), 0, true);
             if (row < 0) continue;
+            if (entry->file->parent)
+                errorfiles[Text(url)] =
+                    NodeRef{site.id, entry->file->parent->GetName(), entry->file->GetName()};
             list->SetValue(row, 1, QString::number(status));
             list->SetValue(row, 2, Text(description));
         }
@@ -419,6 +430,13 @@ void CSiteStatusTabs::OnContextMenu(int tab, int row, const QPoint& globalPos) {
         if (site != SiteId::None) emit siteSelected(site);
         if (sitemenu) sitemenu->exec(globalPos);
         return;
+    }
+    if (tab == kPageErrors && row >= 0) {
+        const auto file = errorfiles.find(lists[tab]->GetItemText(row, 0));
+        if (file != errorfiles.end()) {
+            emit fileMenuRequested(file->second, globalPos);
+            return;
+        }
     }
     QMenu menu(this);
     QAction* refresh = menu.addAction(QStringLiteral("Refresh\tF5"));

@@ -1,6 +1,7 @@
 // CSiteStatusTabs: the web site status tabs docked under the views: sites, errors and link lists.
 #pragma once
 
+#include "app/engine/SiteBrowse.h"
 #include "app/engine/SiteSnapshot.h"
 
 #include <QIcon>
@@ -8,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <map>
 
 class ORVListView;
 class ORVTabCtrl;
@@ -77,6 +80,9 @@ signals:
     void siteSelected(SiteId site);
     // A double click on a row of the Web Sites list.
     void siteSettingsRequested(SiteId site);
+    // A double click on a page error, and a right click on one: the file actions' business.
+    void fileOpenRequested(const NodeRef& file);
+    void fileMenuRequested(const NodeRef& file, const QPoint& globalPos);
 
 private:
     void BuildTab(int tab, const char* caption, unsigned templateId, const char* failure);
@@ -106,5 +112,6 @@ private:
     Project* project = nullptr;
     SiteId selected = SiteId::None;
     QPointer<QMenu> sitemenu;
+    std::map<QString, NodeRef> errorfiles; // the page errors' files by the URL shown
     QIcon siteicon;
 };

@@ -32,6 +32,9 @@ enum class FileCommand {
 
 class FileActions {
 public:
+    // How long an action waits for a site the crawl keeps busy.
+    static constexpr int kLockMilliseconds = 1000;
+
     FileActions(CMainFrame* frame, CSpiderApp* app);
 
     // ---- One file each; true when the file's row should be redrawn ----
@@ -40,9 +43,12 @@ public:
     bool OpenOnline(const NodeRef& file);
     bool OpenInText(const NodeRef& file);
     bool OpenInBinary(const NodeRef& file);
+    // True when this action downloaded the file.
     bool OpenWithProgram(const NodeRef& file, const QString& command = {});
     bool OpenWithDefaultBrowser(const NodeRef& file, const QString& command = {});
     bool OpenWithNotepad(const NodeRef& file);
+    // Fetches the file now, off the window's thread; the window stays live meanwhile. True when
+    // it was downloaded.
     bool Download(const NodeRef& file);
     bool Include(const NodeRef& file);
     bool Exclude(const NodeRef& file);
@@ -56,6 +62,9 @@ public:
 
     // The address a file is shown at in the Browser view.
     QString BrowserAddress(const NodeRef& file);
+    // The same from what was read of the file: the live URL until it is downloaded, then the
+    // internal server's address of the copy, or the copy itself without the server.
+    static QString BrowserAddressOf(const FileFacts& facts, bool useInternalServer, int port);
 
     // Runs a command on each file in selection order; the files whose rows changed.
     // ExportList is the list's own business and runs nothing here.
@@ -67,6 +76,17 @@ public:
                              bool exportEnabled);
 
 private:
+    enum class Check { Declined, Downloaded, Kept };
+    bool Facts(const NodeRef& file, FileFacts& facts) const;
+    // Asks to download a file not downloaded yet; Declined ends the action.
+    Check DownloadCheck(const NodeRef& file, const FileFacts& facts);
+    bool ShowIn(int kind, const QString& address, const NodeRef& file);
+    bool OpenLocal(int kind, const NodeRef& file);
+    bool AddRule(const NodeRef& node, bool include);
+    bool ChooseSiteFile(SiteId site, bool script);
+    QWidget* Parent() const;
+
     CMainFrame* frame;
     CSpiderApp* app;
+    bool downloading = false; // one download at a time: the window waits for it
 };

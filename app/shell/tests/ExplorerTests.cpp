@@ -1,0 +1,510 @@
+// The Explorer view and the file actions on a mapped copy of the fixture site: rows, updates in
+// place, sorting, opening in every view kind, rules, downloads and handing files to programs.
+#include "../../../tests/server/TestServer.h"
+#include "ConfigSettings.h"
+#include "MainFrame.h"
+#include "ShellMessage.h"
+#include "ShellTestSupport.h"
+#include "SpiderApp.h"
+#include "app/engine/Project.h"
+#include "app/engine/SiteRules.h"
+#include "app/engine/WebSite.h"
+#include "status/SiteStatusTabs.h"
+#include "uictl/ORVListView.h"
+#include "views/DesktopOpen.h"
+#include "views/ExplorerModel.h"
+#include "views/ExplorerView.h"
+#include "views/FileActions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// What the stand-in views of the kinds this branch does not build were asked to show.
+struct Shown {
+    int kind = 0;
+    QString address;
+    NodeRef node;
+};
+QList<Shown>& ShownLog() {
+    static QList<Shown> log;
+    return log;
+}
+
+class StandInView : public CChildView {
+public:
+    explicit StandInView(int kind) : CChildView(kind) {}
+    void Navigate(const QString& where) override {
+        address = where;
+        if (!where.isEmpty()) ShownLog().append({Kind(), where, {}});
+    }
+    QString Address() const override { return address; }
+    void ShowNode(const NodeRef& node) override {
+        if (!ShownLog().isEmpty()) ShownLog().last().node = node;
+    }
+
+private:
+    QString address;
+};
+
+} // namespace
+
+class ExplorerTests : public QObject {
+    Q_OBJECT
+
+private:
+    CSpiderApp* spider = nullptr;
+    CMainFrame* frame = nullptr;
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<QTemporaryDir> folder;
+    SiteId site = SiteId::None;
+    QList<Launch> launched;
+
+    CExplorerView* Explorer() {
+        return qobject_cast<CExplorerView*>(frame->OpenView(kViewExplorer, QString(), false));
+    }
+
+    QStringList Names(CExplorerView* view) {
+        QStringList names;
+        for (int row = 0; row < view->Model()->RowCount(); ++row)
+            names << view->Model()->RowAt(row).name;
+        return names;
+    }
+
+    int RowNamed(CExplorerView* view, const QString& name) {
+        for (int row = 0; row < view->Model()->RowCount(); ++row)
+            if (view->Model()->RowAt(row).name == name) return row;
+        return -1;
+    }
+
+    QString Cell(CExplorerView* view, int row, int column) {
+        return view->Model()->data(view->Model()->index(row, column), Qt::DisplayRole).toString();
+    }
+
+    // A file record of the site made by hand, with its local copy when downloaded.
+    NodeRef AddFile(const std::string& path, bool downloaded, const QByteArray& body = "text") {
+        NodeRef ref;
+        spider->project->UseWebSite(site, std::chrono::milliseconds(1000), [&](WebSite& web) {
+            const std::string url = server->Url("/" + path);
+            FileNode* node = web.AddFileNode(url.c_str());
+            if (!node) return;
+            node->httpstatus = 200;
+            node->downloaded = downloaded;
+            node->size = static_cast<long>(body.size());
+            String local;
+            if (downloaded && web.GetLocalFilePath(url.c_str(), local)) {
+                QFile file(QString::fromUtf8(local.GetString()));
+                QDir().mkpath(QFileInfo(file).absolutePath());
+                if (file.open(QIODevice::WriteOnly)) file.write(body);
+            }
+            ref = NodeRef{site, node->parent->GetName(), node->GetName()};
+        });
+        return ref;
+    }
+
+    void RemoveFile(const NodeRef& ref) {
+        spider->project->UseWebSite(site, std::chrono::milliseconds(1000), [&](WebSite& web) {
+            DirNode* dir = web.GetDirNode(ref.dir.c_str(), false, false);
+            if (NamedNode* node = dir ? dir->dirfiles.FindNode(ref.file.c_str(), 0, 0) : nullptr)
+                dir->dirfiles.RemoveNode(node, 1);
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        spider = new CSpiderApp;
+        QVERIFY(spider->Startup({}, false));
+        frame = spider->Frame();
+        for (int kind : {kViewBrowser, kViewText, kViewBinary})
+            CMainFrame::RegisterView(kind, [kind](CMainFrame*) { return new StandInView(kind); });
+        server = std::make_unique<TestServer>(LINKMOOR_TEST_SERVER, FixtureSiteArguments());
+        QVERIFY(server->Ok());
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(MapFixtureProject(spider, frame, folder->path(), server->Url("/index.html")));
+        site = spider->project->Snapshots().front().id;
+        DesktopOpen::SetLaunchHook([this](const Launch& launch) {
+            launched << launch;
+            return true;
+        });
+    }
+
+    void cleanupTestCase() {
+        DesktopOpen::SetLaunchHook(nullptr);
+        spider->modified = false;
+        spider->Shutdown();
+        delete spider;
+    }
+
+    void init() {
+        ShownLog().clear();
+        launched.clear();
+    }
+
+    void showsTheRootWithEveryColumnAndTheSummary() {
+        CExplorerView* view = Explorer();
+        QVERIFY(view);
+        QVERIFY(view->Shown().site == site);
+        const ExplorerModel* model = view->Model();
+        QCOMPARE(model->columnCount(), 6);
+        QStringList headers;
+        for (int column = 0; column < 6; ++column)
+            headers << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        QCOMPARE(headers,
+                 QStringList({"Name", "Title", "Size", "Type", "Date Processed", "Status"}));
+        QCOMPARE(view->Details()->header()->sectionSize(0), 160);
+
+        // Folders first, then the files; both in name order.
+        const QStringList names = Names(view);
+        QVERIFY2(names.mid(0, 2) == QStringList({"img", "sub"}), qPrintable(names.join(',')));
+        QVERIFY(!model->RowAt(2).folder);
+        QCOMPARE(Cell(view, 0, ExplorerModel::kType), QString("File Folder"));
+        QCOMPARE(Cell(view, 0, ExplorerModel::kSize), QString());
+
+        const int index = RowNamed(view, "index.html");
+        QVERIFY(index >= 0);
+        QCOMPARE(Cell(view, index, ExplorerModel::kTitle), QString("Fixture Home"));
+        QCOMPARE(Cell(view, index, ExplorerModel::kSize), QString("658"));
+        QCOMPARE(Cell(view, index, ExplorerModel::kStatus), QString("200"));
+        const int missing = RowNamed(view, "missing.htm");
+        QVERIFY(missing >= 0);
+        QCOMPARE(Cell(view, missing, ExplorerModel::kStatus), QString("404"));
+
+        long bytes = 0;
+        for (int row = model->Folders(); row < model->RowCount(); ++row)
+            bytes += model->RowAt(row).file.size;
+        const QString summary =
+            QString::asprintf("%d Folders, %d Files (%ld Bytes, %.1f KB)", model->Folders(),
+                              model->RowCount() - model->Folders(), bytes, bytes / 1024.0);
+        QCOMPARE(model->Folders(), 2);
+        QCOMPARE(view->Summary(), summary);
+        QVERIFY(view->Address().startsWith(
+            QStringLiteral("http://127.0.0.1:%1/127.0.0.1:").arg(spider->serverport)));
+    }
+
+    void hideErrorsDropsFailedFiles() {
+        CExplorerView* view = Explorer();
+        spider->project->hideerrors = true;
+        view->Show(view->Shown(), true);
+        const bool hidden = RowNamed(view, "missing.htm") < 0;
+        spider->project->hideerrors = false;
+        view->Show(view->Shown(), true);
+        QVERIFY(hidden);
+        QVERIFY(RowNamed(view, "missing.htm") >= 0);
+    }
+
+    void descendingNameSortListsFilesBeforeFolders() {
+        CExplorerView* view = Explorer();
+        QHeaderView* header = view->Details()->header();
+        emit header->sectionClicked(ExplorerModel::kName);
+        QVERIFY(view->Model()->RowAt(0).folder);
+        emit header->sectionClicked(ExplorerModel::kName);
+        const ExplorerModel* model = view->Model();
+        QVERIFY(!model->RowAt(0).folder);
+        QVERIFY(model->RowAt(model->RowCount() - 1).folder);
+        QCOMPARE(model->RowAt(model->RowCount() - 1).name, QString("img"));
+        // By size, descending: files by falling size.
+        emit header->sectionClicked(ExplorerModel::kSize);
+        emit header->sectionClicked(ExplorerModel::kSize);
+        for (int row = 1; row < model->Files(); ++row)
+            QVERIFY(model->RowAt(row - 1).file.size >= model->RowAt(row).file.size);
+        view->Show(view->Shown(), true);
+    }
+
+    void aFileAddedWhileShownLandsInNameOrder() {
+        CExplorerView* view = Explorer();
+        view->Show(view->Shown(), true);
+        const int index = RowNamed(view, "index.html");
+        view->Details()->selectionModel()->select(view->Model()->index(index, 0),
+                                                  QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+        const int before = view->Model()->RowCount();
+
+        // Elsewhere in the site: nothing changes here.
+        const NodeRef deep = AddFile("sub/zz-new.htm", false);
+        view->ShowNode(view->Shown());
+        QCOMPARE(view->Model()->RowCount(), before);
+
+        const NodeRef added = AddFile("b-new.htm", false);
+        view->ShowNode(view->Shown());
+        QCOMPARE(view->Model()->RowCount(), before + 1);
+        const int at = RowNamed(view, "b-new.htm");
+        QVERIFY(at > 0 && at < RowNamed(view, "index.html"));
+        QCOMPARE(RowNamed(view, "b-new.htm"), view->Model()->Folders());
+        // Updated in place: the selection follows its row.
+        QVERIFY(view->SelectedRows() == std::vector<int>{RowNamed(view, "index.html")});
+        RemoveFile(added);
+        RemoveFile(deep);
+        view->Show(view->Shown(), true);
+    }
+
+    void opensAFileInEachViewKind() {
+        CExplorerView* view = Explorer();
+        const int row = RowNamed(view, "index.html");
+        const NodeRef file{site, view->Shown().dir, view->Model()->RowAt(row).key};
+        FileActions& files = frame->Files();
+        const QString address = files.BrowserAddress(file);
+        files.OpenInBrowser(file);
+        files.OpenOnline(file);
+        files.OpenInText(file);
+        files.OpenInBinary(file);
+        QCOMPARE(ShownLog().size(), 4);
+        QCOMPARE(ShownLog()[0].kind, int(kViewBrowser));
+        QCOMPARE(ShownLog()[0].address, address);
+        QCOMPARE(ShownLog()[1].address, QString::fromStdString(server->Url("/index.html")));
+        QCOMPARE(ShownLog()[2].kind, int(kViewText));
+        QCOMPARE(ShownLog()[3].kind, int(kViewBinary));
+        QVERIFY(QFileInfo::exists(ShownLog()[2].address));
+        QCOMPARE(ShownLog()[3].address, ShownLog()[2].address);
+        for (const Shown& shown : ShownLog())
+            QVERIFY(shown.node == (NodeRef{site, file.dir, {}}));
+        // The list's own command opens it by its type: a page in the Browser view.
+        ShownLog().clear();
+        view->Details()->selectionModel()->select(view->Model()->index(row, 0),
+                                                  QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
+        view->HandleCommand(32803);
+        QCOMPARE(ShownLog().size(), 1);
+        QCOMPARE(ShownLog()[0].kind, int(kViewBrowser));
+    }
+
+    void browserAddressesFollowDownloadAndLocalizing() {
+        FileFacts facts;
+        facts.row.url = "http://www.example.com/dir/page.htm";
+        facts.localroot = "/data/project";
+        facts.localpath = "/data/project/www.example.com/dir/page.htm";
+        struct Case {
+            bool downloaded, localize, server;
+            QString expected;
+        } cases[] = {
+            {false, true, true, "http://www.example.com/dir/page.htm"},
+            {true, false, true, "http://127.0.0.1:800/www.example.com/dir/page.htm"},
+            {true, true, true, "http://127.0.0.1:800/www.example.com/dir/page.htm"},
+            {true, true, false, "/data/project/www.example.com/dir/page.htm"},
+        };
+        for (const Case& c : cases) {
+            facts.row.downloaded = c.downloaded;
+            facts.localizefiles = c.localize;
+            QCOMPARE(FileActions::BrowserAddressOf(facts, c.server, 800), c.expected);
+        }
+
+        // A found text goes to the server with a downloaded page of a site that does not
+        // localize.
+        const unsigned short port = spider->serverport;
+        spider->serverport = 800;
+        spider->project->UseWebSite(site, std::chrono::milliseconds(1000),
+                                    [](WebSite& web) { web.settings.localizefiles = false; });
+        CExplorerView* view = Explorer();
+        const NodeRef file{site, view->Shown().dir,
+                           view->Model()->RowAt(RowNamed(view, "index.html")).key};
+        frame->Files().Open(file, "abc", false);
+        spider->project->UseWebSite(site, std::chrono::milliseconds(1000),
+                                    [](WebSite& web) { web.settings.localizefiles = true; });
+        spider->serverport = port;
+        QCOMPARE(ShownLog().size(), 1);
+        const QString stripped = QString::fromStdString(server->Url("/index.html")).mid(7);
+        QCOMPARE(ShownLog()[0].address,
+                 "http://127.0.0.1:800/" + stripped + "?LINKMOORFIND=abc&CS=0");
+    }
+
+    void rulesAreAddedOnce() {
+        CExplorerView* view = Explorer();
+        const NodeRef file{site, view->Shown().dir,
+                           view->Model()->RowAt(RowNamed(view, "frames.htm")).key};
+        spider->modified = false;
+        QVERIFY(frame->Files().Exclude(file));
+        QVERIFY(!frame->Files().Exclude(file));
+        QVERIFY(spider->modified);
+        QVERIFY(frame->Files().Include(file));
+        QVERIFY(frame->Files().IncludeDirectory(NodeRef{site, server->Url("/sub/"), {}}));
+        QStringList excludes, includes;
+        spider->project->UseWebSite(site, std::chrono::milliseconds(1000), [&](WebSite& web) {
+            for (Node* n = web.excludes.head; n; n = n->next)
+                if (!static_cast<ExcludeFile*>(n)->fromrobots)
+                    excludes << static_cast<NamedNode*>(n)->GetName();
+            for (Node* n = web.includes.head; n; n = n->next)
+                includes << static_cast<NamedNode*>(n)->GetName();
+            web.excludes.Empty();
+            web.includes.Empty();
+        });
+        QCOMPARE(excludes, QStringList({"frames.htm"}));
+        QCOMPARE(includes, QStringList({"frames.htm", "sub/"}));
+    }
+
+    void aDeclinedDownloadOpensNothingAndAnAcceptedOneFetchesOffTheWindow() {
+        const NodeRef notes = AddFile("notes.txt", false);
+        Answers answers;
+        answers.reply = QMessageBox::No;
+        QVERIFY(!frame->Files().Open(notes));
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY(answers.asked[0].endsWith("notes.txt is not downloaded.\nWould you like to "
+                                          "download it now?"));
+        QVERIFY(ShownLog().isEmpty());
+        RemoveFile(notes);
+
+        // The fixture's own page, its copy gone: Yes fetches it again while the window runs.
+        CExplorerView* view = Explorer();
+        const NodeRef page{site, view->Shown().dir,
+                           view->Model()->RowAt(RowNamed(view, "frames.htm")).key};
+        FileFacts facts;
+        QCOMPARE(SiteBrowse::ReadFileFacts(*spider->project, page, std::chrono::milliseconds(100),
+                                           facts),
+                 SiteAccess::Done);
+        QVERIFY(QFile::remove(QString::fromStdString(facts.localpath)));
+        spider->project->UseWebSite(site, std::chrono::milliseconds(1000), [&](WebSite& web) {
+            DirNode* dir = web.GetDirNode(page.dir.c_str(), false, false);
+            static_cast<FileNode*>(dir->dirfiles.FindNode(page.file.c_str(), 0, 0))->downloaded =
+                false;
+        });
+        answers.reply = QMessageBox::Yes;
+        spider->modified = false;
+        QVERIFY(frame->Files().OpenInText(page));
+        QVERIFY(spider->modified);
+        QCOMPARE(ShownLog().size(), 1);
+        QCOMPARE(ShownLog()[0].kind, int(kViewText));
+        QVERIFY(QFileInfo::exists(ShownLog()[0].address));
+    }
+
+    void programsGetThePathAsOneArgumentAndCodeIsOnlyRead() {
+        const QString home = QDir::homePath();
+        QDir().mkpath(home + "/config");
+        QDir().mkpath(home + "/data/applications");
+        QFile list(home + "/config/mimeapps.list");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("[Default Applications]\nimage/gif=viewer.desktop\n");
+        list.close();
+        QFile entry(home + "/data/applications/viewer.desktop");
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=\"imgview\" --open %f\n");
+        entry.close();
+        qputenv("VISUAL", "myeditor -w");
+
+        Answers answers;
+        answers.reply = QMessageBox::Yes;
+        // A safe type asks nothing and gets its program.
+        const NodeRef picture = AddFile("picture.gif", true);
+        QVERIFY(!frame->Files().OpenWithProgram(picture));
+        QCOMPARE(answers.asked, QStringList());
+        QCOMPARE(launched.size(), 1);
+        QCOMPARE(launched[0].program, QString("imgview"));
+        QCOMPARE(launched[0].arguments.size(), 2);
+        QCOMPARE(launched[0].arguments[0], QString("--open"));
+        QVERIFY(launched[0].arguments[1].endsWith("/picture.gif"));
+
+        // An unknown extension asks first, naming no type.
+        const NodeRef odd = AddFile("data.xyzzy", true);
+        frame->Files().OpenWithProgram(odd);
+        QCOMPARE(answers.asked.size(), 2);
+        QVERIFY(answers.asked[0].contains("File Name: data.xyzzy\nFile Type: \n\n"));
+        QVERIFY(answers.asked[0].startsWith("Some files can harm your computer."));
+        QCOMPARE(answers.asked[1], QString("Could not find a suitable execuatble to run .xyzzy"));
+        QCOMPARE(launched.size(), 1);
+
+        // Scripts and desktop entries go to the editor, never to be run.
+        const NodeRef script = AddFile("setup.sh", true, "#!/bin/sh\necho hi\n");
+        const NodeRef desktop = AddFile("tool.desktop", true, "[Desktop Entry]\nExec=evil\n");
+        frame->Files().OpenWithProgram(script);
+        frame->Files().OpenWithProgram(desktop);
+        frame->Files().OpenWithDefaultBrowser(script);
+        QCOMPARE(launched.size(), 4);
+        for (int i = 1; i < 4; ++i) {
+            QCOMPARE(launched[i].program, QString("myeditor"));
+            QCOMPARE(launched[i].arguments.first(), QString("-w"));
+        }
+        QVERIFY(launched[1].arguments.last().endsWith("setup.sh"));
+        QVERIFY(launched[2].arguments.last().endsWith("tool.desktop"));
+        QVERIFY(launched[3].arguments.last().endsWith("setup.sh"));
+        // The default browser gets the copy of a localized page, the internal server being off.
+        launched.clear();
+        frame->Files().OpenWithDefaultBrowser(picture);
+        QCOMPARE(launched.size(), 1);
+        QVERIFY(launched[0].program.isEmpty());
+        QVERIFY(QFileInfo(launched[0].desktopTarget).isAbsolute());
+        QVERIFY(launched[0].desktopTarget.endsWith("/picture.gif"));
+        qunsetenv("VISUAL");
+        for (const NodeRef& ref : {picture, odd, script, desktop})
+            RemoveFile(ref);
+    }
+
+    void commandTemplatesSplitWithoutAShell() {
+        const Launch plain = DesktopOpen::Expand("viewer", "/tmp/a b.txt");
+        QCOMPARE(plain.program, QString("viewer"));
+        QCOMPARE(plain.arguments, QStringList({"/tmp/a b.txt"}));
+        // A template with a percent code of its own gets no path added.
+        const Launch coded = DesktopOpen::Expand("viewer %L", "/tmp/x; rm -rf ~");
+        QCOMPARE(coded.arguments, QStringList({"%L"}));
+        const Launch quoted = DesktopOpen::Expand("\"my viewer\" --file=%1", "/tmp/$(x).txt");
+        QCOMPARE(quoted.program, QString("my viewer"));
+        QCOMPARE(quoted.arguments, QStringList({"--file=/tmp/$(x).txt"}));
+    }
+
+    void thePageErrorsListOpensItsFilesAlike() {
+        CSiteStatusTabs* tabs = frame->StatusTabs();
+        tabs->SetSelectedSite(site);
+        tabs->RefreshTab(CSiteStatusTabs::kPageErrors);
+        ORVListView* list = tabs->ListOf(CSiteStatusTabs::kPageErrors);
+        int row = -1;
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->GetItemText(i, 0).endsWith("/missing.htm")) row = i;
+        QVERIFY(row >= 0);
+        emit list->rowDoubleClicked(row, 0);
+        QCOMPARE(ShownLog().size(), 1);
+        QCOMPARE(ShownLog()[0].kind, int(kViewBrowser));
+        QVERIFY(ShownLog()[0].address.contains("missing.htm"));
+    }
+
+    void choosingASiteFileMakesANewOneFromTheBlank() {
+        QTemporaryDir dir;
+        QString started;
+        SetFileHook([&](FileChoice, const QString& title, const QString& start) {
+            started = title + "|" + start;
+            return title == "Open Script File" ? dir.filePath("mine.vbs") : dir.filePath("list");
+        });
+        Answers answers;
+        answers.reply = QMessageBox::No;
+        QVERIFY(!frame->Files().ChooseToDoFile(site));
+        QCOMPARE(started, "Open ToDo File|" + spider->projectdir + "/Projects");
+        QCOMPARE(answers.asked, QStringList({dir.filePath("list") +
+                                             " does not exist.\nWould you like to create it?"}));
+        answers.reply = QMessageBox::Yes;
+        QVERIFY(frame->Files().ChooseScriptFile(site));
+        SetFileHook(nullptr);
+        QFile made(dir.filePath("mine.vbs"));
+        QFile blank(spider->installpath + "/scripts/blank.vbs");
+        QVERIFY(made.open(QIODevice::ReadOnly) && blank.open(QIODevice::ReadOnly));
+        QCOMPARE(made.readAll(), blank.readAll());
+        QString chosen;
+        spider->project->UseWebSite(site, std::chrono::milliseconds(1000), [&](WebSite& web) {
+            chosen = QString::fromUtf8(web.scriptfilename.GetString());
+            web.scriptfilename = "";
+        });
+        QCOMPARE(chosen, dir.filePath("mine.vbs"));
+    }
+
+    void forgetsTheProjectOnNoticeOne() {
+        CExplorerView* view = Explorer();
+        QVERIFY(view->Model()->RowCount() > 0);
+        view->ViewNotice(1, SiteId::None);
+        QCOMPARE(view->Model()->RowCount(), 0);
+        QVERIFY(view->Shown().site == SiteId::None);
+        view->ViewNotice(2, SiteId::None);
+        QVERIFY(view->Model()->RowCount() > 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    IsolateUserFolders();
+    QApplication application(argc, argv);
+    ExplorerTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "ExplorerTests.moc"

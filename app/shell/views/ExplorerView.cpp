@@ -1,0 +1,486 @@
+// CExplorerView: a directory's folders and files, their pop-ups, sorting, styles and export.
+#include "ExplorerView.h"
+
+#include "ExplorerModel.h"
+#include "FileActions.h"
+#include "ProjectBar.h"
+#include "ShellMessage.h"
+#include "SpiderApp.h"
+#include "app/engine/Project.h"
+#include "app/reports/TextExport.h"
+#include "inet/InetFile.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QListView>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+constexpr auto kWait = std::chrono::milliseconds(FileActions::kLockMilliseconds);
+
+// The view's command numbers and the file command each stands for.
+const std::map<int, FileCommand>& FileCommands() {
+    static const std::map<int, FileCommand> commands = {
+        {32803, FileCommand::Open},
+        {32874, FileCommand::OpenInBrowser},
+        {32875, FileCommand::OpenInText},
+        {32876, FileCommand::OpenInBinary},
+        {32877, FileCommand::OpenWithProgram},
+        {32804, FileCommand::OpenWithDefaultBrowser},
+        {32801, FileCommand::OpenWithNotepad},
+        {32888, FileCommand::OpenOnline},
+        {32805, FileCommand::Download},
+        {32896, FileCommand::Include},
+        {32889, FileCommand::Exclude},
+        {32802, FileCommand::Properties},
+    };
+    return commands;
+}
+
+constexpr int kIncludeDirectory = 32894;
+constexpr int kExcludeDirectory = 32892;
+
+std::string WithoutSlash(std::string url) {
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return url;
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+CExplorerView::CExplorerView(CMainFrame* mainframe) : CChildView(kViewExplorer), frame(mainframe) {
+    setObjectName(QStringLiteral("ExplorerView"));
+    setWindowTitle(tr("Explorer"));
+    CSpiderApp* app = theApp();
+    model = new ExplorerModel(app ? &app->globaltypes : nullptr, this);
+
+    details = new QTreeView(this);
+    details->setObjectName(QStringLiteral("ExplorerDetails"));
+    details->setModel(model);
+    details->setRootIsDecorated(false);
+    details->setUniformRowHeights(true);
+    details->setAllColumnsShowFocus(true);
+    details->setSelectionBehavior(QAbstractItemView::SelectRows);
+    details->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    details->setContextMenuPolicy(Qt::CustomContextMenu);
+    details->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QHeaderView* header = details->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    for (int column = 0; column < ExplorerModel::kColumnCount; ++column)
+        header->resizeSection(column, ExplorerModel::ColumnWidth(column));
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+        const bool again =
+            header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
+        const Qt::SortOrder order = again && header->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(column, order);
+        model->sort(column, order);
+    });
+
+    icons = new QListView(this);
+    icons->setObjectName(QStringLiteral("ExplorerIcons"));
+    icons->setModel(model);
+    icons->setSelectionModel(details->selectionModel());
+    icons->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    icons->setContextMenuPolicy(Qt::CustomContextMenu);
+    icons->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    icons->setUniformItemSizes(true);
+    icons->setResizeMode(QListView::Adjust);
+
+    stack = new QStackedWidget(this);
+    stack->addWidget(details);
+    stack->addWidget(icons);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack);
+
+    for (QAbstractItemView* list :
+         {static_cast<QAbstractItemView*>(details), static_cast<QAbstractItemView*>(icons)}) {
+        connect(list, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex& index) { Activate(index.row()); });
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
+            OnContextMenu(list->viewport()->mapToGlobal(at), list->indexAt(at).row());
+        });
+    }
+
+    auto* open = new QAction(this);
+    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    open->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(open, &QAction::triggered, this, [this] {
+        const std::vector<int> rows = SelectedRows();
+        if (rows.size() == 1 && model->RowAt(rows.front()).folder)
+            OpenFolder(rows.front());
+        else
+            RunOnSelection(32803);
+    });
+    addAction(open);
+    auto* refresh = new QAction(this);
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QAction::triggered, this, [this] {
+        if (shown.site != SiteId::None) Show(shown, true);
+    });
+    addAction(refresh);
+
+    updater = new QTimer(this);
+    updater->setSingleShot(true);
+    updater->setInterval(kUpdateMilliseconds);
+    connect(updater, &QTimer::timeout, this, [this] {
+        if (shown.site != SiteId::None) Show(shown, false);
+    });
+}
+
+CExplorerView::~CExplorerView() = default;
+
+void CExplorerView::Navigate(const QString&) {
+    if (shown.site == SiteId::None) ShowDefault();
+}
+
+void CExplorerView::showEvent(QShowEvent* event) {
+    CChildView::showEvent(event);
+    if (shown.site == SiteId::None) ShowDefault();
+}
+
+void CExplorerView::ShowDefault() {
+    CSpiderApp* app = theApp();
+    if (!app || !app->project) return;
+    NodeRef selected = frame->ProjectBar() ? frame->ProjectBar()->SelectedNode() : NodeRef{};
+    if (selected.site == SiteId::None) {
+        for (const SiteSnapshot& site : app->project->Snapshots()) {
+            if (site.IsTemplate()) continue;
+            selected = NodeRef{site.id, {}, {}};
+            break;
+        }
+    }
+    if (selected.site == SiteId::None) return;
+    Show(NodeRef{selected.site, selected.dir, {}}, true);
+    if (shown.site != SiteId::None) SetAddressOf(shown.dir);
+}
+
+void CExplorerView::SetAddressOf(const std::string& directoryUrl) {
+    String stripped;
+    InetFile::StripServiceType(WithoutSlash(directoryUrl).c_str(), stripped);
+    CSpiderApp* app = theApp();
+    address = QStringLiteral("http://127.0.0.1:%1/%2/")
+                  .arg(app ? app->serverport : 0)
+                  .arg(QString::fromUtf8(stripped.GetString() ? stripped.GetString() : ""));
+}
+
+void CExplorerView::Clear(bool forget) {
+    updater->stop();
+    model->Clear();
+    details->header()->setSortIndicatorShown(false);
+    if (!forget) return;
+    shown = NodeRef{};
+    rootdir.clear();
+    address.clear();
+}
+
+void CExplorerView::WriteSummary() {
+    frame->SetMessage(Summary());
+}
+
+QString CExplorerView::Summary() const {
+    const long bytes = model->Bytes();
+    return QString::asprintf("%d Folders, %d Files (%ld Bytes, %.1f KB)", model->Folders(),
+                             model->Files(), bytes, static_cast<double>(bytes) / 1024.0);
+}
+
+void CExplorerView::Show(const std::optional<NodeRef>& directory, bool rebuild) {
+    CSpiderApp* app = theApp();
+    Project* project = app ? app->project : nullptr;
+    if (!project) {
+        Clear(true);
+        return;
+    }
+    if (busy) return;
+    if (!directory) {
+        ShowDefault();
+        return;
+    }
+    const NodeRef target{directory->site, directory->dir, {}};
+    busy = true;
+    DirListing listing;
+    const SiteAccess access =
+        SiteBrowse::ListDirectory(*project, target.site, target.dir, kWait, listing);
+    if (access == SiteAccess::Busy) {
+        // The list keeps what it showed; the next notice brings it up to date.
+        busy = false;
+        return;
+    }
+    if (access == SiteAccess::NotFound) {
+        Clear(true);
+        WriteSummary();
+        busy = false;
+        return;
+    }
+    const bool same = shown.site == target.site && shown.dir == listing.url;
+    if (!same || rebuild) {
+        if (shown.site != target.site || rootdir.empty()) {
+            SiteBrowseInfo info;
+            rootdir.clear();
+            if (SiteBrowse::ReadSite(*project, target.site, kWait, info) == SiteAccess::Done)
+                rootdir = info.rootdir;
+        }
+        Clear(false);
+        model->Rebuild(listing, project->hideerrors);
+        shown = NodeRef{target.site, listing.url, {}};
+        WriteSummary();
+    } else if (model->Update(listing, project->hideerrors) > 0) {
+        WriteSummary();
+    }
+    busy = false;
+}
+
+void CExplorerView::ShowNode(const NodeRef& directory) {
+    if (directory.site == SiteId::None) {
+        Show(std::nullopt, false);
+        return;
+    }
+    Show(NodeRef{directory.site, directory.dir, {}}, false);
+    if (shown.site != SiteId::None) SetAddressOf(shown.dir);
+}
+
+void CExplorerView::ViewNotice(int code, SiteId site) {
+    CSpiderApp* app = theApp();
+    switch (code) {
+    case 1:
+        Clear(true);
+        break;
+    case 2:
+        if (shown.site == SiteId::None)
+            ShowDefault();
+        else if (site == SiteId::None || site == shown.site)
+            Show(shown, false);
+        break;
+    case 3: {
+        if (site != shown.site || !app || !app->project || updater->isActive()) break;
+        const auto snapshot = app->project->SnapshotOf(site);
+        if (!snapshot || !snapshot->currentfetched) break;
+        std::string record = snapshot->currentrecord;
+        record.erase(std::min(record.find('?'), record.size()));
+        const size_t slash = record.rfind('/');
+        const std::string folder = slash == std::string::npos ? "" : record.substr(0, slash + 1);
+        // Notices come per file: they are gathered, and only the shown directory's count.
+        if (rootdir.empty() ||
+            SameNoCase(WithoutSlash(WithoutSlash(rootdir) + "/" + folder), WithoutSlash(shown.dir)))
+            updater->start();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+NodeRef CExplorerView::RefOf(int row) const {
+    const ExplorerModel::Row& item = model->RowAt(row);
+    if (item.folder) return NodeRef{shown.site, item.key, {}};
+    return NodeRef{shown.site, shown.dir, item.key};
+}
+
+std::vector<int> CExplorerView::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : details->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    return rows;
+}
+
+void CExplorerView::RunOnSelection(int fileCommand) {
+    if (fileCommand == kExportList) {
+        ChooseExportFile();
+        return;
+    }
+    if (fileCommand == kIncludeDirectory || fileCommand == kExcludeDirectory) {
+        for (int row : SelectedRows())
+            if (model->RowAt(row).folder) DirectoryRule(row, fileCommand == kIncludeDirectory);
+        return;
+    }
+    const auto command = FileCommands().find(fileCommand);
+    if (command == FileCommands().end()) return;
+    std::vector<NodeRef> files;
+    for (int row : SelectedRows())
+        if (!model->RowAt(row).folder) files.push_back(RefOf(row));
+    const std::vector<NodeRef> changed = frame->Files().Run(command->second, files);
+    CSpiderApp* app = theApp();
+    for (const NodeRef& file : changed) {
+        FileRow row;
+        if (app && app->project &&
+            SiteBrowse::ReadFile(*app->project, file, kWait, row) == SiteAccess::Done)
+            model->RefreshFile(row);
+    }
+}
+
+void CExplorerView::Activate(int row) {
+    if (row < 0 || row >= model->RowCount()) return;
+    if (model->RowAt(row).folder) {
+        OpenFolder(row);
+        return;
+    }
+    details->selectionModel()->select(model->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+    RunOnSelection(32803);
+}
+
+void CExplorerView::OpenFolder(int row) {
+    const NodeRef directory = RefOf(row);
+    Show(directory, true);
+    if (CProjectBar* bar = frame->ProjectBar()) bar->ShowNode(shown);
+    SetAddressOf(shown.dir);
+}
+
+void CExplorerView::DirectoryRule(int row, bool include) {
+    const NodeRef directory = RefOf(row);
+    if (include)
+        frame->Files().IncludeDirectory(directory);
+    else
+        frame->Files().ExcludeDirectory(directory);
+}
+
+void CExplorerView::OnContextMenu(const QPoint& globalPos, int row) {
+    QMenu menu(this);
+    if (row >= 0) {
+        QItemSelectionModel* selection = details->selectionModel();
+        if (!selection->isRowSelected(row, {}))
+            selection->select(model->index(row, 0),
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (model->RowAt(row).folder) {
+            connect(menu.addAction(tr("Include")), &QAction::triggered, this,
+                    [this] { RunOnSelection(kIncludeDirectory); });
+            connect(menu.addAction(tr("Exclude")), &QAction::triggered, this,
+                    [this] { RunOnSelection(kExcludeDirectory); });
+        } else {
+            FileActions::FillFileMenu(
+                &menu,
+                [this](FileCommand command) {
+                    if (command == FileCommand::ExportList) {
+                        ChooseExportFile();
+                        return;
+                    }
+                    for (const auto& [id, mapped] : FileCommands())
+                        if (mapped == command) {
+                            RunOnSelection(id);
+                            return;
+                        }
+                },
+                true);
+        }
+    } else {
+        const struct {
+            Style style;
+            const char* text;
+        } styles[] = {{kSmallIcons, "Small Icons"},
+                      {kLargeIcons, "Large Icons"},
+                      {kList, "List"},
+                      {kDetails, "Details"}};
+        for (const auto& entry : styles) {
+            QAction* action = menu.addAction(tr(entry.text));
+            action->setCheckable(true);
+            action->setChecked(style == entry.style);
+            const Style chosen = entry.style;
+            connect(action, &QAction::triggered, this, [this, chosen] { SetStyle(chosen); });
+        }
+        menu.addSeparator();
+        connect(menu.addAction(tr("Arrange Icons")), &QAction::triggered, this,
+                [this] { HandleCommand(kArrange); });
+        connect(menu.addAction(tr("&Export List...")), &QAction::triggered, this,
+                [this] { ChooseExportFile(); });
+    }
+    menu.exec(globalPos);
+}
+
+void CExplorerView::SetStyle(Style newStyle) {
+    style = newStyle;
+    if (style == kDetails) {
+        stack->setCurrentWidget(details);
+        return;
+    }
+    const bool iconMode = style == kSmallIcons || style == kLargeIcons;
+    icons->setViewMode(iconMode ? QListView::IconMode : QListView::ListMode);
+    const int size = style == kLargeIcons ? 32 : 16;
+    icons->setIconSize(QSize(size, size));
+    icons->setFlow(style == kList ? QListView::TopToBottom : QListView::LeftToRight);
+    icons->setWrapping(true);
+    icons->setMovement(iconMode ? QListView::Snap : QListView::Static);
+    stack->setCurrentWidget(icons);
+}
+
+bool CExplorerView::HandleCommand(int id) {
+    switch (id) {
+    case kSmallIcons:
+    case kLargeIcons:
+    case kList:
+    case kDetails:
+        SetStyle(static_cast<Style>(id));
+        return true;
+    case kArrange:
+        if (style == kSmallIcons || style == kLargeIcons) {
+            icons->setGridSize(style == kLargeIcons ? QSize(96, 64) : QSize(160, 24));
+            icons->doItemsLayout();
+        }
+        return true;
+    case kExportList:
+    case kIncludeDirectory:
+    case kExcludeDirectory:
+        RunOnSelection(id);
+        return true;
+    default:
+        break;
+    }
+    if (FileCommands().count(id)) {
+        RunOnSelection(id);
+        return true;
+    }
+    return false;
+}
+
+std::optional<bool> CExplorerView::CommandEnabled(int id) const {
+    if (id >= kSmallIcons && id <= kArrange) return true;
+    if (id == kExportList) return model->RowCount() > 0;
+    if (id == 32802) return false;
+    const bool folderCommand = id == kIncludeDirectory || id == kExcludeDirectory;
+    if (!folderCommand && !FileCommands().count(id)) return std::nullopt;
+    for (int row : SelectedRows())
+        if (model->RowAt(row).folder == folderCommand) return true;
+    return false;
+}
+
+bool CExplorerView::ExportList(const QString& path) {
+    std::string text;
+    for (int row = 0; row < model->RowCount(); ++row) {
+        const ExplorerModel::Row& item = model->RowAt(row);
+        text += item.folder ? item.key : item.file.url;
+        text += "\r\n";
+    }
+    std::string message;
+    if (!WriteExportFile(path.toStdString(), text, message)) {
+        ShellMessageBox(this, QString::fromStdString(message), QMessageBox::Critical);
+        return false;
+    }
+    ShellMessageBox(this, QStringLiteral("Export Complete"), QMessageBox::Information);
+    return true;
+}
+
+void CExplorerView::ChooseExportFile() {
+    CSpiderApp* app = theApp();
+    const QString folder =
+        app && app->project ? QString::fromUtf8(app->project->projectdir.GetString()) : QString();
+    const QString path = ShellChooseFile(
+        this, FileChoice::Save, QStringLiteral("Export Page List"), folder + "/PageList.txt",
+        QStringLiteral("Text Files (*.txt)"), QStringLiteral("txt"));
+    if (!path.isEmpty()) ExportList(path);
+}

@@ -1,0 +1,80 @@
+// CExplorerView: one directory of a mapped site at a time, as a file manager shows a disk.
+#pragma once
+
+#include "MainFrame.h"
+#include "app/engine/SiteBrowse.h"
+
+#include <optional>
+#include <vector>
+
+class ExplorerModel;
+class FileActions;
+class QListView;
+class QStackedWidget;
+class QTimer;
+class QTreeView;
+
+class CExplorerView : public CChildView {
+    Q_OBJECT
+public:
+    // The display styles of the list, by their command numbers.
+    enum Style { kSmallIcons = 59408, kLargeIcons = 59409, kList = 59410, kDetails = 59411 };
+    static constexpr int kArrange = 59412;
+    static constexpr int kExportList = 32838;
+    // How long a crawl's notices are gathered before the list is brought up to date.
+    static constexpr int kUpdateMilliseconds = 300;
+
+    explicit CExplorerView(CMainFrame* frame);
+    ~CExplorerView() override;
+
+    void Navigate(const QString& address) override;
+    QString Address() const override { return address; }
+    void ViewNotice(int code, SiteId site) override;
+    void ShowNode(const NodeRef& directory) override;
+    bool HandleCommand(int id) override;
+    std::optional<bool> CommandEnabled(int id) const override;
+
+    // Shows a directory (none: the project tree's, else the first site's root). A directory
+    // other than the one shown, or rebuild, lists it anew; otherwise only what is new is added.
+    void Show(const std::optional<NodeRef>& directory, bool rebuild);
+    const NodeRef& Shown() const { return shown; }
+    ExplorerModel* Model() const { return model; }
+    QTreeView* Details() const { return details; }
+    Style CurrentStyle() const { return style; }
+    void SetStyle(Style newStyle);
+    // The rows selected, in selection order.
+    std::vector<int> SelectedRows() const;
+    // Runs a file command on the selected files and redraws the rows it changed.
+    void RunOnSelection(int fileCommand);
+    // Opens the row: a folder is shown, a file opened.
+    void Activate(int row);
+    bool ExportList(const QString& path);
+    // The message of the first status pane, as the view last wrote it.
+    QString Summary() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Clear(bool forget);
+    void WriteSummary();
+    void ShowDefault();
+    void OpenFolder(int row);
+    NodeRef RefOf(int row) const;
+    void OnContextMenu(const QPoint& globalPos, int row);
+    void DirectoryRule(int row, bool include);
+    void ChooseExportFile();
+    void SetAddressOf(const std::string& directoryUrl);
+
+    CMainFrame* frame;
+    ExplorerModel* model = nullptr;
+    QStackedWidget* stack = nullptr;
+    QTreeView* details = nullptr;
+    QListView* icons = nullptr;
+    QTimer* updater = nullptr;
+    Style style = kDetails;
+    NodeRef shown;       // site None while nothing is shown
+    std::string rootdir; // the shown site's root directory URL
+    QString address;
+    bool busy = false;
+};
