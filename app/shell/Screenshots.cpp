@@ -14,6 +14,9 @@
 #include "dialogs/SiteScopeGroup.h"
 #include "dialogs/WebSiteDlg.h"
 #include "dialogs/WebSitesDlg.h"
+#include "views/ProjectBar.h"
+#include "views/ProjectTree.h"
+#include "views/ProjectTreeModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +26,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +71,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The help page's browser engine refuses to run as root inside its sandbox.
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
     QApplication application(argc, argv);
     outdir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
@@ -136,6 +143,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "linkmoor-screenshots: the crawl did not end in time\n");
     frame->RefreshAll(SiteId::None);
     Save(frame, "main-window-mapped");
+
+    // The project bar's pages, the tree opened down to a page of the mapped site.
+    {
+        CProjectBar* bar = frame->ProjectBar();
+        CProjectTree* tree = bar->Tree();
+        ProjectTreeModel* model = tree->Model();
+        const QModelIndex site = bar->OpenSite(spider.project->Snapshots().front().id);
+        for (int row = 0; row < model->rowCount(site); ++row) {
+            const QModelIndex child = model->index(row, 0, site);
+            if (child.data().toString() != "sub") continue;
+            tree->expand(child);
+            if (model->rowCount(child) > 0) tree->setCurrentIndex(model->index(0, 0, child));
+        }
+        bar->SelectTab(CProjectBar::ProjectPage);
+        Save(bar, "project-bar-project");
+        bar->SelectTab(CProjectBar::TasksPage);
+        Save(bar, "project-bar-tasks");
+        spider.project->bookmarks.AddTail(new Bookmark(server.Url("/index.html").c_str()));
+        spider.project->bookmarks.AddTail(new Bookmark(server.Url("/img/logo.gif").c_str()));
+        bar->SelectTab(CProjectBar::BookmarksPage);
+        Save(bar, "project-bar-bookmarks");
+        bar->SelectTab(CProjectBar::HelpPage);
+        WaitUntil([] { return false; }, 3000); // the help page loads
+        Save(bar, "project-bar-help");
+        bar->SelectTab(CProjectBar::ProjectPage);
+    }
 
     spider.modified = false;
     spider.Shutdown();
