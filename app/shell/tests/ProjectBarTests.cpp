@@ -456,6 +456,14 @@ private slots:
                 QCOMPARE(opened[0].shown.dir, model->RefOf(sub).dir);
             }
         }
+
+        // The project read back from its file shows the same tree.
+        QVERIFY(frame->OpenProjectFile(dir.path() + "/Fixture.lmp"));
+        const SiteId reread = spider->project->Snapshots().front().id;
+        QVERIFY(model->hasChildren(model->SiteIndex(reread)));
+        const QStringList again = Texts(model, bar->OpenSite(reread));
+        for (const char* text : {"img", "sub", "index.html", "list.asp", "missing.htm"})
+            QVERIFY2(again.contains(text), qPrintable(again.join(',')));
     }
 
     // An open site's item gains the files of a crawl in progress without a refresh by hand.

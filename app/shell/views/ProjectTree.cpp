@@ -12,15 +12,20 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // Bursts of a crawl's progress reports become one refresh of what is open.
 constexpr int kChangeDelayMs = 250;
+constexpr int kChangeDelayMaxMs = 5000;
+constexpr qint64 kChangeDelayFactor = 4;
 
 // The web site commands of the site's pop-up, in menu order; 0 is a separator.
 constexpr int kSiteCommands[] = {
@@ -81,8 +86,15 @@ void CProjectTree::RefreshChangedSites() {
     std::set<SiteId> sites;
     sites.swap(changedsites);
     if (!app->project) return;
+    QElapsedTimer clock;
+    clock.start();
     for (SiteId site : sites)
         model->RefreshSite(app->project, site);
+    // Huge open directories take long to copy: the crawl is followed less often, so the
+    // window keeps most of its time for the user.
+    const qint64 spent = clock.elapsed();
+    changetimer->setInterval(static_cast<int>(
+        std::clamp<qint64>(spent * kChangeDelayFactor, kChangeDelayMs, kChangeDelayMaxMs)));
 }
 
 void CProjectTree::Clear() {

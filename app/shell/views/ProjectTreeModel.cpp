@@ -164,9 +164,14 @@ long ProjectTreeModel::PageImage(const std::string& name) {
     String ext;
     if (!types || !InetFile::GetFilenameExt(name.c_str(), ext) || ext.IsEmpty())
         return kImageUnknownFile;
+    const std::string key = ext.GetString();
+    auto known = imagesbyext.find(key);
+    if (known != imagesbyext.end()) return known->second;
     std::lock_guard guard(types->lock);
-    const long index = types->GetImageIndex(ext.GetString());
-    return index < 0 ? kImageUnknownFile : index;
+    long index = types->GetImageIndex(key.c_str());
+    if (index < 0) index = kImageUnknownFile;
+    imagesbyext.emplace(key, index);
+    return index;
 }
 
 ProjectTreeModel::ItemKind ProjectTreeModel::KindOf(const QModelIndex& index) const {
@@ -224,8 +229,10 @@ void ProjectTreeModel::RemoveChildren(Item* parent) {
 }
 
 void ProjectTreeModel::Sync(Item* parent, std::vector<Wanted> wanted) {
-    std::stable_sort(wanted.begin(), wanted.end(),
-                     [](const Wanted& a, const Wanted& b) { return Compare(a, b) < 0; });
+    // A site files its directories and pages in this order already: checking is cheaper.
+    auto less = [](const Wanted& a, const Wanted& b) { return Compare(a, b) < 0; };
+    if (!std::is_sorted(wanted.begin(), wanted.end(), less))
+        std::stable_sort(wanted.begin(), wanted.end(), less);
     // A text shown twice among siblings names nothing more: the first one stays.
     wanted.erase(std::unique(wanted.begin(), wanted.end(),
                              [](const Wanted& a, const Wanted& b) { return Compare(a, b) == 0; }),
@@ -401,7 +408,7 @@ bool ProjectTreeModel::RefreshItem(Item* item) {
             want.text = QString::fromStdString(snapshot.rooturl);
             want.ref.site = snapshot.id;
             want.image = kImageSiteClosed;
-            want.haschildren = snapshot.files > 0;
+            want.haschildren = snapshot.files > 0 || snapshot.entries > 0;
             sites.push_back(std::move(want));
         }
         Sync(item, std::move(sites));
@@ -454,6 +461,7 @@ void ProjectTreeModel::Refresh(const Project* shown) {
     }
     if (shown != project) Clear();
     busy = true;
+    imagesbyext.clear();
     project = shown;
     const QString name = QString::fromUtf8(shown->projectname.GetString());
     if (top->children.empty()) {
@@ -486,6 +494,7 @@ void ProjectTreeModel::RefreshSite(const Project* shown, SiteId site) {
     Item* root = top->children.front().get();
     if (!root->open) return;
     busy = true;
+    imagesbyext.clear();
     RefreshItem(root);
     if (QModelIndex index = SiteIndex(site); index.isValid()) RefreshSiteItem(ItemOf(index));
     busy = false;
@@ -505,6 +514,7 @@ bool ProjectTreeModel::Open(const QModelIndex& index) {
     item->open = true;
     if (busy) return false;
     busy = true;
+    imagesbyext.clear();
     const bool filled = RefreshItem(item);
     if (item->kind == ItemKind::Root)
         for (const auto& site : item->children)

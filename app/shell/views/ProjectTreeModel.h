@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class FileTypeList;
@@ -89,4 +91,6 @@ private:
     bool busy = false;
     bool shapechanged = false;
     mutable QHash<qint64, QIcon> icons;
+    // The image of each extension met in one refresh; the global types may grow in between.
+    std::unordered_map<std::string, long> imagesbyext;
 };
