@@ -1,5 +1,5 @@
 // The project bar driven as a user would: the tree of hand-made and crawled sites, what a click
-// opens in each kind of view, the pop-ups, the tasks, bookmarks and help pages.
+// opens in each kind of view, the pop-ups, the tasks and bookmarks pages.
 #include "../../../tests/server/TestServer.h"
 #include "CommandIds.h"
 #include "ConfigSettings.h"
@@ -11,7 +11,6 @@
 #include "app/persist/ProjectFile.h"
 #include "uictl/ORVTabCtrl.h"
 #include "views/BookmarksPage.h"
-#include "views/HelpPage.h"
 #include "views/ProjectBar.h"
 #include "views/ProjectTree.h"
 #include "views/ProjectTreeModel.h"
@@ -22,12 +21,9 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QWebEngineView>
 #include <QtTest>
 
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -413,15 +409,6 @@ private slots:
         QCOMPARE(bookmarks->topLevelItem(0)->childCount(), 0);
     }
 
-    void helpShowsTheContentsFromTheServer() {
-        bar->SelectTab(CProjectBar::HelpPage);
-        QWebEngineView* browser = bar->Help()->findChild<QWebEngineView*>("HelpBrowser");
-        QVERIFY(browser);
-        QTRY_COMPARE(browser->url().toString(),
-                     QString("http://127.0.0.1:%1/linkmoordefault/doc/Contents.htm")
-                         .arg(spider->serverport));
-    }
-
     // The fixture site mapped in the window, browsed down to a page and opened in each kind.
     void mappedFixtureOpensAPageInEachKind() {
         TestServer server(LINKMOOR_TEST_SERVER, FixtureSiteArguments());
@@ -501,8 +488,6 @@ private slots:
 
 int main(int argc, char** argv) {
     IsolateUserFolders();
-    // The help page's browser engine refuses to run as root inside its sandbox.
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication application(argc, argv);
     ProjectBarTests tests;
     return QTest::qExec(&tests, argc, argv);
