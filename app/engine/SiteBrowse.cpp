@@ -158,4 +158,39 @@ SiteAccess PathTo(const Project& project, SiteId site, std::string_view dirUrl,
     return access;
 }
 
+SiteAccess DirectoryAddress(const Project& project, SiteId site, std::string_view dirUrl,
+                            bool internalServer, unsigned short port,
+                            std::chrono::milliseconds wait, std::string& out) {
+    bool found = false;
+    SiteAccess access = project.UseWebSite(site, wait, [&](WebSite& web) {
+        DirNode* dir = FindDirectory(web, dirUrl);
+        if (!dir || !dir->GetName()) return;
+        found = true;
+        const std::string url = dir->GetName();
+        const bool localize = web.settings.localizefiles;
+        out = url;
+        if (!localize && !web.settings.downloadfiles) return;
+        String path;
+        std::string root = Text(web.GetLocalRoot());
+        while (root.size() > 1 && root.back() == '/')
+            root.pop_back();
+        if (!web.GetLocalPath(url.c_str(), path)) return;
+        std::string local = Text(path);
+        if (localize && !internalServer) {
+            out = local;
+            return;
+        }
+        // The server answers below the local root, where the copies lie under their folders'
+        // local names (a port becomes part of the server's folder name).
+        std::string relative =
+            local.compare(0, root.size(), root) == 0 ? local.substr(root.size()) : local;
+        while (!relative.empty() && relative.front() == '/')
+            relative.erase(0, 1);
+        if (relative.empty() || relative.back() != '/') relative += '/';
+        out = "http://127.0.0.1:" + std::to_string(port) + "/" + relative;
+    });
+    if (access == SiteAccess::Done && !found) return SiteAccess::NotFound;
+    return access;
+}
+
 } // namespace SiteBrowse

@@ -107,4 +107,13 @@ LINKMOOR_ENGINE_API SiteAccess PathTo(const Project& project, SiteId site, std::
                                       std::chrono::milliseconds wait,
                                       std::vector<std::string>& out);
 
+// Where a directory of the site is browsed: through the internal server at port when the site
+// keeps local copies (localized ones only when internalServer is set), a localized copy's own
+// folder otherwise, and the site on the web when it keeps nothing. An empty dirUrl names the
+// root directory.
+LINKMOOR_ENGINE_API SiteAccess DirectoryAddress(const Project& project, SiteId site,
+                                                std::string_view dirUrl, bool internalServer,
+                                                unsigned short port, std::chrono::milliseconds wait,
+                                                std::string& out);
+
 } // namespace SiteBrowse

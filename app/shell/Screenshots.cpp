@@ -15,6 +15,9 @@
 #include "dialogs/WebSiteDlg.h"
 #include "dialogs/WebSitesDlg.h"
 #include "views/BrowserView.h"
+#include "views/ProjectBar.h"
+#include "views/ProjectTree.h"
+#include "views/ProjectTreeModel.h"
 
 #include <QDirIterator>
 #include <QWebEnginePage>
@@ -29,6 +32,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -187,6 +192,31 @@ int main(int argc, char** argv) {
         Save(frame, "view-text");
         frame->OpenView(kViewBinary, image, true);
         Save(frame, "view-binary");
+    }
+    // The project bar's pages, the tree opened down to a page of the mapped site.
+    {
+        CProjectBar* bar = frame->ProjectBar();
+        CProjectTree* tree = bar->Tree();
+        ProjectTreeModel* model = tree->Model();
+        const QModelIndex site = bar->OpenSite(spider.project->Snapshots().front().id);
+        for (int row = 0; row < model->rowCount(site); ++row) {
+            const QModelIndex child = model->index(row, 0, site);
+            if (child.data().toString() != "sub") continue;
+            tree->expand(child);
+            if (model->rowCount(child) > 0) tree->setCurrentIndex(model->index(0, 0, child));
+        }
+        bar->SelectTab(CProjectBar::ProjectPage);
+        Save(bar, "project-bar-project");
+        bar->SelectTab(CProjectBar::TasksPage);
+        Save(bar, "project-bar-tasks");
+        spider.project->bookmarks.AddTail(new Bookmark(server.Url("/index.html").c_str()));
+        spider.project->bookmarks.AddTail(new Bookmark(server.Url("/img/logo.gif").c_str()));
+        bar->SelectTab(CProjectBar::BookmarksPage);
+        Save(bar, "project-bar-bookmarks");
+        bar->SelectTab(CProjectBar::HelpPage);
+        WaitUntil([] { return false; }, 3000); // the help page loads
+        Save(bar, "project-bar-help");
+        bar->SelectTab(CProjectBar::ProjectPage);
     }
 
     spider.modified = false;

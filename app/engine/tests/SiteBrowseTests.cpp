@@ -87,4 +87,46 @@ TEST(SiteBrowse, GivesUpWhenTheCrawlHoldsTheLock) {
     EXPECT_EQ(other.get(), SiteAccess::Busy);
 }
 
+// A directory is browsed where the site keeps it: the local copy through the internal server,
+// whose folders carry the port in their names, the localized folder itself, or the web.
+TEST(SiteBrowse, DirectoryAddressFollowsWhatTheSiteKeeps) {
+    const std::string folder = ::testing::TempDir() + "browse-address";
+    Project project;
+    project.projectdir = folder.c_str();
+    project.localpath = folder.c_str();
+    auto* site = new WebSite(&project, "http://127.0.0.1:8080/", true);
+    project.AddWebSite(site);
+    site->Reset(true);
+    ASSERT_NE(site->AddFileNode("http://127.0.0.1:8080/sub/page.htm"), nullptr);
+    const std::string sub = "http://127.0.0.1:8080/sub";
+    const std::string served = "http://127.0.0.1:800/127.0.0.1.8080/sub/";
+
+    const struct {
+        bool download, localize, internalServer;
+        std::string expected;
+    } cases[] = {
+        {true, true, true, served},  {true, false, false, served},
+        {true, false, true, served}, {true, true, false, folder + "/127.0.0.1.8080/sub"},
+        {false, false, true, sub},
+    };
+    for (const auto& c : cases) {
+        site->settings.downloadfiles = c.download;
+        site->settings.localizefiles = c.localize;
+        std::string address;
+        EXPECT_EQ(SiteBrowse::DirectoryAddress(project, site->id, sub, c.internalServer, 800,
+                                               milliseconds(0), address),
+                  SiteAccess::Done);
+        EXPECT_EQ(address, c.expected) << c.download << c.localize << c.internalServer;
+    }
+    std::string root;
+    site->settings.downloadfiles = false;
+    site->settings.localizefiles = false;
+    EXPECT_EQ(SiteBrowse::DirectoryAddress(project, site->id, "", true, 800, milliseconds(0), root),
+              SiteAccess::Done);
+    EXPECT_EQ(root, "http://127.0.0.1:8080");
+    EXPECT_EQ(SiteBrowse::DirectoryAddress(project, site->id, "http://127.0.0.1:8080/none/", true,
+                                           800, milliseconds(0), root),
+              SiteAccess::NotFound);
+}
+
 } // namespace

@@ -1,14 +1,34 @@
 // CProjectBar: the pages beside the views: tasks, the project tree, bookmarks and help.
 #include "ProjectBar.h"
 
+#include "BookmarksPage.h"
+#include "HelpPage.h"
+#include "ImageList.h"
 #include "MainFrame.h"
+#include "ProjectTree.h"
+#include "ShellMessage.h"
 #include "SpiderApp.h"
+#include "TasksPage.h"
+#include "app/engine/FileType.h"
 #include "app/engine/Project.h"
 #include "uictl/DialogExt.h"
 #include "uictl/ORVTabCtrl.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
+
+namespace {
+
+// The page's widget fills its tab.
+CDialogExt* PageHolding(QWidget* content, QWidget* parent) {
+    auto* page = new CDialogExt(0, parent);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(page);
+    layout->addWidget(content);
+    return page;
+}
+
+} // namespace
 
 CProjectBar::CProjectBar(CMainFrame* mainframe, CSpiderApp* application, QWidget* parent)
     : QWidget(parent), frame(mainframe), app(application) {
@@ -17,44 +37,98 @@ CProjectBar::CProjectBar(CMainFrame* mainframe, CSpiderApp* application, QWidget
     tabs = new ORVTabCtrl(this);
     tabs->setObjectName(QStringLiteral("ProjectTabs"));
     layout->addWidget(tabs);
-    const char* pages[] = {"Tasks", "Project", "Bookmarks", "Help"};
-    for (const char* page : pages) {
-        auto* dialog = new CDialogExt(0, tabs);
-        auto* pagelayout = new QVBoxLayout(dialog);
-        auto* label = new QLabel(dialog);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignCenter);
-        label->setEnabled(false);
-        pagelayout->addWidget(label);
-        if (QLatin1String(page) == QLatin1String("Project")) summary = label;
-        tabs->AddTab(page, dialog, 0, tabs->GetTabCount() == 0, -1);
+    QList<QIcon> images;
+    for (long i = 0; i < FileTypeList::kFixedImages; ++i)
+        images << FileTypeImage(nullptr, i);
+    tabs->InitImageList(images);
+
+    tasks = new CTasksPage(frame, app);
+    tree = new CProjectTree(frame, app);
+    bookmarks = new CBookmarksPage(frame, app);
+    help = new CHelpPage(app);
+    const struct {
+        const char* label;
+        QWidget* content;
+        long image;
+        const char* failure;
+    } pages[] = {
+        {"Tasks", tasks, kImagePage, "Could not add Tasks Tab"},
+        {"Project", tree, kImageProject, "Could not add Project Tab"},
+        {"Bookmarks", bookmarks, kImageSiteClosed, "Could not add Favorites Tab"},
+        {"Help", help, kImageSiteOpen, "Could not add Help Tab"},
+    };
+    for (const auto& page : pages) {
+        if (!tabs->AddTab(page.label, PageHolding(page.content, tabs), 0, tabs->GetTabCount() == 0,
+                          static_cast<int>(page.image)))
+            ShellMessageBox(this, tr(page.failure), QMessageBox::Warning);
     }
+    connect(tabs, &ORVTabCtrl::tabChanged, this, [this](int page, int) { RefreshPage(page); });
     ViewNotice(2, SiteId::None);
 }
 
-void CProjectBar::ViewNotice(int, SiteId) {
-    Project* project = app->project;
-    if (!project) {
-        summary->setText(tr("No project is open."));
-        return;
+void CProjectBar::RefreshPage(int page) {
+    switch (page) {
+    case TasksPage:
+        tasks->Rebuild();
+        break;
+    case ProjectPage:
+        tree->Refresh();
+        break;
+    case BookmarksPage:
+        bookmarks->Rebuild();
+        break;
+    default:
+        break;
     }
-    summary->setText(tr("%1\n%2 web site(s)")
-                         .arg(QString::fromUtf8(project->projectname.GetString()))
-                         .arg(project->SiteCount()));
+}
+
+void CProjectBar::ViewNotice(int code, SiteId site) {
+    switch (code) {
+    case 1:
+        tree->Clear();
+        bookmarks->Clear();
+        tasks->UpdateEnabled();
+        break;
+    case 2:
+        // While the project runs only the tree follows it.
+        if (!app->project || !app->project->IsRunning()) {
+            tasks->Rebuild();
+            bookmarks->Rebuild();
+        }
+        tasks->UpdateEnabled();
+        tree->Refresh();
+        break;
+    case 3:
+        if (CurrentTab() == ProjectPage) tree->SiteChanged(site);
+        break;
+    default:
+        break;
+    }
 }
 
 void CProjectBar::SelectTab(int page) {
-    tabs->SetCurrentTab(page);
+    if (CurrentTab() == page)
+        RefreshPage(page);
+    else
+        tabs->SetCurrentTab(page); // refreshes through tabChanged
 }
 
 int CProjectBar::CurrentTab() const {
     return tabs->GetCurrentIndex();
 }
 
-void CProjectBar::RemoveSiteItems(SiteId) {}
+void CProjectBar::RemoveSiteItems(SiteId site) {
+    tree->RemoveSiteItems(site);
+}
 
-void CProjectBar::ShowNode(const NodeRef&) {}
+void CProjectBar::ShowNode(const NodeRef& directory) {
+    tree->ShowNode(directory);
+}
 
 NodeRef CProjectBar::SelectedNode() const {
-    return {};
+    return tree->SelectedNode();
+}
+
+QModelIndex CProjectBar::OpenSite(SiteId site) {
+    return tree->OpenSite(site);
 }

@@ -3,12 +3,16 @@
 
 #include "app/engine/SiteBrowse.h"
 
+#include <QModelIndex>
 #include <QWidget>
 
+class CBookmarksPage;
+class CHelpPage;
 class CMainFrame;
+class CProjectTree;
 class CSpiderApp;
+class CTasksPage;
 class ORVTabCtrl;
-class QLabel;
 
 class CProjectBar : public QWidget {
     Q_OBJECT
@@ -19,6 +23,7 @@ public:
 
     // The frame's notices: 1 forget the project, 2 show it again, 3 a site changed.
     void ViewNotice(int code, SiteId site);
+    // Shows the page and refreshes it.
     void SelectTab(int page);
     int CurrentTab() const;
     // A site that unloaded its files keeps its item, without children.
@@ -27,10 +32,23 @@ public:
     void ShowNode(const NodeRef& directory);
     // The directory of the current selection: a site's root, a directory, a page's directory.
     NodeRef SelectedNode() const;
+    // Opens the root of a site in the tree, as a user expanding its item would.
+    QModelIndex OpenSite(SiteId site);
+
+    CTasksPage* Tasks() const { return tasks; }
+    CProjectTree* Tree() const { return tree; }
+    CBookmarksPage* Bookmarks() const { return bookmarks; }
+    CHelpPage* Help() const { return help; }
+    ORVTabCtrl* Tabs() const { return tabs; }
 
 private:
+    void RefreshPage(int page);
+
     CMainFrame* frame;
     CSpiderApp* app;
     ORVTabCtrl* tabs = nullptr;
-    QLabel* summary = nullptr;
+    CTasksPage* tasks = nullptr;
+    CProjectTree* tree = nullptr;
+    CBookmarksPage* bookmarks = nullptr;
+    CHelpPage* help = nullptr;
 };

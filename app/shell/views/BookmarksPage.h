@@ -1,0 +1,27 @@
+// CBookmarksPage: the Bookmarks page: the project's bookmarks, opened in a Browser view.
+#pragma once
+
+#include <QTreeWidget>
+
+class CMainFrame;
+class CSpiderApp;
+
+class CBookmarksPage : public QTreeWidget {
+    Q_OBJECT
+public:
+    CBookmarksPage(CMainFrame* frame, CSpiderApp* app, QWidget* parent = nullptr);
+
+    // The root "Bookmarks" and one row per bookmark of the project, in its order.
+    void Rebuild();
+    // Only the root stays.
+    void Clear();
+    // Opens a bookmark's URL in a Browser view; the root opens nothing.
+    void OpenItem(QTreeWidgetItem* item);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    CMainFrame* frame;
+    CSpiderApp* app;
+};
