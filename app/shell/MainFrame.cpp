@@ -22,7 +22,6 @@
 #include "inet/InetFile.h"
 #include "status/SiteStatusTabs.h"
 #include "status/SpiderStatusBar.h"
-#include "views/ExplorerView.h"
 #include "views/FileActions.h"
 #include "views/ProjectBar.h"
 
@@ -181,8 +180,6 @@ CMainFrame::CMainFrame(CSpiderApp* application) : app(application) {
     connect(mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::ActiveViewChanged);
 
     observer = std::make_unique<FrameObserver>(this);
-    if (!HasView(kViewExplorer))
-        RegisterView(kViewExplorer, [](CMainFrame* frame) { return new CExplorerView(frame); });
     fileactions = std::make_unique<FileActions>(this, app);
     InetFile::SetPasswordPrompt(&PromptForPassword, this);
 

@@ -11,7 +11,7 @@
 #include "app/persist/KeyringPasswordStore.h"
 #include "app/persist/UserPlaces.h"
 #include "app/server/InternalServer.h"
-#include "views/ContentViews.h"
+#include "views/ViewKinds.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -93,7 +93,7 @@ bool CSpiderApp::Startup(const QStringList& arguments, bool show) {
     SetPasswordStore(keyring.get());
     LoadFileTypes();
 
-    RegisterContentViews();
+    RegisterViewKinds();
     frame = new CMainFrame(this);
     if (!StartServer()) {
         delete frame;

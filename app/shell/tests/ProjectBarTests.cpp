@@ -140,10 +140,10 @@ private:
 
 private slots:
     void initTestCase() {
-        for (int kind : {kViewBrowser, kViewExplorer, kViewText, kViewBinary})
-            CMainFrame::RegisterView(kind, [kind](CMainFrame*) { return new StandInView(kind); });
         spider = new CSpiderApp;
         QVERIFY(spider->Startup({}, false));
+        for (int kind : {kViewBrowser, kViewExplorer, kViewText, kViewBinary})
+            CMainFrame::RegisterView(kind, [kind](CMainFrame*) { return new StandInView(kind); });
         frame = spider->Frame();
         frame->show();
         bar = frame->ProjectBar();

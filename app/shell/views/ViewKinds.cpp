@@ -1,12 +1,15 @@
-// ContentViews: makes the Browser, Text and Binary views for the frame.
-#include "ContentViews.h"
+// ViewKinds: the kinds of view the frame can open.
+#include "ViewKinds.h"
 
 #include "BinaryView.h"
 #include "BrowserView.h"
+#include "ExplorerView.h"
 #include "SpiderApp.h"
 #include "TextView.h"
 
-void RegisterContentViews() {
+void RegisterViewKinds() {
+    CMainFrame::RegisterView(
+        kViewExplorer, [](CMainFrame* frame) -> CChildView* { return new CExplorerView(frame); });
     CMainFrame::RegisterView(kViewBrowser, [](CMainFrame* frame) -> CChildView* {
         return new CBrowserView(frame, CSpiderApp::Instance());
     });
