@@ -1,11 +1,13 @@
 // Builds a project of 100,000 processed files in memory and opens its root in the Explorer view
-// (offscreen): once with the files spread over 100 folders, once with all of them in the root.
+// and in the project tree (offscreen): once with the files spread over 100 folders, once with
+// all of them in the root.
 #include "MainFrame.h"
 #include "SpiderApp.h"
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
 #include "views/ExplorerModel.h"
 #include "views/ExplorerView.h"
+#include "views/ProjectBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -58,7 +62,14 @@ void Measure(CSpiderApp& spider, const char* label, long folders) {
     std::printf("%s: build %ld files %.0f ms, open root in Explorer view %.0f ms (%d rows)\n",
                 label, kFiles, Milliseconds(built - start), Milliseconds(opened - built),
                 view ? view->Model()->RowCount() : -1);
-    // ---- The project tree's open of the same root is measured here once it exists. ----
+    const auto treeStart = Clock::now();
+    CProjectBar* bar = spider.Frame()->ProjectBar();
+    const QModelIndex root = bar->OpenSite(project->Snapshots().front().id);
+    QApplication::processEvents();
+    const auto treeOpened = Clock::now();
+    std::printf("%s: open root in the project tree %.0f ms (%d items)\n", label,
+                Milliseconds(treeOpened - treeStart),
+                root.isValid() ? root.model()->rowCount(root) : -1);
     spider.Frame()->ClearViews();
     spider.DeleteProject();
 }
@@ -71,6 +82,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The start-up page's browser engine cannot sandbox itself under root.
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication application(argc, argv);
     CSpiderApp spider;
     if (!spider.Startup({}, false)) return 1;
