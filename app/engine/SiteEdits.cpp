@@ -8,6 +8,7 @@
 #include "WebSite.h"
 #include "core/Ascii.h"
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +105,14 @@ SiteAccess AddExclude(const Project& project, SiteId site, std::string_view rule
     return EditRules(project, site, rule, wait, added, false);
 }
 
+namespace {
+std::atomic<long> inflight{0};
+} // namespace
+
+long DownloadsInFlight() {
+    return inflight.load();
+}
+
 bool StartDownload(Project& project, SiteId site, std::string url,
                    std::function<void(const DownloadOutcome&)> done) {
     WebSite* web = project.FindWebSite(site);
@@ -117,7 +126,9 @@ bool StartDownload(Project& project, SiteId site, std::string url,
             outcome.httpstatus = node->httpstatus;
         }
         done(outcome);
+        inflight.fetch_sub(1);
     };
+    inflight.fetch_add(1);
     // The worker is the site's one writer while it runs; between files it takes this too.
     if (CWebSiteThread* thread = RunningThreadOf(project, web)) {
         if (thread->PostWork(fetch)) return true;

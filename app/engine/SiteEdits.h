@@ -39,4 +39,8 @@ struct LINKMOOR_ENGINE_API DownloadOutcome {
 LINKMOOR_ENGINE_API bool StartDownload(Project& project, SiteId site, std::string url,
                                        std::function<void(const DownloadOutcome&)> done);
 
+// Downloads started and not yet over, done included. Whoever deletes a project waits for none
+// to be left, as it waits for the site threads: a fetch of its own still uses its site.
+LINKMOOR_ENGINE_API long DownloadsInFlight();
+
 } // namespace SiteEdits

@@ -5,6 +5,7 @@
 #include "MainFrame.h"
 #include "app/engine/Project.h"
 #include "app/engine/ProjectRunner.h"
+#include "app/engine/SiteEdits.h"
 #include "app/engine/SiteThread.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/FileTypesFile.h"
@@ -146,12 +147,15 @@ void CSpiderApp::DeleteProject() {
     runner.reset();
     // Nothing of the old project is served while it is taken down.
     ServeOpenProject();
-    if (!old->IsIdle() || CWebSiteThread::LiveCount() > 0) {
+    auto inUse = [] {
+        return CWebSiteThread::LiveCount() > 0 || SiteEdits::DownloadsInFlight() > 0;
+    };
+    if (!old->IsIdle() || inUse()) {
         // A worker may be inside a call to the window right now; it must be
-        // answered, and every thread must be gone, before its sites are freed.
+        // answered, and every thread and download must be gone, before its sites are freed.
         old->PauseAll();
         old->StopAll();
-        while (CWebSiteThread::LiveCount() > 0) {
+        while (inUse()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(5);
         }

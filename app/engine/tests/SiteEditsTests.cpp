@@ -101,11 +101,13 @@ TEST(SiteEdits, DownloadsOffTheCallingThreadAndFactsFollow) {
     SiteEdits::DownloadOutcome got;
     const auto caller = std::this_thread::get_id();
     std::thread::id ranOn;
+    long inFlightWhileDone = 0;
     ASSERT_TRUE(SiteEdits::StartDownload(project, site->id, url,
                                          [&](const SiteEdits::DownloadOutcome& outcome) {
                                              std::lock_guard guard(m);
                                              got = outcome;
                                              ranOn = std::this_thread::get_id();
+                                             inFlightWhileDone = SiteEdits::DownloadsInFlight();
                                              finished = true;
                                              cv.notify_all();
                                          }));
@@ -114,6 +116,10 @@ TEST(SiteEdits, DownloadsOffTheCallingThreadAndFactsFollow) {
         ASSERT_TRUE(cv.wait_for(guard, std::chrono::seconds(30), [&] { return finished; }));
     }
     EXPECT_TRUE(ranOn != caller) << "the fetch ran on the calling thread";
+    EXPECT_EQ(inFlightWhileDone, 1) << "a project deleted now would pull the site from under it";
+    for (int i = 0; i < 1000 && SiteEdits::DownloadsInFlight() > 0; ++i)
+        std::this_thread::sleep_for(milliseconds(5));
+    EXPECT_EQ(SiteEdits::DownloadsInFlight(), 0);
     EXPECT_TRUE(got.recorded);
     EXPECT_TRUE(got.downloaded);
     EXPECT_EQ(got.httpstatus, 200);
