@@ -218,6 +218,10 @@ int main(int argc, char** argv) {
         Save(bar, "project-bar-help");
         bar->SelectTab(CProjectBar::ProjectPage);
     }
+    // The Explorer view of the folder selected in the tree.
+    frame->OpenView(kViewExplorer, QString(), true);
+    QApplication::processEvents();
+    Save(frame, "view-explorer");
 
     spider.modified = false;
     spider.Shutdown();
