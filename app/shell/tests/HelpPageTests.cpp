@@ -12,22 +12,6 @@
 
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define LINKMOOR_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define LINKMOOR_ASAN 1
-#endif
-#endif
-
-#ifdef LINKMOOR_ASAN
-// The browser engine's own library frees some objects through a base of another size; it is
-// not built for the sanitizer, so its deletes cannot be checked against its allocations.
-extern "C" const char* __asan_default_options() {
-    return "new_delete_type_mismatch=0";
-}
-#endif
-
 class HelpPageTests : public QObject {
     Q_OBJECT
 
