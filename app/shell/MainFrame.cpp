@@ -57,6 +57,11 @@
 
 namespace {
 
+// The commands that act on the active view's document or display, as far as it offers them.
+constexpr int kViewCommands[] = {Cmd::Undo,      Cmd::Cut,    Cmd::Copy,       Cmd::Paste,
+                                 Cmd::SelectAll, Cmd::SaveAs, Cmd::LargeIcons, Cmd::SmallIcons,
+                                 Cmd::ListIcons, Cmd::Details};
+
 // The show/hide commands of the bars and docks, in menu order.
 constexpr int kBarCommands[] = {Cmd::ToolBar,    Cmd::WebSiteBar,  Cmd::AddressBar,
                                 Cmd::BrowserBar, Cmd::ProjectTabs, Cmd::WebSiteTabs,
@@ -374,6 +379,12 @@ void CMainFrame::CreateActions() {
     };
     for (const auto& command : sitecommands)
         MakeAction(command.id, tr(command.text), tr(command.text).remove(QStringLiteral("...")));
+    connect(actions[Cmd::ScriptFile], &QAction::triggered, this,
+            [this] { OpenSiteFile(Cmd::ScriptFile); });
+    connect(actions[Cmd::ToDoFile], &QAction::triggered, this,
+            [this] { OpenSiteFile(Cmd::ToDoFile); });
+    connect(actions[Cmd::LogFile], &QAction::triggered, this,
+            [this] { OpenSiteFile(Cmd::LogFile); });
 
     for (int i = 0; i < 4; ++i)
         MakeAction(Cmd::HttpTool1 + i,
@@ -458,12 +469,12 @@ void CMainFrame::CreateActions() {
     MakeAction(Cmd::SaveAs, tr("Save &As..."), tr("Save the page shown with a new name"));
     MakeAction(Cmd::InternetOptions, tr("Internet &Options..."),
                tr("Change the browser's options"));
-    for (int id : {Cmd::Undo, Cmd::Cut, Cmd::Copy, Cmd::Paste, Cmd::SelectAll, Cmd::SaveAs})
-        connect(actions[id], &QAction::triggered, this, toView(id));
     MakeAction(Cmd::LargeIcons, tr("Lar&ge Icons"), tr("Display items by using large icons"));
     MakeAction(Cmd::SmallIcons, tr("S&mall Icons"), tr("Display items by using small icons"));
     MakeAction(Cmd::ListIcons, tr("&List"), tr("Displays items in a list"));
     MakeAction(Cmd::Details, tr("&Details"), tr("Displays detailed information about each item"));
+    for (int id : kViewCommands)
+        connect(actions[id], &QAction::triggered, this, toView(id));
     for (int id = Cmd::ReportFirst; id <= Cmd::ReportLast; ++id)
         MakeAction(id, QString(), tr("Write a report of the project"));
 
@@ -852,45 +863,32 @@ void CMainFrame::UpdateCommands() {
 
     // The dialogs and views these open are not part of the program yet; a
     // command stays off rather than open something half made.
-    for (int id : {Cmd::FileTypes,
-                   Cmd::Summary,
-                   Cmd::WebSiteSettings,
-                   Cmd::Includes,
-                   Cmd::Excludes,
-                   Cmd::Keywords,
-                   Cmd::ScriptSettings,
-                   Cmd::LogFileSettings,
-                   Cmd::DefaultFilesSettings,
-                   Cmd::SiteFileTypes,
-                   Cmd::ScriptFile,
-                   Cmd::ToDoFile,
-                   Cmd::LogFile,
-                   Cmd::StatusCodes,
-                   Cmd::FindInProject,
-                   Cmd::FindInFile,
-                   Cmd::ExportPages,
-                   Cmd::ExportLinks,
-                   Cmd::Print,
-                   Cmd::PrintSetup,
-                   Cmd::Undo,
-                   Cmd::Cut,
-                   Cmd::Copy,
-                   Cmd::Paste,
-                   Cmd::SelectAll,
-                   Cmd::SaveAs,
-                   Cmd::InternetOptions,
-                   Cmd::LargeIcons,
-                   Cmd::SmallIcons,
-                   Cmd::ListIcons,
-                   Cmd::Details})
+    for (int id :
+         {Cmd::FileTypes, Cmd::Summary, Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes,
+          Cmd::Keywords, Cmd::ScriptSettings, Cmd::LogFileSettings, Cmd::DefaultFilesSettings,
+          Cmd::SiteFileTypes, Cmd::StatusCodes, Cmd::FindInProject, Cmd::FindInFile,
+          Cmd::ExportPages, Cmd::ExportLinks, Cmd::Print, Cmd::PrintSetup, Cmd::InternetOptions})
         set(id, false);
     for (int i = 0; i < 4; ++i)
         set(Cmd::HttpTool1 + i, false);
     for (int id = Cmd::ReportFirst; id <= Cmd::ReportLast; ++id)
         set(id, false);
-    // The editing commands act on the active view's document, as far as it offers them.
-    for (int id : {Cmd::Undo, Cmd::Cut, Cmd::Copy, Cmd::Paste, Cmd::SelectAll, Cmd::SaveAs})
+    // The editing and display commands act on the active view, as far as it offers them.
+    for (int id : kViewCommands)
         set(id, active && active->CommandEnabled(id).value_or(false));
+    // A site's own files, opened as text.
+    const SiteId selected = SelectedWebSite();
+    const bool siteFiles = selected != SiteId::None && !running;
+    set(Cmd::ScriptFile, siteFiles);
+    set(Cmd::ToDoFile, siteFiles);
+    bool writesLog = false;
+    if (siteFiles) {
+        SiteBrowseInfo info;
+        writesLog = SiteBrowse::ReadSite(*project, selected, std::chrono::milliseconds(0), info) ==
+                        SiteAccess::Done &&
+                    info.writelog;
+    }
+    set(Cmd::LogFile, writesLog);
 
     check(Cmd::UseInternalServer, app->settings.UseInternalServer);
     bool hasWindows = !mdi->subWindowList().isEmpty();
@@ -910,6 +908,37 @@ void CMainFrame::timerEvent(QTimerEvent* event) {
         return;
     }
     ActiveViewChanged(mdi->activeSubWindow());
+}
+
+void CMainFrame::OpenSiteFile(int command) {
+    const SiteId site = SelectedWebSite();
+    Project* project = app->project;
+    if (!project || site == SiteId::None) return;
+    auto read = [&](std::string& name, std::string& path) {
+        return project->UseWebSite(site, std::chrono::milliseconds(1000), [&](WebSite& web) {
+            name = web.name.GetString();
+            path = command == Cmd::ScriptFile ? web.scriptfilename.GetString()
+                   : command == Cmd::ToDoFile ? web.todofilename.GetString()
+                                              : web.GetLogPath().GetString();
+        });
+    };
+    std::string name;
+    std::string path;
+    if (read(name, path) != SiteAccess::Done) return;
+    if (path.empty() && command != Cmd::LogFile) {
+        const QString question =
+            command == Cmd::ScriptFile
+                ? tr("%1 does not have a Script File.\nWould you like to add one?")
+                : tr("%1 does not have a ToDo File.\nWould you like to add one?");
+        if (ShellMessageBox(this, question.arg(QString::fromStdString(name)), QMessageBox::Warning,
+                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+        const bool chosen = command == Cmd::ScriptFile ? fileactions->ChooseScriptFile(site)
+                                                       : fileactions->ChooseToDoFile(site);
+        if (!chosen || read(name, path) != SiteAccess::Done || path.empty()) return;
+        app->modified = true;
+    }
+    if (!path.empty()) OpenView(kViewText, QString::fromStdString(path), false);
 }
 
 CChildView* CMainFrame::ActiveView() const {

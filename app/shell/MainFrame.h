@@ -161,6 +161,9 @@ private:
     void PauseProject(bool showWait);
     void AfterStateChange(SiteId site);
     void ShowProjectPage();
+    // Script File, ToDo File and Log File of the selected site: chosen or made when it has
+    // none, then opened as text.
+    void OpenSiteFile(int command);
     void ActiveViewChanged(QMdiSubWindow* window);
     void DispatchViewNotice(int code, SiteId site, bool explorerAndLinksOnly);
     QAction* MakeAction(int id, const QString& text, const QString& prompt,

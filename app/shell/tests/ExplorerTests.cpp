@@ -1,6 +1,7 @@
 // The Explorer view and the file actions on a mapped copy of the fixture site: rows, updates in
 // place, sorting, opening in every view kind, rules, downloads and handing files to programs.
 #include "../../../tests/server/TestServer.h"
+#include "CommandIds.h"
 #include "ConfigSettings.h"
 #include "MainFrame.h"
 #include "ShellMessage.h"
@@ -487,6 +488,38 @@ private slots:
             web.scriptfilename = "";
         });
         QCOMPARE(chosen, dir.filePath("mine.vbs"));
+    }
+
+    // The web site commands open the site's own files as text, asking for one it lacks.
+    void siteFileCommandsOpenTheirFilesAsText() {
+        frame->SelectWebSite(site);
+        frame->UpdateCommands();
+        QVERIFY(frame->Action(Cmd::LogFile)->isEnabled());
+        frame->Action(Cmd::LogFile)->trigger();
+        QCOMPARE(ShownLog().size(), 1);
+        QCOMPARE(ShownLog()[0].kind, int(kViewText));
+        QVERIFY(ShownLog()[0].address.endsWith("/LinkmoorSpider.log"));
+        QVERIFY(QFileInfo::exists(ShownLog()[0].address));
+
+        Answers answers;
+        answers.reply = QMessageBox::No;
+        frame->Action(Cmd::ToDoFile)->trigger();
+        QCOMPARE(answers.asked.size(), 1);
+        QVERIFY(
+            answers.asked[0].endsWith(" does not have a ToDo File.\nWould you like to add one?"));
+        QCOMPARE(ShownLog().size(), 1);
+
+        QTemporaryDir dir;
+        SetFileHook(
+            [&](FileChoice, const QString&, const QString&) { return dir.filePath("mine.js"); });
+        answers.reply = QMessageBox::Yes;
+        frame->Action(Cmd::ScriptFile)->trigger();
+        SetFileHook(nullptr);
+        QCOMPARE(ShownLog().size(), 2);
+        QCOMPARE(ShownLog()[1].address, dir.filePath("mine.js"));
+        QVERIFY(QFileInfo::exists(dir.filePath("mine.js")));
+        spider->project->UseWebSite(site, std::chrono::milliseconds(1000),
+                                    [&](WebSite& web) { web.scriptfilename = ""; });
     }
 
     void forgetsTheProjectOnNoticeOne() {

@@ -1,6 +1,7 @@
 // CExplorerView: a directory's folders and files, their pop-ups, sorting, styles and export.
 #include "ExplorerView.h"
 
+#include "CommandIds.h"
 #include "ExplorerModel.h"
 #include "FileActions.h"
 #include "ProjectBar.h"
@@ -40,9 +41,25 @@ const std::map<int, FileCommand>& FileCommands() {
         {32805, FileCommand::Download},
         {32896, FileCommand::Include},
         {32889, FileCommand::Exclude},
-        {32802, FileCommand::Properties},
+        {CExplorerView::kFileProperties, FileCommand::Properties},
     };
     return commands;
+}
+
+// The frame's display commands stand for the list's own styles.
+int OwnCommand(int id) {
+    switch (id) {
+    case Cmd::SmallIcons:
+        return CExplorerView::kSmallIcons;
+    case Cmd::LargeIcons:
+        return CExplorerView::kLargeIcons;
+    case Cmd::ListIcons:
+        return CExplorerView::kList;
+    case Cmd::Details:
+        return CExplorerView::kDetails;
+    default:
+        return id;
+    }
 }
 
 constexpr int kIncludeDirectory = 32894;
@@ -419,7 +436,8 @@ void CExplorerView::SetStyle(Style newStyle) {
     stack->setCurrentWidget(icons);
 }
 
-bool CExplorerView::HandleCommand(int id) {
+bool CExplorerView::HandleCommand(int command) {
+    const int id = OwnCommand(command);
     switch (id) {
     case kSmallIcons:
     case kLargeIcons:
@@ -448,10 +466,12 @@ bool CExplorerView::HandleCommand(int id) {
     return false;
 }
 
-std::optional<bool> CExplorerView::CommandEnabled(int id) const {
+std::optional<bool> CExplorerView::CommandEnabled(int command) const {
+    const int id = OwnCommand(command);
     if (id >= kSmallIcons && id <= kArrange) return true;
     if (id == kExportList) return model->RowCount() > 0;
-    if (id == 32802) return false;
+    // File Properties: its dialog is not part of the program yet.
+    if (id == kFileProperties) return false;
     const bool folderCommand = id == kIncludeDirectory || id == kExcludeDirectory;
     if (!folderCommand && !FileCommands().count(id)) return std::nullopt;
     for (int row : SelectedRows())

@@ -21,6 +21,7 @@ public:
     enum Style { kSmallIcons = 59408, kLargeIcons = 59409, kList = 59410, kDetails = 59411 };
     static constexpr int kArrange = 59412;
     static constexpr int kExportList = 32838;
+    static constexpr int kFileProperties = 32802;
     // How long a crawl's notices are gathered before the list is brought up to date.
     static constexpr int kUpdateMilliseconds = 300;
 
