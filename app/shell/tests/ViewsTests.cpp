@@ -9,6 +9,11 @@
 #include "inet/InetFile.h"
 #include "views/BinaryView.h"
 #include "views/BrowserView.h"
+#include "views/ExplorerModel.h"
+#include "views/ExplorerView.h"
+#include "views/ProjectBar.h"
+#include "views/ProjectTree.h"
+#include "views/ProjectTreeModel.h"
 #include "views/TextView.h"
 
 #include <QAction>
@@ -424,6 +429,62 @@ private slots:
         view->Navigate(QString::fromStdString(site.Url("/sub/page.htm")));
         QVERIFY(WaitForTitle(view, "Sub Page"));
         QCOMPARE(view->SitePrefix(), QString());
+    }
+
+    // The project tree down to a page of a mapped site, opened in each real view kind in turn.
+    void treePagesOpenInEveryViewKind() {
+        TestServer site(LINKMOOR_TEST_SERVER, FixtureSiteArguments());
+        QVERIFY(site.Ok());
+        QTemporaryDir dir;
+        QVERIFY(MapFixtureProject(spider, frame, dir.path(), site.Url("/index.html")));
+        CProjectBar* bar = frame->ProjectBar();
+        bar->SelectTab(CProjectBar::ProjectPage);
+        CProjectTree* tree = bar->Tree();
+        ProjectTreeModel* model = tree->Model();
+        const QModelIndex root = bar->OpenSite(spider->project->Snapshots().front().id);
+        QModelIndex sub;
+        for (int row = 0; row < model->rowCount(root); ++row)
+            if (model->index(row, 0, root).data().toString() == "sub")
+                sub = model->index(row, 0, root);
+        QVERIFY(sub.isValid());
+        tree->expand(sub);
+        QModelIndex page;
+        for (int row = 0; row < model->rowCount(sub); ++row)
+            if (model->index(row, 0, sub).data().toString() == "page.htm")
+                page = model->index(row, 0, sub);
+        QVERIFY(page.isValid());
+        auto doubleClick = [&] {
+            tree->scrollTo(page);
+            const QPoint at = tree->visualRect(page).center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        };
+
+        frame->OpenView(kViewBrowser, QString(), false);
+        doubleClick();
+        auto* browser = ActiveBrowser();
+        QVERIFY(browser);
+        QVERIFY(WaitForTitle(browser, "Sub Page"));
+
+        for (int kind : {kViewText, kViewBinary}) {
+            frame->OpenView(kind, QString(), false);
+            QCOMPARE(frame->activeview, kind);
+            doubleClick();
+            CChildView* view = frame->ActiveView();
+            QVERIFY(view && view->Kind() == kind);
+            QVERIFY2(view->Address().endsWith("page.htm"), qPrintable(view->Address()));
+            QVERIFY(QFileInfo::exists(view->Address()));
+        }
+        auto* text = qobject_cast<CTextView*>(frame->OpenView(kViewText, QString(), false));
+        QVERIFY(text && text->findChild<QPlainTextEdit*>()->toPlainText().contains("Sub Page"));
+
+        frame->OpenView(kViewExplorer, QString(), false);
+        doubleClick();
+        auto* explorer = qobject_cast<CExplorerView*>(frame->ActiveView());
+        QVERIFY(explorer);
+        QTRY_VERIFY(explorer->Model()->RowCount() > 0);
+        QVERIFY2(QString::fromStdString(explorer->Shown().dir).endsWith("/sub"),
+                 explorer->Shown().dir.c_str());
     }
 
     void pagesReachNeitherLocalFilesNorTheNetworkAcross() {
