@@ -4,7 +4,12 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <unistd.h>
+
 int main(int argc, char** argv) {
+    // The embedded browser's helper process cannot sandbox itself when run by root.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // The embedded browser shares its rendering contexts with the window's.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
