@@ -84,14 +84,6 @@ QStringList Texts(const QAbstractItemModel* model, const QModelIndex& parent) {
     return texts;
 }
 
-QModelIndex Child(const QAbstractItemModel* model, const QModelIndex& parent, const QString& text) {
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == text) return index;
-    }
-    return {};
-}
-
 } // namespace
 
 class ProjectBarTests : public QObject {
@@ -131,12 +123,7 @@ private:
         return project;
     }
 
-    void Click(const QModelIndex& index, bool twice) {
-        tree->scrollTo(index);
-        const QPoint at = tree->visualRect(index).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        if (twice) QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-    }
+    void Click(const QModelIndex& index, bool twice) { ClickItem(tree, index, twice); }
 
 private slots:
     void initTestCase() {
@@ -194,13 +181,13 @@ private slots:
                                                   "index.html", "missing.htm", "page.asp"}));
         // Overlays: error before not downloaded.
         auto overlay = [&](const char* text) {
-            return Child(model, site, text).data(ProjectTreeModel::OverlayRole).toInt();
+            return ChildNamed(model, site, text).data(ProjectTreeModel::OverlayRole).toInt();
         };
         QCOMPARE(overlay("missing.htm"), 2);
         QCOMPARE(overlay("Beta.htm"), 1);
         QCOMPARE(overlay("index.html"), 0);
 
-        const QModelIndex page = Child(model, site, "page.asp");
+        const QModelIndex page = ChildNamed(model, site, "page.asp");
         QVERIFY(model->hasChildren(page));
         // Variants are copied only when the page opens.
         QCOMPARE(model->rowCount(page), 0);
@@ -213,22 +200,22 @@ private slots:
         QCOMPARE(model->rowCount(site), 0);
         tree->expand(site);
         QCOMPARE(model->rowCount(site), 7);
-        QCOMPARE(model->rowCount(Child(model, site, "page.asp")), 0);
+        QCOMPARE(model->rowCount(ChildNamed(model, site, "page.asp")), 0);
     }
 
     void hiddenErrorsLeaveUnfetchedPagesShown() {
         Project* project = HandMadeProject();
         const QModelIndex site = bar->OpenSite(zeta);
-        tree->expand(Child(model, site, "page.asp"));
+        tree->expand(ChildNamed(model, site, "page.asp"));
         project->hideerrors = true;
         frame->RefreshAll(SiteId::None);
         QCOMPARE(Texts(model, site),
                  QStringList({"Dir2", "sub", "alpha.htm", "Beta.htm", "index.html", "page.asp"}));
-        QCOMPARE(Texts(model, Child(model, site, "page.asp")), QStringList({"id=1"}));
+        QCOMPARE(Texts(model, ChildNamed(model, site, "page.asp")), QStringList({"id=1"}));
         project->hideerrors = false;
         QTest::keyClick(tree, Qt::Key_F5);
         QCOMPARE(model->rowCount(site), 7);
-        QCOMPARE(Texts(model, Child(model, site, "page.asp")), QStringList({"id=1", "id=2"}));
+        QCOMPARE(Texts(model, ChildNamed(model, site, "page.asp")), QStringList({"id=1", "id=2"}));
     }
 
     // A click acts on sites and directories, a double click on every item, in the active kind.
@@ -242,7 +229,7 @@ private slots:
             const QModelIndex site = bar->OpenSite(zeta);
             if (name == "root") return model->RootIndex();
             if (name == "site") return site;
-            return Child(model, site, name);
+            return ChildNamed(model, site, name);
         };
 
         const struct {
@@ -284,7 +271,7 @@ private slots:
             }
         }
         // Selecting a site selects it in the web site bar too.
-        Click(Child(model, model->RootIndex(), "http://www.alpha.example"), false);
+        Click(ChildNamed(model, model->RootIndex(), "http://www.alpha.example"), false);
         QCOMPARE(frame->SelectedWebSite(), alpha);
     }
 
@@ -302,7 +289,7 @@ private slots:
 
         // A page stands for its directory; a site for its root; the root for nothing.
         const QModelIndex site = model->SiteIndex(zeta);
-        tree->setCurrentIndex(Child(model, site, "index.html"));
+        tree->setCurrentIndex(ChildNamed(model, site, "index.html"));
         QVERIFY(bar->SelectedNode() == (NodeRef{zeta, {}, {}}));
         tree->setCurrentIndex(model->RootIndex());
         QVERIFY(bar->SelectedNode() == NodeRef{});
@@ -321,7 +308,7 @@ private slots:
         QVERIFY(project->DeleteWebSite(zeta));
         // Still shown until the next refresh: selecting it finds nothing and opens nothing.
         frame->activeview = kViewBrowser;
-        Click(Child(model, site, "sub"), true);
+        Click(ChildNamed(model, site, "sub"), true);
         Click(site, true);
         QVERIFY(opened.empty());
         frame->RefreshAll(SiteId::None);
@@ -341,7 +328,7 @@ private slots:
         };
         QCOMPARE(texts(model->RootIndex()),
                  QStringList({"Project Settings...", "Project Summary..."}));
-        QCOMPARE(texts(Child(model, site, "sub")), QStringList({"Include", "Exclude"}));
+        QCOMPARE(texts(ChildNamed(model, site, "sub")), QStringList({"Include", "Exclude"}));
         frame->SelectWebSite(alpha);
         const QStringList siteCommands = texts(site);
         QVERIFY(siteCommands.contains("Web Site Settings..."));
@@ -420,12 +407,13 @@ private slots:
         const QModelIndex siteIndex = bar->OpenSite(site);
         const QStringList top = Texts(model, siteIndex);
         QVERIFY2(top.indexOf("sub") < top.indexOf("index.html"), qPrintable(top.join(',')));
-        const QModelIndex sub = Child(model, siteIndex, "sub");
+        const QModelIndex sub = ChildNamed(model, siteIndex, "sub");
         tree->expand(sub);
-        const QModelIndex page = Child(model, sub, "page.htm");
+        const QModelIndex page = ChildNamed(model, sub, "page.htm");
         QVERIFY2(page.isValid(), qPrintable(Texts(model, sub).join(',')));
-        QCOMPARE(Child(model, siteIndex, "missing.htm").data(ProjectTreeModel::OverlayRole).toInt(),
-                 2);
+        QCOMPARE(
+            ChildNamed(model, siteIndex, "missing.htm").data(ProjectTreeModel::OverlayRole).toInt(),
+            2);
 
         const QString explorer =
             QString("http://127.0.0.1:%1/%2/sub/")

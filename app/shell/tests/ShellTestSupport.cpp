@@ -8,6 +8,7 @@
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -132,4 +133,20 @@ bool MapFixtureProject(CSpiderApp* spider, CMainFrame* frame, const QString& fol
                    answers.asked.contains("Done!");
         },
         60000);
+}
+
+QModelIndex ChildNamed(const QAbstractItemModel* model, const QModelIndex& parent,
+                       const QString& text) {
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        QModelIndex index = model->index(row, 0, parent);
+        if (index.data().toString() == text) return index;
+    }
+    return {};
+}
+
+void ClickItem(QAbstractItemView* view, const QModelIndex& index, bool twice) {
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    if (twice) QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }

@@ -4,6 +4,7 @@
 #include "ShellMessage.h"
 
 #include <QList>
+#include <QModelIndex>
 #include <QString>
 #include <QStringList>
 
@@ -51,3 +52,11 @@ class CSpiderApp;
 // its end and answers "Done!"; false when any step fails.
 bool MapFixtureProject(CSpiderApp* spider, CMainFrame* frame, const QString& folder,
                        const std::string& startUrl);
+
+class QAbstractItemModel;
+class QAbstractItemView;
+// The first child of parent whose text is text; invalid when there is none.
+QModelIndex ChildNamed(const QAbstractItemModel* model, const QModelIndex& parent,
+                       const QString& text);
+// A click on the item, as a user makes it, and a double click after it when twice.
+void ClickItem(QAbstractItemView* view, const QModelIndex& index, bool twice);

@@ -442,23 +442,12 @@ private slots:
         CProjectTree* tree = bar->Tree();
         ProjectTreeModel* model = tree->Model();
         const QModelIndex root = bar->OpenSite(spider->project->Snapshots().front().id);
-        QModelIndex sub;
-        for (int row = 0; row < model->rowCount(root); ++row)
-            if (model->index(row, 0, root).data().toString() == "sub")
-                sub = model->index(row, 0, root);
+        const QModelIndex sub = ChildNamed(model, root, "sub");
         QVERIFY(sub.isValid());
         tree->expand(sub);
-        QModelIndex page;
-        for (int row = 0; row < model->rowCount(sub); ++row)
-            if (model->index(row, 0, sub).data().toString() == "page.htm")
-                page = model->index(row, 0, sub);
+        const QModelIndex page = ChildNamed(model, sub, "page.htm");
         QVERIFY(page.isValid());
-        auto doubleClick = [&] {
-            tree->scrollTo(page);
-            const QPoint at = tree->visualRect(page).center();
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-        };
+        auto doubleClick = [&] { ClickItem(tree, page, true); };
 
         frame->OpenView(kViewBrowser, QString(), false);
         doubleClick();
