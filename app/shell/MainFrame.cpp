@@ -24,6 +24,7 @@
 #include "status/SpiderStatusBar.h"
 #include "views/FileActions.h"
 #include "views/ProjectBar.h"
+#include "views/ReportActions.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -186,6 +187,7 @@ CMainFrame::CMainFrame(CSpiderApp* application) : app(application) {
 
     observer = std::make_unique<FrameObserver>(this);
     fileactions = std::make_unique<FileActions>(this, app);
+    reportactions = std::make_unique<ReportActions>(this, app);
     InetFile::SetPasswordPrompt(&PromptForPassword, this);
 
     CreateActions();
@@ -397,8 +399,10 @@ void CMainFrame::CreateActions() {
     MakeAction(Cmd::FindInProject, tr("Find In Project..."), tr("Search the project"))
         ->setIcon(icon(QStyle::SP_FileDialogContentsView, "edit-find"));
     MakeAction(Cmd::FindInFile, tr("Find In File..."), tr("Search the file shown"));
-    MakeAction(Cmd::ExportPages, tr("Export Pages..."), tr("Export the pages of the project"));
-    MakeAction(Cmd::ExportLinks, tr("Export Links..."), tr("Export the links of the project"));
+    MakeAction(Cmd::ExportPages, tr("Export Pages..."), tr("Export the pages of the project"),
+               [this] { reportactions->ExportPages(); });
+    MakeAction(Cmd::ExportLinks, tr("Export Links..."), tr("Export the links of the project"),
+               [this] { reportactions->ExportLinks(); });
     MakeAction(Cmd::UseInternalServer, tr("Use Internal Server"),
                tr("Show localized files through the internal server"),
                [this] { app->settings.UseInternalServer = !app->settings.UseInternalServer; })
@@ -475,8 +479,14 @@ void CMainFrame::CreateActions() {
     MakeAction(Cmd::Details, tr("&Details"), tr("Displays detailed information about each item"));
     for (int id : kViewCommands)
         connect(actions[id], &QAction::triggered, this, toView(id));
-    for (int id = Cmd::ReportFirst; id <= Cmd::ReportLast; ++id)
-        MakeAction(id, QString(), tr("Write a report of the project"));
+    reportsmenu = new QMenu(tr("&Reports"), this);
+    for (int k = 0; k < kReportKindCount; ++k) {
+        const ReportKind kind = ReportKinds()[k].kind;
+        reportsmenu->addAction(MakeAction(ReportActions::CommandOf(kind),
+                                          ReportActions::MenuText(kind),
+                                          tr("Write a report of the project and show it"),
+                                          [this, kind] { reportactions->RunReport(kind); }));
+    }
 
     for (QAction* action : std::as_const(actions))
         addAction(action);
@@ -562,6 +572,8 @@ void CMainFrame::CreateBars() {
     auto* exportmenu = new QMenu(tr("Export"), this);
     exportmenu->addAction(actions[Cmd::ExportPages]);
     exportmenu->addAction(actions[Cmd::ExportLinks]);
+    exportmenu->addSeparator();
+    exportmenu->addMenu(reportsmenu);
     auto* exportbutton = new QToolButton(this);
     exportbutton->setText(tr("Export"));
     exportbutton->setIcon(QIcon::fromTheme(QStringLiteral("document-export"),
@@ -728,6 +740,8 @@ void CMainFrame::BuildMenus() {
     view->addSeparator();
     for (int id : {Cmd::Back, Cmd::Forward, Cmd::Stop, Cmd::Refresh})
         view->addAction(actions[id]);
+    view->addSeparator();
+    view->addMenu(reportsmenu);
 
     QMenu* project = bar->addMenu(tr("&Project"));
     project->addAction(actions[Cmd::ProjectSettings]);
@@ -866,13 +880,16 @@ void CMainFrame::UpdateCommands() {
     for (int id :
          {Cmd::FileTypes, Cmd::Summary, Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes,
           Cmd::Keywords, Cmd::ScriptSettings, Cmd::LogFileSettings, Cmd::DefaultFilesSettings,
-          Cmd::SiteFileTypes, Cmd::StatusCodes, Cmd::FindInProject, Cmd::FindInFile,
-          Cmd::ExportPages, Cmd::ExportLinks, Cmd::Print, Cmd::PrintSetup, Cmd::InternetOptions})
+          Cmd::SiteFileTypes, Cmd::StatusCodes, Cmd::FindInProject, Cmd::FindInFile, Cmd::Print,
+          Cmd::PrintSetup, Cmd::InternetOptions})
         set(id, false);
     for (int i = 0; i < 4; ++i)
         set(Cmd::HttpTool1 + i, false);
+    // Reports and exports read the sites without their locks: never while a crawl runs.
     for (int id = Cmd::ReportFirst; id <= Cmd::ReportLast; ++id)
-        set(id, false);
+        set(id, project && !running);
+    set(Cmd::ExportPages, project && !running);
+    set(Cmd::ExportLinks, project && !running);
     // The editing and display commands act on the active view, as far as it offers them.
     for (int id : kViewCommands)
         set(id, active && active->CommandEnabled(id).value_or(false));

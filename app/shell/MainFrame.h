@@ -17,6 +17,7 @@
 class CProjectBar;
 class CSiteStatusTabs;
 class FileActions;
+class ReportActions;
 class CSpiderApp;
 class CSpiderStatusBar;
 class Project;
@@ -100,6 +101,7 @@ public:
     QAction* Action(int id) const { return actions.value(id); }
     CChildView* ActiveView() const;
     FileActions& Files() { return *fileactions; }
+    ReportActions& Reports() { return *reportactions; }
     CProjectBar* ProjectBar() const { return projectbar; }
     QMdiArea* MdiArea() const { return mdi; }
     CSiteStatusTabs* StatusTabs() const { return statustabs; }
@@ -186,10 +188,12 @@ private:
     QDockWidget* statusdock = nullptr;
     CProjectBar* projectbar = nullptr;
     std::unique_ptr<FileActions> fileactions;
+    std::unique_ptr<ReportActions> reportactions;
     CSiteStatusTabs* statustabs = nullptr;
     CSpiderStatusBar* statusbar = nullptr;
     QMenu* recentmenu = nullptr;
     QMenu* sitemenu = nullptr;
+    QMenu* reportsmenu = nullptr; // in the View menu and the Export drop-down
     int menukind = -1;
     int viewtimer = 0;
     bool closing = false;

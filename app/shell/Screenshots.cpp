@@ -9,8 +9,11 @@
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
+#include "app/reports/Reports.h"
+#include "dialogs/ExportOptionsDlg.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/QuickProjectDlg.h"
+#include "dialogs/SiteChoiceDlg.h"
 #include "dialogs/SiteScopeGroup.h"
 #include "dialogs/WebSiteDlg.h"
 #include "dialogs/WebSitesDlg.h"
@@ -222,6 +225,32 @@ int main(int argc, char** argv) {
     frame->OpenView(kViewExplorer, QString(), true);
     QApplication::processEvents();
     Save(frame, "view-explorer");
+
+    // The export options, as offered for a ".txt" file, and the web site choice of a report.
+    {
+        const std::vector<SiteSnapshot> sites = spider.project->Snapshots();
+        CExportOptionsDlg pages(CExportOptionsDlg::What::Pages, sites, "Pages.txt", frame);
+        Save(&pages, "dialog-export-pages");
+        CExportOptionsDlg links(CExportOptionsDlg::What::Links, sites, "Links.csv", frame);
+        Save(&links, "dialog-export-links");
+        CSiteChoiceDlg choice(sites, frame);
+        Save(&choice, "dialog-site-choice");
+    }
+    // A report of the first site, written into the project folder and shown in the browser.
+    {
+        ReportOptions options;
+        options.site = spider.project->FindWebSite(spider.project->Snapshots().front().id);
+        options.serverport = spider.serverport;
+        options.version = spider.version.toStdString();
+        const ReportResult report = WriteReport(*spider.project, ReportKind::kFiles, options);
+        auto* browser = qobject_cast<CBrowserView*>(
+            frame->OpenView(kViewBrowser, QString::fromStdString(report.path), false));
+        if (!browser ||
+            !WaitUntil([&] { return browser->Page()->title().endsWith("Files Report"); }, 30000))
+            std::fprintf(stderr, "linkmoor-screenshots: the report did not load\n");
+        WaitUntil([] { return false; }, 1000);
+        Save(frame, "report-files");
+    }
 
     spider.modified = false;
     spider.Shutdown();
