@@ -2,10 +2,12 @@
 #include "app/engine/Project.h"
 
 #include "app/engine/SiteObserver.h"
+#include "app/engine/SiteRules.h"
 #include "app/engine/SiteThread.h"
 #include "core/PathWithin.h"
 #include "inet/InetFile.h"
 
+#include <algorithm>
 #include <filesystem>
 
 SiteObserver::~SiteObserver() = default;
@@ -62,6 +64,24 @@ std::vector<SiteSnapshot> Project::Snapshots() const {
     for (const Node* n = websites.head; n; n = n->next)
         copies.push_back(static_cast<const WebSite*>(n)->Snapshot());
     return copies;
+}
+
+std::vector<std::string> Project::BoundScriptFiles() const {
+    std::vector<std::string> files;
+    auto collect = [&files](const WebSite& site) {
+        if (site.scriptfilename.IsEmpty()) return;
+        bool bound = false;
+        for (const Node* n = site.scriptevents.head; n && !bound; n = n->next)
+            bound = static_cast<const ScriptEvent*>(n)->enabled != 0;
+        const std::string name = site.scriptfilename.GetString();
+        if (bound && std::find(files.begin(), files.end(), name) == files.end())
+            files.push_back(name);
+    };
+    for (const SiteSnapshot& site : Snapshots())
+        UseWebSite(site.id, std::chrono::hours(1), collect);
+    // Nothing crawls the template: its settings change only on the window's thread.
+    if (templatesite) collect(*templatesite);
+    return files;
 }
 
 std::optional<SiteSnapshot> Project::SnapshotOf(SiteId site) const {

@@ -41,6 +41,9 @@ public:
     long SiteCount() const;
     // Every site's last published figures, in list order; no site's lock is taken.
     std::vector<SiteSnapshot> Snapshots() const;
+    // The script files of the sites, and of the template new sites copy, that have an enabled
+    // event bound: what runs once scripts are allowed. Each once, in site order.
+    std::vector<std::string> BoundScriptFiles() const;
     // Nothing once the site has left the project.
     std::optional<SiteSnapshot> SnapshotOf(SiteId site) const;
     // The site, or null. Only the thread that owns the project deletes sites, so on that thread
@@ -117,6 +120,8 @@ public:
     // The user allowed this project's scripts to run; never stored, so a
     // project from someone else runs no code until its user says so.
     bool scriptsallowed = false;
+    // The user was asked about the scripts, whatever the answer; never stored either.
+    bool scriptsanswered = false;
     // The user allowed the paths outside the project folder that the project file names (a
     // ToDo file, a script, the local path and so the logs); never stored, for the same reason.
     bool outsidepathsallowed = false;

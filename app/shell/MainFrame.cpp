@@ -4,6 +4,7 @@
 #include "CommandIds.h"
 #include "PasswordDlg.h"
 #include "RestartDlg.h"
+#include "ScriptConsent.h"
 #include "ShellMessage.h"
 #include "SpiderApp.h"
 #include "WaitDialog.h"
@@ -1386,6 +1387,7 @@ bool CMainFrame::IsPaused() const {
 }
 
 void CMainFrame::StartFromBeginning() {
+    AskScriptConsent(this, *app->project);
     app->runner->Start();
 }
 
@@ -1562,6 +1564,7 @@ void CMainFrame::OnStart() {
     Project* project = app->project;
     if (!project || project->SiteCount() == 0) return;
     app->modified = true;
+    AskScriptConsent(this, *project);
     if (app->runner->Continue()) {
         WaitFor(Wait::Starting);
         RefreshAll(SiteId::None);

@@ -4,11 +4,14 @@
 #include "CommandIds.h"
 #include "ConfigSettings.h"
 #include "MainFrame.h"
+#include "ScriptConsent.h"
 #include "ShellMessage.h"
 #include "ShellTestSupport.h"
 #include "SpiderApp.h"
 #include "app/engine/Project.h"
+#include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteObserver.h"
+#include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
 #include "dialogs/QuickProjectDlg.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -371,6 +375,60 @@ private slots:
         Project reread;
         QVERIFY(LoadProject(reread, path.toUtf8().constData()));
         QCOMPARE(static_cast<WebSite*>(reread.websites.head)->files, 201L);
+    }
+
+    // A project's scripts run only after the user allowed them, asked once per opened project
+    // and never saved with it.
+    void scriptsRunOnlyWithConsent_data() {
+        QTest::addColumn<bool>("allow");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void scriptsRunOnlyWithConsent() {
+        QFETCH(bool, allow);
+        ServedPages pages(2);
+        QVERIFY(pages.Ok());
+        QTemporaryDir dir;
+        const QString path = WriteProject(dir.path(), pages.Url("/index.html"));
+        QVERIFY(frame->OpenProjectFile(path));
+        Project* project = spider->project;
+        auto* site = static_cast<WebSite*>(project->websites.head);
+        const QString script = dir.filePath("steer.vbs");
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Function OnStart(root, folder, todo)\r\n  OnStart = 0\r\nEnd Function\r\n");
+        file.close();
+        site->scriptfilename = script.toUtf8().constData();
+        auto* event = new ScriptEvent("OnStart");
+        event->eventkind = ScriptEngine::kOnStart;
+        site->scriptevents.AddNode(event, -1);
+
+        Answers answers;
+        answers.reply = allow ? QMessageBox::Yes : QMessageBox::No;
+        frame->OnStart();
+        QTRY_VERIFY_WITH_TIMEOUT(answers.asked.contains("Done!"), 60000);
+        QVERIFY2(answers.asked.first().contains(script), qPrintable(answers.asked.first()));
+        QCOMPARE(answers.icons.first(), QMessageBox::Question);
+        QCOMPARE(project->scriptsallowed, allow);
+
+        QString log;
+        for (QDirIterator it(dir.path(), {"LinkmoorSpider.log"}, QDir::Files,
+                             QDirIterator::Subdirectories);
+             it.hasNext();) {
+            QFile one(it.next());
+            if (one.open(QIODevice::ReadOnly)) log += QString::fromUtf8(one.readAll());
+        }
+        QCOMPARE(log.contains("Loading Script: " + script), allow);
+        QCOMPARE(log.contains("ERROR: Scripts not allowed for this project."), !allow);
+
+        // Asked once: the answer stands for this project until it is closed.
+        const int asked = answers.asked.size();
+        AskScriptConsent(frame, *project);
+        QCOMPARE(answers.asked.size(), asked);
+        QVERIFY(frame->SaveProjectNow());
+        Project reread;
+        QVERIFY(LoadProject(reread, path.toUtf8().constData()));
+        QVERIFY(!reread.scriptsallowed && !reread.scriptsanswered);
     }
 
     void reprocessRetriesOnlyFailedPages() {
