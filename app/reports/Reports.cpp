@@ -5,7 +5,7 @@
 #include "app/engine/SiteChoices.h"
 #include "app/engine/WebSite.h"
 #include "app/reports/ReportBuilders.h"
-#include "app/reports/SiteSummary.h"
+#include "app/engine/SiteSummary.h"
 #include "core/File.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "app/reports/ElapsedTime.h"
 #include "app/reports/HtmlText.h"
 #include "app/reports/ReportBuilders.h"
-#include "app/reports/SiteSummary.h"
+#include "app/engine/SiteSummary.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "app/persist/ProjectFile.h"
 #include "dialogs/DialogContext.h"
 #include "dialogs/NewProjectDlg.h"
+#include "dialogs/ProjectSummaryDlg.h"
 #include "dialogs/QuickProjectDlg.h"
 #include "dialogs/SiteScope.h"
 #include "dialogs/WebSiteDlg.h"
@@ -274,7 +275,11 @@ void CMainFrame::CreateActions() {
         OnWebSites();
     })->setIcon(icon(QStyle::SP_DriveNetIcon, "applications-internet"));
     MakeAction(Cmd::FileTypes, tr("File &Types..."), tr("Edit Global File Type Filters"));
-    MakeAction(Cmd::Summary, tr("S&ummary..."), tr("Displays Project Summary"));
+    MakeAction(Cmd::Summary, tr("S&ummary..."), tr("Displays Project Summary"), [this] {
+        if (!app->project) return;
+        CProjectSummaryDlg summary(*app->project, &app->globaltypes, this);
+        summary.exec();
+    });
     MakeAction(Cmd::ProjectDirectory, tr("Project Directory"),
                tr("Open the Project Directory in the file manager"), [this] {
                    if (app->project)
@@ -849,6 +854,7 @@ void CMainFrame::UpdateCommands() {
     set(Cmd::Pause, !paused);
     set(Cmd::Restart, project && paused);
     set(Cmd::Reprocess, project && !running && anyLoaded);
+    set(Cmd::Summary, anyLoaded);
 
     const int viewIds[] = {Cmd::BrowserView, Cmd::ExplorerView, Cmd::LinksView, Cmd::TextView,
                            Cmd::BinaryView};
@@ -879,10 +885,10 @@ void CMainFrame::UpdateCommands() {
     // The dialogs and views these open are not part of the program yet; a
     // command stays off rather than open something half made.
     for (int id :
-         {Cmd::FileTypes, Cmd::Summary, Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes,
-          Cmd::Keywords, Cmd::ScriptSettings, Cmd::LogFileSettings, Cmd::DefaultFilesSettings,
-          Cmd::SiteFileTypes, Cmd::StatusCodes, Cmd::FindInProject, Cmd::FindInFile, Cmd::Print,
-          Cmd::PrintSetup, Cmd::InternetOptions})
+         {Cmd::FileTypes, Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes, Cmd::Keywords,
+          Cmd::ScriptSettings, Cmd::LogFileSettings, Cmd::DefaultFilesSettings, Cmd::SiteFileTypes,
+          Cmd::StatusCodes, Cmd::FindInProject, Cmd::FindInFile, Cmd::Print, Cmd::PrintSetup,
+          Cmd::InternetOptions})
         set(id, false);
     for (int i = 0; i < 4; ++i)
         set(Cmd::HttpTool1 + i, false);

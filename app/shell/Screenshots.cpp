@@ -12,6 +12,7 @@
 #include "app/reports/Reports.h"
 #include "dialogs/ExportOptionsDlg.h"
 #include "dialogs/NewProjectDlg.h"
+#include "dialogs/ProjectSummaryDlg.h"
 #include "dialogs/QuickProjectDlg.h"
 #include "dialogs/SiteChoiceDlg.h"
 #include "dialogs/SiteScopeGroup.h"
@@ -235,6 +236,8 @@ int main(int argc, char** argv) {
         Save(&links, "dialog-export-links");
         CSiteChoiceDlg choice(sites, frame);
         Save(&choice, "dialog-site-choice");
+        CProjectSummaryDlg summary(*spider.project, &spider.globaltypes, frame);
+        Save(&summary, "dialog-project-summary");
     }
     // A report of the first site, written into the project folder and shown in the browser.
     {

@@ -4,7 +4,7 @@
 #include "app/engine/SiteFile.h"
 #include "app/reports/ElapsedTime.h"
 #include "app/reports/Reports.h"
-#include "app/reports/SiteSummary.h"
+#include "app/engine/SiteSummary.h"
 
 #include <filesystem>
 

@@ -8,8 +8,10 @@
 #include "ShellTestSupport.h"
 #include "SpiderApp.h"
 #include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
 #include "app/reports/ReportKind.h"
 #include "app/reports/Reports.h"
+#include "dialogs/ProjectSummaryDlg.h"
 #include "views/BrowserView.h"
 #include "views/ReportActions.h"
 
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
@@ -27,11 +30,14 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWebEnginePage>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -326,6 +332,53 @@ private slots:
         QVERIFY(driver.done);
         QCOMPARE(answers.asked, QStringList{"Could Not Open File"});
         QCOMPARE(answers.icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
+    }
+
+    // The summary counts the mapped site's files by category and its links by kind; a site the
+    // crawl holds leaves the counts as they were and says why.
+    void projectSummaryCountsFilesAndLinks() {
+        frame->UpdateCommands();
+        QVERIFY(frame->Action(Cmd::Summary)->isEnabled());
+        CProjectSummaryDlg summary(*spider->project, &spider->globaltypes, frame);
+        auto rowOf = [](QTreeWidget* list, const QString& name) -> QStringList {
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                QTreeWidgetItem* item = list->topLevelItem(row);
+                if (item->text(0) != name) continue;
+                QStringList cells;
+                for (int column = 1; column < list->columnCount(); ++column)
+                    cells << item->text(column);
+                return cells;
+            }
+            return {};
+        };
+        QCOMPARE(summary.FilesList()->topLevelItemCount(), 7);
+        const QStringList total = rowOf(summary.FilesList(), "Total");
+        QCOMPARE(total.mid(0, 2), QStringList({"11", "11"}));
+        QCOMPARE(total[4], QString("Total Files in Project"));
+        QCOMPARE(rowOf(summary.FilesList(), "Graphics").mid(0, 3), QStringList({"1", "1", "43"}));
+        QCOMPARE(rowOf(summary.LinksList(), "E-Mail Addresses"),
+                 QStringList({"1", "1", "E-mail Addresses in Web Site"}));
+        QCOMPARE(rowOf(summary.LinksList(), "External").mid(0, 2), QStringList({"1", "1"}));
+        summary.SiteList()->setCurrentIndex(1);
+        QCOMPARE(rowOf(summary.FilesList(), "Text")[4],
+                 QString("Text Files in Web Site (.htm, .txt, etc.)"));
+
+        // The crawl's side of the lock, held from another thread past the dialog's wait.
+        auto* site = static_cast<WebSite*>(spider->project->websites.head);
+        std::atomic<bool> held = false;
+        std::thread crawl([&] {
+            std::lock_guard guard(site->lock);
+            held = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        });
+        while (!held)
+            std::this_thread::yield();
+        QVERIFY(!summary.Recount());
+        crawl.join();
+        QVERIFY(!summary.findChild<QLabel*>("busy")->text().isEmpty());
+        QCOMPARE(rowOf(summary.FilesList(), "Total").mid(0, 2), QStringList({"11", "11"}));
+        QVERIFY(summary.Recount());
+        QVERIFY(summary.findChild<QLabel*>("busy")->text().isEmpty());
     }
 
     // With two web sites a report asks which: one site gives one section, "All Web Sites" one per
