@@ -1,6 +1,7 @@
 // SiteBrowse: copies of one directory of a site's tree, for front ends that browse results.
 #include "SiteBrowse.h"
 
+#include "MetaInfo.h"
 #include "Project.h"
 #include "WebSite.h"
 #include "core/Ascii.h"
@@ -104,7 +105,17 @@ SiteAccess ReadFileFacts(const Project& project, const NodeRef& file,
             out.openwith = type->openwith;
             out.safe = type->safe;
             out.ostypename = Text(type->ostypename);
+            out.opencommand = Text(type->opencommand);
         }
+        out.datemodified = Text(node->datemodified);
+        out.seconds = node->seconds;
+        out.detailedlinks = web.settings.detailedlinks;
+        for (const Node* n = node->metatags.head; n; n = n->next) {
+            const auto* meta = static_cast<const MetaInfo*>(n);
+            out.metatags.emplace_back(meta->GetName() ? meta->GetName() : "", Text(meta->value));
+        }
+        for (const auto& [name, value] : node->responseheaders)
+            out.responseheaders.emplace_back(name, value);
     });
     if (access == SiteAccess::Done && !found) return SiteAccess::NotFound;
     return access;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Project;
@@ -68,6 +69,13 @@ struct LINKMOOR_ENGINE_API FileFacts {
     long openwith = 0;
     bool safe = false;
     std::string ostypename;
+    std::string opencommand; // what the system opens the type with
+    // What a properties list shows beside the row.
+    std::string datemodified;
+    long seconds = 0; // the download's duration
+    bool detailedlinks = false;
+    std::vector<std::pair<std::string, std::string>> metatags;        // document order
+    std::vector<std::pair<std::string, std::string>> responseheaders; // arrival order
 };
 
 // The site-wide facts a browsing view needs beside the rows.

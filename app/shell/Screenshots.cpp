@@ -11,6 +11,7 @@
 #include "app/persist/ProjectFile.h"
 #include "app/reports/Reports.h"
 #include "dialogs/ExportOptionsDlg.h"
+#include "dialogs/FilePropertiesDlg.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/ProjectSummaryDlg.h"
 #include "dialogs/QuickProjectDlg.h"
@@ -238,6 +239,19 @@ int main(int argc, char** argv) {
         Save(&choice, "dialog-site-choice");
         CProjectSummaryDlg summary(*spider.project, &spider.globaltypes, frame);
         Save(&summary, "dialog-project-summary");
+        const SiteId first = sites.front().id;
+        SiteBrowseInfo info;
+        FileFacts facts;
+        if (SiteBrowse::ReadSite(*spider.project, first, std::chrono::seconds(1), info) ==
+                SiteAccess::Done &&
+            SiteBrowse::ReadFileFacts(*spider.project, NodeRef{first, info.rootdir, "index.html"},
+                                      std::chrono::seconds(1), facts) == SiteAccess::Done) {
+            CFilePropertiesDlg properties(facts, &spider.globaltypes, frame);
+            Save(&properties, "dialog-file-properties");
+        } else {
+            std::fprintf(stderr, "linkmoor-screenshots: no record of index.html\n");
+            ++failures;
+        }
     }
     // A report of the first site, written into the project folder and shown in the browser.
     {

@@ -10,6 +10,7 @@
 #include "app/engine/Project.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "dialogs/FilePropertiesDlg.h"
 #include "status/SiteStatusTabs.h"
 #include "uictl/ORVListView.h"
 #include "views/DesktopOpen.h"
@@ -23,6 +24,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -275,6 +277,60 @@ private slots:
         view->HandleCommand(32803);
         QCOMPARE(ShownLog().size(), 1);
         QCOMPARE(ShownLog()[0].kind, int(kViewBrowser));
+    }
+
+    // File Properties lists what the crawl recorded: the Part's rows in order, the page's meta
+    // tags, then the response headers it kept; a file never fetched shows no local path.
+    void propertiesListTheRecord() {
+        CExplorerView* view = Explorer();
+        const NodeRef page{site, view->Shown().dir,
+                           view->Model()->RowAt(RowNamed(view, "index.html")).key};
+        FileFacts facts;
+        QCOMPARE(SiteBrowse::ReadFileFacts(*spider->project, page, std::chrono::milliseconds(100),
+                                           facts),
+                 SiteAccess::Done);
+        QStringList names;
+        QMap<QString, QString> values;
+        for (const auto& [name, value] : CFilePropertiesDlg::Rows(facts)) {
+            names << name;
+            values[name] = value;
+        }
+        QCOMPARE(names.mid(0, 12),
+                 QStringList({"Content Type", "File Type", "Date Processed", "Date Modified",
+                              "Shell Command", "Downloaded", "Download Seconds", "URL",
+                              "Local File Path", "File Size", "HTTP Status", "Title"}));
+        QCOMPARE(names[12], QString("[Meta] keywords"));
+        QCOMPARE(values["[Meta] keywords"], QString("fixture, crawl"));
+        QCOMPARE(names[13], QString("Links"));
+        QCOMPARE(values["Links"], QString("Detailed Link Information Not Enabled"));
+        QVERIFY2(names.contains("[Header] Content-Type"), qPrintable(names.join('|')));
+        QCOMPARE(values["Downloaded"], QString("Yes"));
+        QCOMPARE(values["Download Seconds"], QString("< 1 sec"));
+        QCOMPARE(values["HTTP Status"], QString("200 (Ok)"));
+        QCOMPARE(values["File Size"], QString("658 Bytes (0.6 KB)"));
+        QCOMPARE(values["URL"], QString::fromStdString(server->Url("/index.html")));
+        QVERIFY(QFileInfo::exists(values["Local File Path"]));
+
+        const NodeRef notes = AddFile("notes.txt", false);
+        QCOMPARE(SiteBrowse::ReadFileFacts(*spider->project, notes, std::chrono::milliseconds(100),
+                                           facts),
+                 SiteAccess::Done);
+        values.clear();
+        for (const auto& [name, value] : CFilePropertiesDlg::Rows(facts))
+            values[name] = value;
+        RemoveFile(notes);
+        QCOMPARE(values["Download Seconds"], QString());
+        QCOMPARE(values["Local File Path"], QString());
+
+        // The file menu's entry opens the dialog.
+        bool shown = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            shown = dialog && dialog->objectName() == "filePropertiesDialog";
+            if (dialog) dialog->accept();
+        });
+        frame->Files().Run(FileCommand::Properties, {page});
+        QVERIFY(shown);
     }
 
     void browserAddressesFollowDownloadAndLocalizing() {

@@ -1,6 +1,8 @@
 // FileActions: what every list of files offers on its selected files, alike from every list.
 #include "FileActions.h"
 
+#include "dialogs/FilePropertiesDlg.h"
+
 #include "ConfigSettings.h"
 #include "DesktopOpen.h"
 #include "MainFrame.h"
@@ -325,8 +327,12 @@ bool FileActions::Exclude(const NodeRef& file) {
     return file.IsFile() && AddRule(file, false);
 }
 
-// The File Properties dialog is not part of the program yet; its menu entry stays off.
-void FileActions::Properties(const NodeRef&) {}
+void FileActions::Properties(const NodeRef& file) {
+    FileFacts facts;
+    if (!Facts(file, facts)) return;
+    CFilePropertiesDlg dialog(facts, &app->globaltypes, Parent());
+    dialog.exec();
+}
 
 bool FileActions::IncludeDirectory(const NodeRef& directory) {
     return AddRule(NodeRef{directory.site, directory.dir, {}}, true);
@@ -461,6 +467,5 @@ void FileActions::FillFileMenu(QMenu* menu, const std::function<void(FileCommand
     menu->addSeparator();
     add(menu, QStringLiteral("&Export List..."), FileCommand::ExportList)
         ->setEnabled(exportEnabled);
-    // Opens a dialog the program does not have yet.
-    add(menu, QStringLiteral("File &Properties..."), FileCommand::Properties)->setEnabled(false);
+    add(menu, QStringLiteral("File &Properties..."), FileCommand::Properties);
 }
