@@ -13,8 +13,10 @@
 #include "app/engine/ProjectRunner.h"
 #include "app/engine/SiteObserver.h"
 #include "app/engine/WebSite.h"
+#include "app/persist/FileTypesFile.h"
 #include "app/persist/ProjectFile.h"
 #include "dialogs/DialogContext.h"
+#include "dialogs/FileTypesDlg.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/ProjectSummaryDlg.h"
 #include "dialogs/QuickProjectDlg.h"
@@ -274,7 +276,8 @@ void CMainFrame::CreateActions() {
     MakeAction(Cmd::WebSites, tr("&Web Sites..."), tr("Display Select Web Site Dialog"), [this] {
         OnWebSites();
     })->setIcon(icon(QStyle::SP_DriveNetIcon, "applications-internet"));
-    MakeAction(Cmd::FileTypes, tr("File &Types..."), tr("Edit Global File Type Filters"));
+    MakeAction(Cmd::FileTypes, tr("File &Types..."), tr("Edit Global File Type Filters"),
+               [this] { EditFileTypes(SiteId::None); });
     MakeAction(Cmd::Summary, tr("S&ummary..."), tr("Displays Project Summary"), [this] {
         if (!app->project) return;
         CProjectSummaryDlg summary(*app->project, &app->globaltypes, this);
@@ -387,6 +390,8 @@ void CMainFrame::CreateActions() {
     };
     for (const auto& command : sitecommands)
         MakeAction(command.id, tr(command.text), tr(command.text).remove(QStringLiteral("...")));
+    connect(actions[Cmd::SiteFileTypes], &QAction::triggered, this,
+            [this] { EditFileTypes(SelectedWebSite()); });
     connect(actions[Cmd::ScriptFile], &QAction::triggered, this,
             [this] { OpenSiteFile(Cmd::ScriptFile); });
     connect(actions[Cmd::ToDoFile], &QAction::triggered, this,
@@ -855,6 +860,8 @@ void CMainFrame::UpdateCommands() {
     set(Cmd::Restart, project && paused);
     set(Cmd::Reprocess, project && !running && anyLoaded);
     set(Cmd::Summary, anyLoaded);
+    set(Cmd::FileTypes, !running);
+    set(Cmd::SiteFileTypes, SelectedWebSite() != SiteId::None && !running);
 
     const int viewIds[] = {Cmd::BrowserView, Cmd::ExplorerView, Cmd::LinksView, Cmd::TextView,
                            Cmd::BinaryView};
@@ -885,10 +892,9 @@ void CMainFrame::UpdateCommands() {
     // The dialogs and views these open are not part of the program yet; a
     // command stays off rather than open something half made.
     for (int id :
-         {Cmd::FileTypes, Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes, Cmd::Keywords,
-          Cmd::ScriptSettings, Cmd::LogFileSettings, Cmd::DefaultFilesSettings, Cmd::SiteFileTypes,
-          Cmd::StatusCodes, Cmd::FindInProject, Cmd::FindInFile, Cmd::Print, Cmd::PrintSetup,
-          Cmd::InternetOptions})
+         {Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes, Cmd::Keywords, Cmd::ScriptSettings,
+          Cmd::LogFileSettings, Cmd::DefaultFilesSettings, Cmd::StatusCodes, Cmd::FindInProject,
+          Cmd::FindInFile, Cmd::Print, Cmd::PrintSetup, Cmd::InternetOptions})
         set(id, false);
     for (int i = 0; i < 4; ++i)
         set(Cmd::HttpTool1 + i, false);
@@ -963,6 +969,22 @@ void CMainFrame::OpenSiteFile(int command) {
         app->modified = true;
     }
     if (!path.empty()) OpenView(kViewText, QString::fromStdString(path), false);
+}
+
+void CMainFrame::EditFileTypes(SiteId site) {
+    if (site == SiteId::None) {
+        CFileTypesDlg dialog(app->globaltypes, app->globaltypes, tr("Global File Types"), this);
+        dialog.exec();
+        // Kept whatever the dialog's end: Update already changed the list.
+        SaveApplicationFileTypes(app->globaltypes, app->filetypespath.toUtf8().constData());
+        return;
+    }
+    WebSite* web = app->project ? app->project->FindWebSite(site) : nullptr;
+    if (!web || app->project->IsRunning()) return;
+    CFileTypesDlg dialog(web->filetypes, app->globaltypes,
+                         QString::fromUtf8(web->GetName()) + tr(" File Types"), this);
+    dialog.exec();
+    app->modified = true;
 }
 
 CChildView* CMainFrame::ActiveView() const {

@@ -97,6 +97,8 @@ public:
     SiteId SelectedWebSite() const;
     void SelectWebSite(SiteId site);
     void SetMessage(const QString& text);
+    // The File Types dialog on a site's own list, or on the global list for None.
+    void EditFileTypes(SiteId site);
 
     QAction* Action(int id) const { return actions.value(id); }
     CChildView* ActiveView() const;

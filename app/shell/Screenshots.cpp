@@ -6,12 +6,15 @@
 #include "ShellMessage.h"
 #include "SpiderApp.h"
 #include "WaitDialog.h"
+#include "app/engine/FileType.h"
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
 #include "app/reports/Reports.h"
 #include "dialogs/ExportOptionsDlg.h"
 #include "dialogs/FilePropertiesDlg.h"
+#include "dialogs/FileTypesDlg.h"
+#include "dialogs/NewFileTypeDlg.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/ProjectSummaryDlg.h"
 #include "dialogs/QuickProjectDlg.h"
@@ -239,6 +242,11 @@ int main(int argc, char** argv) {
         Save(&choice, "dialog-site-choice");
         CProjectSummaryDlg summary(*spider.project, &spider.globaltypes, frame);
         Save(&summary, "dialog-project-summary");
+        CFileTypesDlg types(spider.globaltypes, spider.globaltypes, "Global File Types", frame);
+        types.Select(".htm");
+        Save(&types, "dialog-file-types");
+        CNewFileTypeDlg newtype(spider.globaltypes, FileType::kText, frame);
+        Save(&newtype, "dialog-new-file-type");
         const SiteId first = sites.front().id;
         SiteBrowseInfo info;
         FileFacts facts;

@@ -41,26 +41,6 @@
 
 namespace {
 
-// Acts on the first modal dialog named name as soon as it shows; every other modal dialog is
-// left alone. The dialog is rejected afterwards if the action left it open.
-class DialogDriver {
-public:
-    DialogDriver(const QString& name, std::function<void(QDialog*)> act) {
-        QObject::connect(&timer, &QTimer::timeout, [this, name, act] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || done || dialog->objectName() != name) return;
-            done = true;
-            act(dialog);
-            if (dialog->isVisible()) dialog->reject();
-        });
-        timer.start(20);
-    }
-    bool done = false;
-
-private:
-    QTimer timer;
-};
-
 QStringList ReadLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};

@@ -9,11 +9,14 @@
 #include "app/persist/ProjectFile.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdlib>
@@ -150,3 +153,17 @@ void ClickItem(QAbstractItemView* view, const QModelIndex& index, bool twice) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     if (twice) QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
+
+DialogDriver::DialogDriver(const QString& name, std::function<void(QDialog*)> act)
+    : timer(std::make_unique<QTimer>()) {
+    QObject::connect(timer.get(), &QTimer::timeout, [this, name, act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || done || dialog->objectName() != name) return;
+        done = true;
+        act(dialog);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    timer->start(20);
+}
+
+DialogDriver::~DialogDriver() = default;

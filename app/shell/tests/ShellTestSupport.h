@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,3 +61,16 @@ QModelIndex ChildNamed(const QAbstractItemModel* model, const QModelIndex& paren
                        const QString& text);
 // A click on the item, as a user makes it, and a double click after it when twice.
 void ClickItem(QAbstractItemView* view, const QModelIndex& index, bool twice);
+
+class QDialog;
+// Acts on the first modal dialog whose object name is name as soon as it shows; other modal
+// dialogs are left alone. The dialog is rejected afterwards if the action left it open.
+class DialogDriver {
+public:
+    DialogDriver(const QString& name, std::function<void(QDialog*)> act);
+    ~DialogDriver();
+    bool done = false;
+
+private:
+    std::unique_ptr<class QTimer> timer;
+};

@@ -1,0 +1,232 @@
+// The File Types dialogs on the global list and on a site's own: enabling, the questions they ask,
+// new types, and the user's copy written and read back.
+#include "MainFrame.h"
+#include "ShellMessage.h"
+#include "ShellTestSupport.h"
+#include "SpiderApp.h"
+#include "app/engine/FileType.h"
+#include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
+#include "app/persist/FileTypesFile.h"
+#include "dialogs/FileTypesDlg.h"
+#include "dialogs/NewFileTypeDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+void TypeInto(QWidget* dialog, const char* name, const QString& text) {
+    auto* edit = dialog->findChild<QLineEdit*>(name);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+QStringList Extensions(const QTreeWidget* list) {
+    QStringList names;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        names << list->topLevelItem(row)->text(0);
+    return names;
+}
+
+} // namespace
+
+class FileTypesTests : public QObject {
+    Q_OBJECT
+
+private:
+    CSpiderApp* spider = nullptr;
+    CMainFrame* frame = nullptr;
+
+    template <class T> T* Child(QWidget* parent, const char* name) {
+        return parent->findChild<T*>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void initTestCase() {
+        spider = new CSpiderApp;
+        QVERIFY(spider->Startup({}, false));
+        frame = spider->Frame();
+    }
+
+    void cleanupTestCase() {
+        spider->modified = false;
+        spider->Shutdown();
+        delete spider;
+    }
+
+    // Fields follow the selection and the lock; Parse stays off for images; an edit is offered for
+    // losing before another type replaces it, and No keeps it.
+    void enablingAndTheChangedCheck() {
+        CFileTypesDlg dialog(spider->globaltypes, spider->globaltypes, "Global File Types", frame);
+        dialog.show();
+        auto* mime = Child<QLineEdit>(&dialog, "mimeType");
+        auto* reset = Child<QPushButton>(&dialog, "reset");
+        QVERIFY(!mime->isEnabled() && !reset->isEnabled());
+
+        QVERIFY(dialog.Select(".png"));
+        QVERIFY(!Child<QCheckBox>(&dialog, "parse")->isEnabled());
+        QVERIFY(!mime->isEnabled()); // locked
+        QVERIFY(reset->isEnabled() && Child<QSpinBox>(&dialog, "maxSize")->isEnabled());
+
+        Answers answers;
+        answers.reply = QMessageBox::Yes;
+        auto* types = Child<QTreeWidget>(&dialog, "types");
+        emit types->itemDoubleClicked(types->currentItem(), 0);
+        QCOMPARE(answers.asked.last(), QString("Unlock the .png Extension?"));
+        QVERIFY(mime->isEnabled());
+
+        QVERIFY(dialog.Select(".txt"));
+        QVERIFY(Child<QCheckBox>(&dialog, "parse")->isEnabled());
+        Child<QSpinBox>(&dialog, "maxSize")->setValue(5000);
+        QVERIFY(Child<QPushButton>(&dialog, "update")->isEnabled());
+        answers.reply = QMessageBox::No;
+        answers.asked.clear();
+        QVERIFY(!dialog.Select(".htm"));
+        QCOMPARE(answers.asked,
+                 QStringList{"Current File Type settings have changed.\nOk to lose changes?"});
+        QCOMPARE(dialog.Selected()->GetName(), std::string_view(".txt"));
+
+        // Exclude asks, and Yes takes Parse and Download away.
+        answers.reply = QMessageBox::Yes;
+        Child<QCheckBox>(&dialog, "parse")->setChecked(true);
+        Child<QCheckBox>(&dialog, "exclude")->setChecked(true);
+        QVERIFY(answers.asked.last().startsWith("Excluding a File Type will disable downloads"));
+        QVERIFY(!Child<QCheckBox>(&dialog, "parse")->isChecked());
+        QVERIFY(!Child<QCheckBox>(&dialog, "download")->isChecked());
+        // Nothing reached the type before Update.
+        QVERIFY(!dialog.Selected()->exclude);
+        QCOMPARE(dialog.Selected()->maxsize, 0L);
+        QTest::mouseClick(Child<QPushButton>(&dialog, "update"), Qt::LeftButton);
+        QVERIFY(dialog.Selected()->exclude && !dialog.Selected()->download);
+        QCOMPARE(dialog.Selected()->maxsize, 5000L);
+        dialog.Selected()->exclude = false;
+        dialog.Selected()->download = true;
+        dialog.Selected()->maxsize = 0;
+        spider->globaltypes.FindExtension(".png")->system = true;
+    }
+
+    // What the New File Type dialog refuses, and the message it says.
+    void newTypeChecks_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("mime");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no dot") << "abc"
+                                << "text/plain"
+                                << "Invalid File Extension";
+        QTest::newRow("known") << ".HTM"
+                               << "text/html"
+                               << ".htm File Type already exists.";
+        QTest::newRow("no mime") << ".abd"
+                                 << ""
+                                 << "File types must have a MIME Type";
+        QTest::newRow("model family") << ".abd"
+                                      << "model/x3d"
+                                      << "Invalid MIME Type";
+    }
+    void newTypeChecks() {
+        QFETCH(QString, extension);
+        QFETCH(QString, mime);
+        QFETCH(QString, message);
+        CNewFileTypeDlg dialog(spider->globaltypes, FileType::kText, frame);
+        dialog.show();
+        Answers answers;
+        TypeInto(&dialog, "extension", extension);
+        TypeInto(&dialog, "mimeType", mime);
+        dialog.accept();
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY2(answers.asked.contains(message), qPrintable(answers.asked.join('|')));
+        QCOMPARE(answers.asked.count(message), 1);
+        QVERIFY(!spider->globaltypes.FindExtension(".abd"));
+    }
+
+    // A type added through the dialog, edited, another removed; the user's copy written when the
+    // global dialog closes holds all of it.
+    void addEditRemoveAndReadBack() {
+        QVERIFY(!spider->globaltypes.FindExtension(".abc"));
+        DialogDriver adding("newFileTypeDialog", [](QDialog* dialog) {
+            TypeInto(dialog, "extension", ".ABC");
+            QTest::keyClick(dialog->findChild<QLineEdit*>("extension"), Qt::Key_Tab);
+            QCOMPARE(dialog->findChild<QLineEdit*>("fileType")->text(), QString("ABC File"));
+            TypeInto(dialog, "mimeType", "Text/X-Abc");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        });
+        Answers answers;
+        answers.reply = QMessageBox::Yes;
+        DialogDriver editing("fileTypesDialog", [](QDialog* dialog) {
+            auto* types = static_cast<CFileTypesDlg*>(dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("addNew"), Qt::LeftButton);
+            QVERIFY(types->Selected());
+            QCOMPARE(types->Selected()->GetName(), std::string_view(".abc"));
+            QCOMPARE(types->Selected()->type, static_cast<unsigned long>(FileType::kText));
+            dialog->findChild<QSpinBox*>("minSize")->setValue(10);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("update"), Qt::LeftButton);
+            QVERIFY(types->Select(".ppt"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("remove"), Qt::LeftButton);
+            QVERIFY(!Extensions(dialog->findChild<QTreeWidget*>("types")).contains(".ppt"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        });
+        QFile::remove(CSpiderApp::UserFileTypesPath());
+        frame->EditFileTypes(SiteId::None);
+        QVERIFY(adding.done && editing.done);
+        QVERIFY(answers.asked.last().startsWith("Are you sure that you want to remove the .ppt"));
+
+        FileTypeList reread;
+        QVERIFY(LoadFileTypes(reread, CSpiderApp::UserFileTypesPath().toUtf8().constData()));
+        const FileType* added = reread.FindExtension(".abc");
+        QVERIFY(added);
+        QCOMPARE(QString::fromUtf8(added->mime.GetString()), QString("Text/X-Abc"));
+        QCOMPARE(added->minsize, 10L);
+        QVERIFY(!reread.FindExtension(".ppt"));
+    }
+
+    // A site's list takes copies of chosen global types; its dialog is titled with the site.
+    void aSiteListTakesCopiesOfGlobalTypes() {
+        QTemporaryDir dir;
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        auto* site = static_cast<WebSite*>(spider->project->websites.head);
+        site->filetypes.Empty();
+        QString title;
+        DialogDriver selecting("selectFileTypesDialog", [](QDialog* dialog) {
+            auto* list = dialog->findChild<QTreeWidget*>("types");
+            for (const char* ext : {".gif", ".css"})
+                list->findItems(ext, Qt::MatchFixedString).first()->setSelected(true);
+            dialog->accept();
+        });
+        DialogDriver editing("fileTypesDialog", [&](QDialog* dialog) {
+            title = dialog->windowTitle();
+            QTest::mouseClick(dialog->findChild<QPushButton*>("addNew"), Qt::LeftButton);
+            QCOMPARE(Extensions(dialog->findChild<QTreeWidget*>("types")),
+                     QStringList({".css", ".gif"}));
+            dialog->accept();
+        });
+        frame->EditFileTypes(spider->project->Snapshots().front().id);
+        QVERIFY(selecting.done);
+        QCOMPARE(title, QString::fromUtf8(site->GetName()) + " File Types");
+        FileType* copy = site->filetypes.FindExtension(".gif");
+        QVERIFY(copy && copy != spider->globaltypes.FindExtension(".gif"));
+        QVERIFY(spider->modified);
+        spider->modified = false;
+        spider->DeleteProject();
+    }
+};
+
+int main(int argc, char** argv) {
+    IsolateUserFolders();
+    QApplication application(argc, argv);
+    FileTypesTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "FileTypesTests.moc"
