@@ -31,8 +31,9 @@ constexpr const char* kMenuTexts[kReportKindCount] = {
     "External Links...",
 };
 
-// Runs work on a thread of its own. The box is application-modal, so nothing the user does can
-// change the project while work reads it.
+// Runs work on a thread of its own. The window keeps painting but takes no input meanwhile, so
+// nothing the user does can change the project while work reads it; the box shows only when the
+// work takes a while.
 void RunBusy(QWidget* parent, const QString& label, const std::function<void()>& work) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QProgressDialog progress(label, QString(), 0, 0, parent);
@@ -47,7 +48,7 @@ void RunBusy(QWidget* parent, const QString& label, const std::function<void()>&
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     while (!done)
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     progress.hide();
     QGuiApplication::restoreOverrideCursor();
