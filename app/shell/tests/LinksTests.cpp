@@ -10,6 +10,7 @@
 #include "app/engine/Project.h"
 #include "app/engine/SiteEdits.h"
 #include "app/engine/WebSite.h"
+#include "status/SpiderStatusBar.h"
 #include "views/LinksModel.h"
 #include "views/LinksView.h"
 
@@ -156,6 +157,7 @@ private slots:
         Edit([&](WebSite& web) { links = web.linkslist.count; });
         QCOMPARE(model->RowCount(), static_cast<int>(links));
         QCOMPARE(view->Summary(), QStringLiteral("%1 Links").arg(links));
+        QCOMPARE(frame->SpiderStatusBar()->PaneText(CSpiderStatusBar::kMessage), view->Summary());
 
         const QStringList urls = Column(view, LinksModel::kUrl);
         const QStringList types = Column(view, LinksModel::kType);
@@ -282,6 +284,8 @@ private slots:
         Edit([](WebSite& web) { web.settings.detailedlinks = false; });
         view->ShowNode(page);
         QCOMPARE(view->Model()->RowCount(), 0);
+        QCOMPARE(frame->SpiderStatusBar()->PaneText(CSpiderStatusBar::kMessage),
+                 QString("Detailed Links Disabled"));
         Edit([](WebSite& web) { web.settings.detailedlinks = true; });
         view->ShowNode(NodeRef{site, {}, {}});
         QVERIFY(!view->Shown().IsFile() && view->Model()->RowCount() > 0);
