@@ -11,10 +11,17 @@
 
 namespace {
 
-bool ContainsNoCase(const char* text, const char* needle) {
-    const size_t length = std::strlen(needle);
-    for (const char* at = text; *at; ++at)
-        if (AsciiCompareNoCaseN(at, needle, length) == 0) return true;
+// Whether "script:" occurs anywhere in the URL, in any case; looked for from each colon, as
+// every link list runs this once per link.
+bool HasScriptScheme(const char* url) {
+    static constexpr char kScheme[] = "script";
+    constexpr size_t kLength = sizeof(kScheme) - 1;
+    const size_t size = std::strlen(url);
+    for (const char* colon = url;
+         (colon = static_cast<const char*>(std::memchr(colon, ':', size - (colon - url)))); ++colon)
+        if (static_cast<size_t>(colon - url) >= kLength &&
+            AsciiCompareNoCaseN(colon - kLength, kScheme, kLength) == 0)
+            return true;
     return false;
 }
 
@@ -27,20 +34,26 @@ constexpr long kUndefinedImage = 8;
 
 } // namespace
 
+const FileTypeList* GlobalTypesOf(const WebSite& site) {
+    return site.globalfiletypes ? site.globalfiletypes : WebSite::ApplicationFileTypes();
+}
+
 LinkClass ClassifyLink(const WebSite& site, const LinkNode& link) {
-    const char* url = link.GetName() ? link.GetName() : "";
-    if (ContainsNoCase(url, "script:")) return {LinkKind::Script, nullptr};
-    if (link.external) return {LinkKind::External, nullptr};
+    return ClassifyLink(link.GetName() ? link.GetName() : "", link.external, link.servicetype,
+                        GlobalTypesOf(site));
+}
+
+LinkClass ClassifyLink(const char* url, bool external, unsigned long servicetype,
+                       const FileTypeList* types) {
+    if (HasScriptScheme(url)) return {LinkKind::Script, nullptr};
+    if (external) return {LinkKind::External, nullptr};
     if (!InetFile::IsFile(url)) return {LinkKind::Folder, nullptr};
-    if (link.servicetype != InetFile::kServiceHttp && link.servicetype != InetFile::kServiceHttps)
-        return {link.servicetype == InetFile::kServiceMailto ? LinkKind::EMail
-                                                             : LinkKind::Undefined,
+    if (servicetype != InetFile::kServiceHttp && servicetype != InetFile::kServiceHttps)
+        return {servicetype == InetFile::kServiceMailto ? LinkKind::EMail : LinkKind::Undefined,
                 nullptr};
     LinkClass result{LinkKind::File, nullptr};
     String ext;
     if (!InetFile::GetFilenameExt(url, ext)) return result;
-    const FileTypeList* types =
-        site.globalfiletypes ? site.globalfiletypes : WebSite::ApplicationFileTypes();
     result.type = types ? types->FindExtension(ext.GetString()) : nullptr;
     return result;
 }

@@ -4,6 +4,7 @@
 #include "LinkmoorEngineExport.h"
 
 class FileType;
+class FileTypeList;
 class LinkNode;
 class WebSite;
 
@@ -19,6 +20,11 @@ struct LinkClass {
 // Decided in order: a "script:" anywhere in the URL, then external, then a URL naming no file,
 // then e-mail, then any service but HTTP(S), then the global file type of the extension.
 LINKMOOR_ENGINE_API LinkClass ClassifyLink(const WebSite& site, const LinkNode& link);
+// The same from a copy of the record's facts, so a long list can be classified after its copy,
+// outside the site's lock. types: the global file types the site uses (GlobalTypesOf).
+LINKMOOR_ENGINE_API LinkClass ClassifyLink(const char* url, bool external,
+                                           unsigned long servicetype, const FileTypeList* types);
+LINKMOOR_ENGINE_API const FileTypeList* GlobalTypesOf(const WebSite& site);
 
 // The image a link list shows for the class: a fixed image for the kinds, else the type's own.
 LINKMOOR_ENGINE_API long LinkImage(const LinkClass& link);

@@ -8,6 +8,7 @@
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -208,13 +209,34 @@ SiteAccess DirectoryAddress(const Project& project, SiteId site, std::string_vie
 namespace {
 
 // Appends text to the pool; false once the pool outgrows its 32-bit offsets.
-bool Pool(std::string& pool, const char* text, uint32_t& at, uint32_t& length) {
+bool Pool(std::string& pool, const char* text, uint32_t& at, uint32_t& length,
+          bool terminated = false) {
     const size_t size = text ? std::strlen(text) : 0;
-    if (pool.size() + size > UINT32_MAX) return false;
+    if (pool.size() + size + 1 > UINT32_MAX) return false;
     at = static_cast<uint32_t>(pool.size());
     length = static_cast<uint32_t>(size);
     pool.append(text ? text : "", size);
+    if (terminated) pool.push_back('\0');
     return true;
+}
+
+// The name a link list shows for a link's class.
+std::string TypeName(const LinkClass& sort) {
+    switch (sort.kind) {
+    case LinkKind::Script:
+        return "Script";
+    case LinkKind::External:
+        return "External";
+    case LinkKind::Folder:
+        return "File Folder";
+    case LinkKind::EMail:
+        return "E-Mail Address";
+    case LinkKind::Undefined:
+        return "Undefined";
+    case LinkKind::File:
+        break;
+    }
+    return sort.type ? Text(sort.type->ostypename) : "Unknown";
 }
 
 // Where the URL's part below the root begins: the root found after the scheme, without regard
@@ -239,6 +261,13 @@ namespace SiteBrowse {
 SiteAccess ListLinks(const Project& project, const NodeRef& from, std::chrono::milliseconds wait,
                      LinkListing& out) {
     bool found = false;
+    // What classifying a row needs beside its URL; done once the site's lock is given back.
+    struct Facts {
+        bool external;
+        unsigned long servicetype;
+    };
+    std::vector<Facts> facts;
+    const FileTypeList* types = nullptr;
     SiteAccess access = project.UseWebSite(from.site, wait, [&](WebSite& web) {
         const List* links = &web.linkslist;
         if (from.IsFile()) {
@@ -257,8 +286,19 @@ SiteAccess ListLinks(const Project& project, const NodeRef& from, std::chrono::m
         const std::string root = Text(stripped);
         const bool withCase = web.settings.casesensitiveurls;
         out.rows.reserve(static_cast<size_t>(links->count));
-        // Names are few: each distinct one is kept once, the rows point to it.
-        std::vector<const FileType*> typeOf;
+        // Sized once: a million links must not be copied again each time the pool grows.
+        size_t bytes = 0;
+        for (Node* n = links->head; n; n = n->next) {
+            const auto* link = static_cast<const LinkNode*>(n);
+            bytes += std::strlen(link->GetName() ? link->GetName() : "") +
+                     static_cast<size_t>(link->info.GetLength() + link->date.GetLength());
+        }
+        out.text.reserve(std::min<size_t>(bytes, UINT32_MAX));
+        // Most links carry the date of the same check: one copy serves a run of them.
+        std::string_view lastDate;
+        uint32_t lastDateAt = 0;
+        types = GlobalTypesOf(web);
+        facts.reserve(static_cast<size_t>(links->count));
         for (Node* n = links->head; n; n = n->next) {
             const auto* link = static_cast<const LinkNode*>(n);
             const char* url = link->GetName() ? link->GetName() : "";
@@ -267,53 +307,51 @@ SiteAccess ListLinks(const Project& project, const NodeRef& from, std::chrono::m
                 master = static_cast<const LinkNode*>(web.linkslist.FindNode(url, withCase, 0));
             const bool ownDate = !link->date.IsEmpty() || !master;
             LinkRow row;
-            if (!Pool(out.text, url, row.url, row.urllength) ||
-                !Pool(out.text, ownDate ? link->date.GetString() : master->date.GetString(),
-                      row.date, row.datelength) ||
+            const char* date = ownDate ? link->date.GetString() : master->date.GetString();
+            const std::string_view dateText = date ? date : "";
+            if (!dateText.empty() && dateText == lastDate) {
+                row.date = lastDateAt;
+                row.datelength = static_cast<uint32_t>(dateText.size());
+            } else if (!Pool(out.text, date, row.date, row.datelength)) {
+                break;
+            }
+            // The URL keeps its terminator, for the classification below.
+            if (!Pool(out.text, url, row.url, row.urllength, true) ||
                 !Pool(out.text, link->info.GetString(), row.info, row.infolength))
                 break;
+            if (row.datelength > 0) {
+                lastDate = dateText;
+                lastDateAt = row.date;
+            }
             row.rootlength = RootLength(url, row.urllength, root);
             row.count = link->count;
             row.status = link->status == 0 && master ? master->status : link->status;
-            const LinkClass sort = ClassifyLink(web, *link);
-            row.kind = sort.kind;
-            std::string name;
-            switch (sort.kind) {
-            case LinkKind::Script:
-                name = "Script";
-                break;
-            case LinkKind::External:
-                name = "External";
-                break;
-            case LinkKind::Folder:
-                name = "File Folder";
-                break;
-            case LinkKind::EMail:
-                name = "E-Mail Address";
-                break;
-            case LinkKind::Undefined:
-                name = "Undefined";
-                break;
-            case LinkKind::File:
-                name = sort.type ? Text(sort.type->ostypename) : "Unknown";
-                break;
-            }
-            const long image = LinkImage(sort);
-            size_t type = 0;
-            while (type < out.types.size() &&
-                   (out.types[type].image != image || out.types[type].text != name))
-                ++type;
-            if (type == out.types.size()) {
-                if (type > UINT16_MAX)
-                    type = 0;
-                else
-                    out.types.push_back({std::move(name), image});
-            }
-            row.type = static_cast<uint16_t>(type);
+            facts.push_back({link->external, link->servicetype});
             out.rows.push_back(row);
         }
     });
     if (access == SiteAccess::Done && !found) return SiteAccess::NotFound;
+    if (access != SiteAccess::Done) return access;
+    // Types are few: each distinct name is kept once, the rows point to it.
+    for (size_t i = 0; i < out.rows.size(); ++i) {
+        LinkRow& row = out.rows[i];
+        const LinkClass sort = ClassifyLink(out.text.c_str() + row.url, facts[i].external,
+                                            facts[i].servicetype, types);
+        row.kind = sort.kind;
+        std::string name = TypeName(sort);
+        const long image = LinkImage(sort);
+        size_t type = 0;
+        while (type < out.types.size() &&
+               (out.types[type].image != image || out.types[type].text != name))
+            ++type;
+        if (type == out.types.size()) {
+            if (type > UINT16_MAX)
+                type = 0;
+            else
+                out.types.push_back({std::move(name), image});
+        }
+        row.type = static_cast<uint16_t>(type);
+    }
     return access;
 }
 

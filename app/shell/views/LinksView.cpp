@@ -11,11 +11,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -152,6 +155,8 @@ void CLinksView::Show(const std::optional<NodeRef>& links, bool rebuild) {
     }
     busy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    QElapsedTimer clock;
+    clock.start();
     LinkListing listing;
     const SiteAccess access = SiteBrowse::ListLinks(*project, *links, kWait, listing);
     if (access == SiteAccess::NotFound) {
@@ -165,6 +170,10 @@ void CLinksView::Show(const std::optional<NodeRef>& links, bool rebuild) {
             model->Rebuild(std::move(listing), Filters());
         } else {
             model->Update(std::move(listing), Filters());
+            // A crawl's notices on a big site are gathered for longer: the window keeps at
+            // least four fifths of its time for the user.
+            updater->setInterval(
+                std::max<int>(kUpdateMilliseconds, static_cast<int>(clock.elapsed()) * 4));
         }
         shown = *links;
         frame->SetMessage(Summary());
