@@ -58,6 +58,24 @@ LinkClass ClassifyLink(const char* url, bool external, unsigned long servicetype
     return result;
 }
 
+const char* LinkKindName(LinkKind kind) {
+    switch (kind) {
+    case LinkKind::Script:
+        return "Script";
+    case LinkKind::External:
+        return "External";
+    case LinkKind::Folder:
+        return "File Folder";
+    case LinkKind::EMail:
+        return "E-Mail Address";
+    case LinkKind::Undefined:
+        return "Undefined";
+    case LinkKind::File:
+        break;
+    }
+    return nullptr;
+}
+
 long LinkImage(const LinkClass& link) {
     switch (link.kind) {
     case LinkKind::Script:

@@ -26,5 +26,8 @@ LINKMOOR_ENGINE_API LinkClass ClassifyLink(const char* url, bool external,
                                            unsigned long servicetype, const FileTypeList* types);
 LINKMOOR_ENGINE_API const FileTypeList* GlobalTypesOf(const WebSite& site);
 
+// The name lists give a kind: "Script", "External", ...; null for File, which its type names.
+LINKMOOR_ENGINE_API const char* LinkKindName(LinkKind kind);
+
 // The image a link list shows for the class: a fixed image for the kinds, else the type's own.
 LINKMOOR_ENGINE_API long LinkImage(const LinkClass& link);

@@ -222,20 +222,7 @@ bool Pool(std::string& pool, const char* text, uint32_t& at, uint32_t& length,
 
 // The name a link list shows for a link's class.
 std::string TypeName(const LinkClass& sort) {
-    switch (sort.kind) {
-    case LinkKind::Script:
-        return "Script";
-    case LinkKind::External:
-        return "External";
-    case LinkKind::Folder:
-        return "File Folder";
-    case LinkKind::EMail:
-        return "E-Mail Address";
-    case LinkKind::Undefined:
-        return "Undefined";
-    case LinkKind::File:
-        break;
-    }
+    if (const char* name = LinkKindName(sort.kind)) return name;
     return sort.type ? Text(sort.type->ostypename) : "Unknown";
 }
 

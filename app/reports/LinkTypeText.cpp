@@ -7,20 +7,7 @@
 
 std::string LinkTypeText(const WebSite& site, const LinkNode& link) {
     const LinkClass sort = ClassifyLink(site, link);
-    switch (sort.kind) {
-    case LinkKind::Script:
-        return "Script";
-    case LinkKind::External:
-        return "External";
-    case LinkKind::Folder:
-        return "File Folder";
-    case LinkKind::EMail:
-        return "E-Mail Address";
-    case LinkKind::Undefined:
-        return "Undefined";
-    case LinkKind::File:
-        break;
-    }
+    if (const char* name = LinkKindName(sort.kind)) return name;
     if (!sort.type || sort.type->desc.IsEmpty()) return "Unknown";
     return sort.type->desc.GetString();
 }

@@ -62,34 +62,20 @@ CExplorerView::CExplorerView(CMainFrame* mainframe) : CChildView(kViewExplorer),
     CSpiderApp* app = theApp();
     model = new ExplorerModel(app ? &app->globaltypes : nullptr, this);
 
-    std::vector<int> widths;
-    for (int column = 0; column < ExplorerModel::kColumnCount; ++column)
-        widths.push_back(ExplorerModel::ColumnWidth(column));
-    list = new CStyledList(model, QStringLiteral("Explorer"), widths, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(list);
+    list = CStyledList::Fill(this, model, QStringLiteral("Explorer"), &ExplorerModel::ColumnWidth);
     connect(list, &CStyledList::RowActivated, this, &CExplorerView::Activate);
     connect(list, &CStyledList::MenuRequested, this, &CExplorerView::OnContextMenu);
 
-    auto* open = new QAction(this);
-    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    open->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(open, &QAction::triggered, this, [this] {
+    CStyledList::AddKey(this, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, [this] {
         const std::vector<int> rows = SelectedRows();
         if (rows.size() == 1 && model->RowAt(rows.front()).folder)
             OpenFolder(rows.front());
         else
             RunOnSelection(32803);
     });
-    addAction(open);
-    auto* refresh = new QAction(this);
-    refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QAction::triggered, this, [this] {
+    CStyledList::AddKey(this, {QKeySequence(Qt::Key_F5)}, [this] {
         if (shown.site != SiteId::None) Show(shown, true);
     });
-    addAction(refresh);
 
     updater = new QTimer(this);
     updater->setSingleShot(true);

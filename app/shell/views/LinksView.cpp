@@ -43,13 +43,7 @@ CLinksView::CLinksView(CMainFrame* mainframe) : CChildView(kViewLinks), frame(ma
     setWindowTitle(tr("Links"));
     CSpiderApp* app = theApp();
     model = new LinksModel(app ? &app->globaltypes : nullptr, this);
-    std::vector<int> widths;
-    for (int column = 0; column < LinksModel::kColumnCount; ++column)
-        widths.push_back(LinksModel::ColumnWidth(column));
-    list = new CStyledList(model, QStringLiteral("Links"), widths, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(list);
+    list = CStyledList::Fill(this, model, QStringLiteral("Links"), &LinksModel::ColumnWidth);
     connect(list, &CStyledList::RowActivated, this, [this](int row) {
         if (row < 0 || row >= model->RowCount()) return;
         list->Details()->selectionModel()->select(
@@ -58,18 +52,11 @@ CLinksView::CLinksView(CMainFrame* mainframe) : CChildView(kViewLinks), frame(ma
     });
     connect(list, &CStyledList::MenuRequested, this, &CLinksView::OnMenu);
 
-    auto* open = new QAction(this);
-    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    open->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(open, &QAction::triggered, this, [this] { OpenSelected(false); });
-    addAction(open);
-    auto* refresh = new QAction(this);
-    refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QAction::triggered, this, [this] {
+    CStyledList::AddKey(this, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
+                        [this] { OpenSelected(false); });
+    CStyledList::AddKey(this, {QKeySequence(Qt::Key_F5)}, [this] {
         if (shown.site != SiteId::None) Show(shown, true);
     });
-    addAction(refresh);
 
     updater = new QTimer(this);
     updater->setSingleShot(true);

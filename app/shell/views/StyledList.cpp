@@ -3,6 +3,7 @@
 
 #include "CommandIds.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
@@ -64,6 +65,27 @@ CStyledList::CStyledList(QAbstractItemModel* listModel, const QString& name,
             emit MenuRequested(list->viewport()->mapToGlobal(at), list->indexAt(at).row());
         });
     }
+}
+
+CStyledList* CStyledList::Fill(QWidget* owner, QAbstractItemModel* model, const QString& name,
+                               int (*width)(int)) {
+    std::vector<int> widths;
+    for (int column = 0; column < model->columnCount(); ++column)
+        widths.push_back(width(column));
+    auto* list = new CStyledList(model, name, widths, owner);
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list);
+    return list;
+}
+
+void CStyledList::AddKey(QWidget* owner, const QList<QKeySequence>& keys,
+                         const std::function<void()>& run) {
+    auto* action = new QAction(owner);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, owner, run);
+    owner->addAction(action);
 }
 
 int CStyledList::OwnCommand(int id) {

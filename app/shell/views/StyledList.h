@@ -2,7 +2,11 @@
 // window all offer it: four styles, arrange, header-click sorting and one shared selection.
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QWidget>
+
+#include <functional>
 
 #include <vector>
 
@@ -22,6 +26,13 @@ public:
     // widths: the details' column widths, one for each of the model's columns.
     CStyledList(QAbstractItemModel* model, const QString& name, const std::vector<int>& widths,
                 QWidget* parent);
+
+    // A list filling owner, the details' columns as wide as width says for each.
+    static CStyledList* Fill(QWidget* owner, QAbstractItemModel* model, const QString& name,
+                             int (*width)(int));
+    // A key of owner's, heard within it and its children.
+    static void AddKey(QWidget* owner, const QList<QKeySequence>& keys,
+                       const std::function<void()>& run);
 
     // The frame's display commands stand for the list's own styles; other numbers pass as they
     // are.
