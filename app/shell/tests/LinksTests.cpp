@@ -11,6 +11,7 @@
 #include "app/engine/SiteEdits.h"
 #include "app/engine/WebSite.h"
 #include "status/SpiderStatusBar.h"
+#include "views/DesktopOpen.h"
 #include "views/LinksModel.h"
 #include "views/LinksView.h"
 
@@ -27,10 +28,19 @@
 
 namespace {
 
+// The addresses the stand-in browser views were sent to.
+QStringList& Browsed() {
+    static QStringList browsed;
+    return browsed;
+}
+
 class StandInView : public CChildView {
 public:
     explicit StandInView(int kind) : CChildView(kind) {}
-    void Navigate(const QString& where) override { address = where; }
+    void Navigate(const QString& where) override {
+        address = where;
+        if (Kind() == kViewBrowser && !where.isEmpty()) Browsed() << where;
+    }
     QString Address() const override { return address; }
 
 private:
@@ -378,6 +388,31 @@ private slots:
         spider->modified = false;
         RemoveSiteLink(slow);
         ShowSite(view);
+    }
+
+    void openLinkHandsPlacesButNotScriptsToTheBrowsers() {
+        CLinksView* view = Links();
+        ShowSite(view);
+        QItemSelectionModel* selection = view->List()->Details()->selectionModel();
+        selection->clearSelection();
+        for (const char* url : {"sub/page.htm", "javascript:void(0)", "missing.htm"})
+            selection->select(view->Model()->index(RowOf(view, url), 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QStringList places{QString::fromStdString(root + "sub/page.htm"),
+                                 QString::fromStdString(root + "missing.htm")};
+        Browsed().clear();
+        view->HandleCommand(CLinksView::kOpenLink);
+        QCOMPARE(QSet<QString>(Browsed().begin(), Browsed().end()),
+                 QSet<QString>(places.begin(), places.end()));
+        QStringList launched;
+        DesktopOpen::SetLaunchHook([&](const Launch& launch) {
+            launched << launch.desktopTarget;
+            return true;
+        });
+        view->HandleCommand(CLinksView::kDefaultBrowser);
+        DesktopOpen::SetLaunchHook(nullptr);
+        QCOMPARE(QSet<QString>(launched.begin(), launched.end()),
+                 QSet<QString>(places.begin(), places.end()));
     }
 
     void exportWritesTheUrlsInDisplayOrder() {

@@ -1,6 +1,7 @@
 // CLinksView: link rows, their filters, pop-ups, sorting, link checks and export.
 #include "LinksView.h"
 
+#include "DesktopOpen.h"
 #include "LinksModel.h"
 #include "ListExport.h"
 #include "ProjectBar.h"
@@ -208,9 +209,12 @@ void CLinksView::ViewNotice(int code, SiteId site) {
 
 void CLinksView::OpenSelected(bool defaultBrowser) {
     for (int row : SelectedRows()) {
+        // A script link is code of the page it was found on, not a place: opened, it would
+        // run in whatever page the browser shows.
+        if (model->RowAt(row).kind == LinkKind::Script) continue;
         const QString url = QString::fromStdString(model->Url(row));
         if (defaultBrowser)
-            CSpiderApp::OpenInDefaultBrowser(url);
+            DesktopOpen::Start(Launch{{}, {}, url});
         else
             frame->OpenView(kViewBrowser, url, false);
     }
