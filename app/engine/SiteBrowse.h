@@ -1,16 +1,20 @@
-// SiteBrowse: copies of one directory of a site's tree, for front ends that browse results.
+// SiteBrowse: copies of a site's directories and link lists, for front ends that browse results.
 #pragma once
 
 #include "LinkmoorEngineExport.h"
+#include "app/engine/LinkClass.h"
 #include "app/engine/SiteSnapshot.h"
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+class FileNode;
 class Project;
+class WebSite;
 
 // What a list row names: a site, one of its directories and maybe a file filed there. Holds no
 // pointer into the site, so a row outliving its site, or a reset of the site, finds nothing
@@ -91,7 +95,56 @@ struct LINKMOOR_ENGINE_API SiteBrowseInfo {
     long links = 0;
 };
 
+// One link of a link list as a list shows it. Its texts lie in the listing's text pool, so a
+// site of a million links is copied into a few large blocks rather than millions of strings.
+struct LINKMOOR_ENGINE_API LinkRow {
+    uint32_t url = 0; // offsets into LinkListing::text, and lengths
+    uint32_t urllength = 0;
+    uint32_t rootlength = 0; // how much of the URL's start the site's root URL accounts for
+    uint32_t date = 0;
+    uint32_t datelength = 0;
+    uint32_t info = 0;
+    uint32_t infolength = 0;
+    uint16_t type = 0; // into LinkListing::types
+    LinkKind kind = LinkKind::Undefined;
+    long count = 0;
+    long status = 0;
+};
+
+struct LINKMOOR_ENGINE_API LinkTypeName {
+    std::string text;
+    long image = 0;
+};
+
+// A link list as it stood when copied: a site's links, or the links found on one page. Date
+// and status fall back to the site's link of the same URL where the row has none of its own.
+struct LINKMOOR_ENGINE_API LinkListing {
+    SiteId site = SiteId::None;
+    std::string page; // the page's path below the root URL; empty for the site's links
+    std::string rooturl;
+    std::string text;
+    std::vector<LinkTypeName> types;
+    std::vector<LinkRow> rows;
+
+    std::string_view Url(const LinkRow& row) const { return Slice(row.url, row.urllength); }
+    // The URL without the site's root, as the URL column shows it.
+    std::string_view ShortUrl(const LinkRow& row) const {
+        return Slice(row.url + row.rootlength, row.urllength - row.rootlength);
+    }
+    std::string_view Date(const LinkRow& row) const { return Slice(row.date, row.datelength); }
+    std::string_view Info(const LinkRow& row) const { return Slice(row.info, row.infolength); }
+
+private:
+    std::string_view Slice(uint32_t at, uint32_t length) const {
+        return std::string_view(text).substr(at, length);
+    }
+};
+
 namespace SiteBrowse {
+
+// The file a NodeRef names; null when it is gone. For the engine's own use: the caller holds
+// the site's lock.
+LINKMOOR_ENGINE_API FileNode* FindFileNode(WebSite& site, const NodeRef& file);
 
 // A directory's rows, taken under the site's lock with at most wait for it. An empty dirUrl
 // names the root directory. NotFound also when the site has no such directory (any more).
@@ -123,5 +176,11 @@ LINKMOOR_ENGINE_API SiteAccess DirectoryAddress(const Project& project, SiteId s
                                                 std::string_view dirUrl, bool internalServer,
                                                 unsigned short port, std::chrono::milliseconds wait,
                                                 std::string& out);
+
+// A site's links (page empty) or those found on one page of it (page: its NodeRef), in list
+// order. NotFound when the site or the page is gone; a page of a site that keeps no page links
+// lists nothing.
+LINKMOOR_ENGINE_API SiteAccess ListLinks(const Project& project, const NodeRef& from,
+                                         std::chrono::milliseconds wait, LinkListing& out);
 
 } // namespace SiteBrowse

@@ -1,12 +1,14 @@
 // SiteEdits: include and exclude rules added from a file list, and downloads on demand.
 #include "SiteEdits.h"
 
+#include "FileNode.h"
 #include "LinkNode.h"
 #include "Project.h"
 #include "SiteRules.h"
 #include "SiteThread.h"
 #include "WebSite.h"
 #include "core/Ascii.h"
+#include "inet/InetFile.h"
 
 #include <atomic>
 #include <string>
@@ -134,6 +136,45 @@ bool StartDownload(Project& project, SiteId site, std::string url,
         if (thread->PostWork(fetch)) return true;
     }
     std::thread(std::move(fetch)).detach();
+    return true;
+}
+
+bool StartLinkCheck(Project& project, const NodeRef& from, std::string url,
+                    std::function<void(const LinkCheckOutcome&)> done) {
+    const WebSite* web = project.FindWebSite(from.site);
+    if (!web) return false;
+    // The crawl never changes a site's settings; only the fetch's own copy of them is used
+    // once this returns.
+    const long timeout = web->settings.timeout;
+    auto check = [&project, from, url = std::move(url), timeout, done = std::move(done)] {
+        String target;
+        InetFile::StripBookmarks(url.c_str(), target);
+        InetFile client(nullptr, InetFile::kDefaultBufferSize);
+        client.timeout = timeout;
+        client.GetBinaryFile(target.GetString(), false, 0, 0);
+        LinkCheckOutcome outcome;
+        outcome.status = client.status;
+        String date;
+        InetFile::GetDateString(date);
+        outcome.date = date.GetString() ? date.GetString() : "";
+        project.UseWebSite(from.site, std::chrono::seconds(10), [&](WebSite& site) {
+            const bool withCase = site.settings.casesensitiveurls;
+            auto write = [&](List& links) {
+                auto* link = static_cast<LinkNode*>(links.FindNode(url.c_str(), withCase, 0));
+                if (!link) return;
+                link->status = outcome.status;
+                link->date = outcome.date.c_str();
+                outcome.recorded = true;
+            };
+            write(site.linkslist);
+            if (!from.IsFile()) return;
+            if (FileNode* page = SiteBrowse::FindFileNode(site, from)) write(page->pagelinks);
+        });
+        if (done) done(outcome);
+        inflight.fetch_sub(1);
+    };
+    inflight.fetch_add(1);
+    std::thread(std::move(check)).detach();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
+#include "app/engine/SiteBrowse.h"
 #include "app/engine/SiteSnapshot.h"
 
 #include <chrono>
@@ -38,6 +39,20 @@ struct LINKMOOR_ENGINE_API DownloadOutcome {
 // before done has run.
 LINKMOOR_ENGINE_API bool StartDownload(Project& project, SiteId site, std::string url,
                                        std::function<void(const DownloadOutcome&)> done);
+
+struct LINKMOOR_ENGINE_API LinkCheckOutcome {
+    bool recorded = false; // a link of the URL was there to take the result
+    long status = 0;       // the HTTP status; 0 when nothing answered
+    std::string date;
+};
+
+// Fetches a link's URL (its bookmark left out) again on a thread of its own, with no lock held,
+// then writes the status and today's date into the site's link of that URL and, when from names
+// a page, into that page's link too; each is looked up again by URL, so a list changed or a
+// site deleted meanwhile takes nothing. done runs on that thread at the end. False, with done
+// never called, when the project has no such site. Counted with the downloads below.
+LINKMOOR_ENGINE_API bool StartLinkCheck(Project& project, const NodeRef& from, std::string url,
+                                        std::function<void(const LinkCheckOutcome&)> done);
 
 // Downloads started and not yet over, done included. Whoever deletes a project waits for none
 // to be left, as it waits for the site threads: a fetch of its own still uses its site.

@@ -230,6 +230,11 @@ int main(int argc, char** argv) {
     frame->OpenView(kViewExplorer, QString(), true);
     QApplication::processEvents();
     Save(frame, "view-explorer");
+    // The Links view of the same site.
+    frame->OpenView(kViewLinks, QString(), true);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    Save(frame, "view-links");
 
     // The export options, as offered for a ".txt" file, and the web site choice of a report.
     {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -133,6 +134,65 @@ TEST(SiteEdits, DownloadsOffTheCallingThreadAndFactsFollow) {
     EXPECT_FALSE(SiteEdits::StartDownload(project, SiteId::None, url, nullptr));
     fs::remove_all(dir);
     fs::remove_all(root);
+}
+
+// Waits for a link check's end and hands back what it reported.
+SiteEdits::LinkCheckOutcome CheckAndWait(Project& project, const NodeRef& from,
+                                         const std::string& url,
+                                         const std::function<void()>& meanwhile = {}) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    SiteEdits::LinkCheckOutcome got;
+    EXPECT_TRUE(SiteEdits::StartLinkCheck(project, from, url,
+                                          [&](const SiteEdits::LinkCheckOutcome& outcome) {
+                                              std::lock_guard guard(m);
+                                              got = outcome;
+                                              finished = true;
+                                              cv.notify_all();
+                                          }));
+    if (meanwhile) meanwhile();
+    std::unique_lock guard(m);
+    EXPECT_TRUE(cv.wait_for(guard, std::chrono::seconds(30), [&] { return finished; }));
+    guard.unlock();
+    for (int i = 0; i < 1000 && SiteEdits::DownloadsInFlight() > 0; ++i)
+        std::this_thread::sleep_for(milliseconds(5));
+    return got;
+}
+
+TEST(SiteEdits, ALinkCheckWritesTheSiteAndPageRecordsAndSurvivesItsSiteBeingDeleted) {
+    TestServer server(LINKMOOR_TEST_SERVER, {});
+    ASSERT_TRUE(server.Ok());
+    Project project;
+    auto* site = new WebSite(&project, server.Url("/").c_str(), true);
+    project.AddWebSite(site);
+    site->Reset(true);
+    site->settings.detailedlinks = true;
+    const std::string url = server.Url("/__case/status?code=503");
+    FileNode* page = site->AddFileNode(server.Url("/index.html").c_str());
+    ASSERT_NE(site->AddLink(page, (url + "#part").c_str(), "x"), nullptr);
+    const NodeRef from{site->id, page->parent->GetName(), page->GetName()};
+    const std::string recorded = static_cast<LinkNode*>(site->linkslist.head)->GetName();
+
+    // The bookmark is left out of the fetch, and both records take the answer.
+    const SiteEdits::LinkCheckOutcome got = CheckAndWait(project, from, recorded);
+    EXPECT_TRUE(got.recorded);
+    EXPECT_EQ(got.status, 503);
+    auto* master = static_cast<LinkNode*>(site->linkslist.head);
+    auto* own = static_cast<LinkNode*>(page->pagelinks.head);
+    EXPECT_EQ(master->status, 503);
+    EXPECT_EQ(own->status, 503);
+    EXPECT_FALSE(master->date.IsEmpty());
+    EXPECT_STREQ(own->date.GetString(), master->date.GetString());
+
+    // A site deleted while its check waits on the network takes nothing and nothing breaks.
+    const SiteId id = site->id;
+    const SiteEdits::LinkCheckOutcome late =
+        CheckAndWait(project, NodeRef{id, {}, {}}, server.Url("/__case/status?code=200&delay=1"),
+                     [&] { EXPECT_TRUE(project.DeleteWebSite(id)); });
+    EXPECT_FALSE(late.recorded);
+    EXPECT_EQ(late.status, 200);
+    EXPECT_FALSE(SiteEdits::StartLinkCheck(project, NodeRef{id, {}, {}}, url, nullptr));
 }
 
 } // namespace

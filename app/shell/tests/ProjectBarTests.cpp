@@ -129,7 +129,7 @@ private slots:
     void initTestCase() {
         spider = new CSpiderApp;
         QVERIFY(spider->Startup({}, false));
-        for (int kind : {kViewBrowser, kViewExplorer, kViewText, kViewBinary})
+        for (int kind : {kViewBrowser, kViewExplorer, kViewLinks, kViewText, kViewBinary})
             CMainFrame::RegisterView(kind, [kind](CMainFrame*) { return new StandInView(kind); });
         frame = spider->Frame();
         frame->show();
@@ -231,6 +231,7 @@ private slots:
             if (name == "site") return site;
             return ChildNamed(model, site, name);
         };
+        const NodeRef pageRef = model->RefOf(item("alpha.htm"));
 
         const struct {
             int active;
@@ -250,6 +251,13 @@ private slots:
              "http://127.0.0.1:" + port + "/www.zeta.example/sub/", subRef},
             {kViewExplorer, "alpha.htm", true, kViewExplorer,
              "http://127.0.0.1:" + port + "/www.zeta.example/", rootRef},
+            // A site's links at its address, a downloaded page's at the page's.
+            {kViewLinks, "root", true, 0, {}, {}},
+            {kViewLinks, "site", false, kViewLinks,
+             "http://127.0.0.1:" + port + "/www.zeta.example/", rootRef},
+            {kViewLinks, "sub", true, 0, {}, {}},
+            {kViewLinks, "alpha.htm", true, kViewLinks,
+             "http://127.0.0.1:" + port + "/www.zeta.example/alpha.htm", pageRef},
             {kViewText, "sub", true, 0, {}, {}},
             {kViewBinary, "site", true, 0, {}, {}},
         };

@@ -1,21 +1,16 @@
 // CExplorerView: a directory's folders and files, their pop-ups, sorting, styles and export.
 #include "ExplorerView.h"
 
-#include "CommandIds.h"
 #include "ExplorerModel.h"
 #include "FileActions.h"
+#include "ListExport.h"
 #include "ProjectBar.h"
-#include "ShellMessage.h"
 #include "SpiderApp.h"
 #include "app/engine/Project.h"
-#include "app/reports/TextExport.h"
 #include "inet/InetFile.h"
 
 #include <QAction>
-#include <QHeaderView>
-#include <QListView>
 #include <QMenu>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -46,22 +41,6 @@ const std::map<int, FileCommand>& FileCommands() {
     return commands;
 }
 
-// The frame's display commands stand for the list's own styles.
-int OwnCommand(int id) {
-    switch (id) {
-    case Cmd::SmallIcons:
-        return CExplorerView::kSmallIcons;
-    case Cmd::LargeIcons:
-        return CExplorerView::kLargeIcons;
-    case Cmd::ListIcons:
-        return CExplorerView::kList;
-    case Cmd::Details:
-        return CExplorerView::kDetails;
-    default:
-        return id;
-    }
-}
-
 constexpr int kIncludeDirectory = 32894;
 constexpr int kExcludeDirectory = 32892;
 
@@ -83,76 +62,20 @@ CExplorerView::CExplorerView(CMainFrame* mainframe) : CChildView(kViewExplorer),
     CSpiderApp* app = theApp();
     model = new ExplorerModel(app ? &app->globaltypes : nullptr, this);
 
-    details = new QTreeView(this);
-    details->setObjectName(QStringLiteral("ExplorerDetails"));
-    details->setModel(model);
-    details->setRootIsDecorated(false);
-    details->setUniformRowHeights(true);
-    details->setAllColumnsShowFocus(true);
-    details->setSelectionBehavior(QAbstractItemView::SelectRows);
-    details->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    details->setContextMenuPolicy(Qt::CustomContextMenu);
-    details->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QHeaderView* header = details->header();
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(false);
-    for (int column = 0; column < ExplorerModel::kColumnCount; ++column)
-        header->resizeSection(column, ExplorerModel::ColumnWidth(column));
-    connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
-        const bool again =
-            header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
-        const Qt::SortOrder order = again && header->sortIndicatorOrder() == Qt::AscendingOrder
-                                        ? Qt::DescendingOrder
-                                        : Qt::AscendingOrder;
-        header->setSortIndicatorShown(true);
-        header->setSortIndicator(column, order);
-        model->sort(column, order);
-    });
+    list = CStyledList::Fill(this, model, QStringLiteral("Explorer"), &ExplorerModel::ColumnWidth);
+    connect(list, &CStyledList::RowActivated, this, &CExplorerView::Activate);
+    connect(list, &CStyledList::MenuRequested, this, &CExplorerView::OnContextMenu);
 
-    icons = new QListView(this);
-    icons->setObjectName(QStringLiteral("ExplorerIcons"));
-    icons->setModel(model);
-    icons->setSelectionModel(details->selectionModel());
-    icons->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    icons->setContextMenuPolicy(Qt::CustomContextMenu);
-    icons->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    icons->setUniformItemSizes(true);
-    icons->setResizeMode(QListView::Adjust);
-
-    stack = new QStackedWidget(this);
-    stack->addWidget(details);
-    stack->addWidget(icons);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(stack);
-
-    for (QAbstractItemView* list :
-         {static_cast<QAbstractItemView*>(details), static_cast<QAbstractItemView*>(icons)}) {
-        connect(list, &QAbstractItemView::doubleClicked, this,
-                [this](const QModelIndex& index) { Activate(index.row()); });
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& at) {
-            OnContextMenu(list->viewport()->mapToGlobal(at), list->indexAt(at).row());
-        });
-    }
-
-    auto* open = new QAction(this);
-    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    open->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(open, &QAction::triggered, this, [this] {
+    CStyledList::AddKey(this, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}, [this] {
         const std::vector<int> rows = SelectedRows();
         if (rows.size() == 1 && model->RowAt(rows.front()).folder)
             OpenFolder(rows.front());
         else
             RunOnSelection(32803);
     });
-    addAction(open);
-    auto* refresh = new QAction(this);
-    refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QAction::triggered, this, [this] {
+    CStyledList::AddKey(this, {QKeySequence(Qt::Key_F5)}, [this] {
         if (shown.site != SiteId::None) Show(shown, true);
     });
-    addAction(refresh);
 
     updater = new QTimer(this);
     updater->setSingleShot(true);
@@ -201,7 +124,7 @@ void CExplorerView::SetAddressOf(const std::string& directoryUrl) {
 void CExplorerView::Clear(bool forget) {
     updater->stop();
     model->Clear();
-    details->header()->setSortIndicatorShown(false);
+    list->ResetSort();
     if (!forget) return;
     shown = NodeRef{};
     rootdir.clear();
@@ -310,13 +233,6 @@ NodeRef CExplorerView::RefOf(int row) const {
     return NodeRef{shown.site, shown.dir, item.key};
 }
 
-std::vector<int> CExplorerView::SelectedRows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : details->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    return rows;
-}
-
 void CExplorerView::RunOnSelection(int fileCommand) {
     if (fileCommand == kExportList) {
         ChooseExportFile();
@@ -348,8 +264,8 @@ void CExplorerView::Activate(int row) {
         OpenFolder(row);
         return;
     }
-    details->selectionModel()->select(model->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                                QItemSelectionModel::Rows);
+    list->Details()->selectionModel()->select(
+        model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     RunOnSelection(32803);
 }
 
@@ -371,10 +287,7 @@ void CExplorerView::DirectoryRule(int row, bool include) {
 void CExplorerView::OnContextMenu(const QPoint& globalPos, int row) {
     QMenu menu(this);
     if (row >= 0) {
-        QItemSelectionModel* selection = details->selectionModel();
-        if (!selection->isRowSelected(row, {}))
-            selection->select(model->index(row, 0),
-                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list->SelectForMenu(row);
         if (model->RowAt(row).folder) {
             connect(menu.addAction(tr("Include")), &QAction::triggered, this,
                     [this] { RunOnSelection(kIncludeDirectory); });
@@ -397,60 +310,17 @@ void CExplorerView::OnContextMenu(const QPoint& globalPos, int row) {
                 true);
         }
     } else {
-        const struct {
-            Style style;
-            const char* text;
-        } styles[] = {{kSmallIcons, "Small Icons"},
-                      {kLargeIcons, "Large Icons"},
-                      {kList, "List"},
-                      {kDetails, "Details"}};
-        for (const auto& entry : styles) {
-            QAction* action = menu.addAction(tr(entry.text));
-            action->setCheckable(true);
-            action->setChecked(style == entry.style);
-            const Style chosen = entry.style;
-            connect(action, &QAction::triggered, this, [this, chosen] { SetStyle(chosen); });
-        }
-        menu.addSeparator();
-        connect(menu.addAction(tr("Arrange Icons")), &QAction::triggered, this,
-                [this] { HandleCommand(kArrange); });
+        list->AddStyleEntries(&menu);
         connect(menu.addAction(tr("&Export List...")), &QAction::triggered, this,
                 [this] { ChooseExportFile(); });
     }
     menu.exec(globalPos);
 }
 
-void CExplorerView::SetStyle(Style newStyle) {
-    style = newStyle;
-    if (style == kDetails) {
-        stack->setCurrentWidget(details);
-        return;
-    }
-    const bool iconMode = style == kSmallIcons || style == kLargeIcons;
-    icons->setViewMode(iconMode ? QListView::IconMode : QListView::ListMode);
-    const int size = style == kLargeIcons ? 32 : 16;
-    icons->setIconSize(QSize(size, size));
-    icons->setFlow(style == kList ? QListView::TopToBottom : QListView::LeftToRight);
-    icons->setWrapping(true);
-    icons->setMovement(iconMode ? QListView::Snap : QListView::Static);
-    stack->setCurrentWidget(icons);
-}
-
 bool CExplorerView::HandleCommand(int command) {
-    const int id = OwnCommand(command);
+    const int id = CStyledList::OwnCommand(command);
+    if (list->HandleStyleCommand(id)) return true;
     switch (id) {
-    case kSmallIcons:
-    case kLargeIcons:
-    case kList:
-    case kDetails:
-        SetStyle(static_cast<Style>(id));
-        return true;
-    case kArrange:
-        if (style == kSmallIcons || style == kLargeIcons) {
-            icons->setGridSize(style == kLargeIcons ? QSize(96, 64) : QSize(160, 24));
-            icons->doItemsLayout();
-        }
-        return true;
     case kExportList:
     case kIncludeDirectory:
     case kExcludeDirectory:
@@ -467,8 +337,8 @@ bool CExplorerView::HandleCommand(int command) {
 }
 
 std::optional<bool> CExplorerView::CommandEnabled(int command) const {
-    const int id = OwnCommand(command);
-    if (id >= kSmallIcons && id <= kArrange) return true;
+    const int id = CStyledList::OwnCommand(command);
+    if (CStyledList::IsStyleCommand(id)) return true;
     if (id == kExportList) return model->RowCount() > 0;
     // File Properties: its dialog is not part of the program yet.
     if (id == kFileProperties) return false;
@@ -479,28 +349,21 @@ std::optional<bool> CExplorerView::CommandEnabled(int command) const {
     return false;
 }
 
-bool CExplorerView::ExportList(const QString& path) {
+std::string CExplorerView::ListText() const {
     std::string text;
     for (int row = 0; row < model->RowCount(); ++row) {
         const ExplorerModel::Row& item = model->RowAt(row);
         text += item.folder ? item.key : item.file.url;
         text += "\r\n";
     }
-    std::string message;
-    if (!WriteExportFile(path.toStdString(), text, message)) {
-        ShellMessageBox(this, QString::fromStdString(message), QMessageBox::Critical);
-        return false;
-    }
-    ShellMessageBox(this, QStringLiteral("Export Complete"), QMessageBox::Information);
-    return true;
+    return text;
+}
+
+bool CExplorerView::ExportList(const QString& path) {
+    return ExportListTo(this, path, ListText());
 }
 
 void CExplorerView::ChooseExportFile() {
-    CSpiderApp* app = theApp();
-    const QString folder =
-        app && app->project ? QString::fromUtf8(app->project->projectdir.GetString()) : QString();
-    const QString path = ShellChooseFile(
-        this, FileChoice::Save, QStringLiteral("Export Page List"), folder + "/PageList.txt",
-        QStringLiteral("Text Files (*.txt)"), QStringLiteral("txt"));
-    if (!path.isEmpty()) ExportList(path);
+    ChooseAndExportList(this, QStringLiteral("Export Page List"), QStringLiteral("PageList.txt"),
+                        [this] { return ListText(); });
 }

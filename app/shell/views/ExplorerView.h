@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MainFrame.h"
+#include "StyledList.h"
 #include "app/engine/SiteBrowse.h"
 
 #include <optional>
@@ -9,8 +10,6 @@
 
 class ExplorerModel;
 class FileActions;
-class QListView;
-class QStackedWidget;
 class QTimer;
 class QTreeView;
 
@@ -18,8 +17,12 @@ class CExplorerView : public CChildView {
     Q_OBJECT
 public:
     // The display styles of the list, by their command numbers.
-    enum Style { kSmallIcons = 59408, kLargeIcons = 59409, kList = 59410, kDetails = 59411 };
-    static constexpr int kArrange = 59412;
+    using Style = CStyledList::Style;
+    static constexpr Style kSmallIcons = CStyledList::kSmallIcons;
+    static constexpr Style kLargeIcons = CStyledList::kLargeIcons;
+    static constexpr Style kList = CStyledList::kList;
+    static constexpr Style kDetails = CStyledList::kDetails;
+    static constexpr int kArrange = CStyledList::kArrange;
     static constexpr int kExportList = 32838;
     static constexpr int kFileProperties = 32802;
     // How long a crawl's notices are gathered before the list is brought up to date.
@@ -40,11 +43,11 @@ public:
     void Show(const std::optional<NodeRef>& directory, bool rebuild);
     const NodeRef& Shown() const { return shown; }
     ExplorerModel* Model() const { return model; }
-    QTreeView* Details() const { return details; }
-    Style CurrentStyle() const { return style; }
-    void SetStyle(Style newStyle);
+    QTreeView* Details() const { return list->Details(); }
+    Style CurrentStyle() const { return list->CurrentStyle(); }
+    void SetStyle(Style newStyle) { list->SetStyle(newStyle); }
     // The rows selected, in selection order.
-    std::vector<int> SelectedRows() const;
+    std::vector<int> SelectedRows() const { return list->SelectedRows(); }
     // Runs a file command on the selected files and redraws the rows it changed.
     void RunOnSelection(int fileCommand);
     // Opens the row: a folder is shown, a file opened.
@@ -65,15 +68,13 @@ private:
     void OnContextMenu(const QPoint& globalPos, int row);
     void DirectoryRule(int row, bool include);
     void ChooseExportFile();
+    std::string ListText() const;
     void SetAddressOf(const std::string& directoryUrl);
 
     CMainFrame* frame;
     ExplorerModel* model = nullptr;
-    QStackedWidget* stack = nullptr;
-    QTreeView* details = nullptr;
-    QListView* icons = nullptr;
+    CStyledList* list = nullptr;
     QTimer* updater = nullptr;
-    Style style = kDetails;
     NodeRef shown;       // site None while nothing is shown
     std::string rootdir; // the shown site's root directory URL
     QString address;

@@ -193,6 +193,28 @@ void CProjectTree::OpenDirectory(int kind, const NodeRef& directory) {
     if (CChildView* view = frame->OpenView(kind, address, false)) view->ShowNode(directory);
 }
 
+void CProjectTree::OpenLinks(const NodeRef& node) {
+    QString address;
+    if (node.IsFile()) {
+        FileRow row;
+        if (SiteBrowse::ReadFile(*app->project, node, ProjectTreeModel::kSiteWait, row) !=
+            SiteAccess::Done)
+            return;
+        address = QString::fromStdString(row.url);
+        if (row.downloaded) {
+            String stripped;
+            InetFile::StripServiceType(row.url.c_str(), stripped);
+            address = QStringLiteral("http://127.0.0.1:%1/%2")
+                          .arg(app->serverport)
+                          .arg(QString::fromUtf8(stripped.GetString() ? stripped.GetString() : ""));
+        }
+    } else {
+        address = ExplorerAddress(node);
+    }
+    if (address.isEmpty()) return;
+    if (CChildView* view = frame->OpenView(kViewLinks, address, false)) view->ShowNode(node);
+}
+
 void CProjectTree::Activate(const QModelIndex& index) {
     if (!index.isValid() || !app->project) return;
     const Kind item = model->KindOf(index);
@@ -211,6 +233,10 @@ void CProjectTree::Activate(const QModelIndex& index) {
         break;
     case kViewExplorer:
         if (item != Kind::Root) OpenDirectory(kViewExplorer, directory);
+        break;
+    case kViewLinks:
+        if (item == Kind::Site || item == Kind::Page)
+            OpenLinks(item == Kind::Page ? ref : NodeRef{ref.site, {}, {}});
         break;
     case kViewText:
         if (item == Kind::Page) frame->Files().OpenInText(ref);

@@ -46,6 +46,8 @@ private:
     void RefreshChangedSites();
     QString ExplorerAddress(const NodeRef& directory) const;
     void OpenDirectory(int kind, const NodeRef& directory);
+    // A site's links, or a page's, in a Links view at the site's or the page's address.
+    void OpenLinks(const NodeRef& node);
 
     CMainFrame* frame;
     CSpiderApp* app;

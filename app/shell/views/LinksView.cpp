@@ -1,0 +1,352 @@
+// CLinksView: link rows, their filters, pop-ups, sorting, link checks and export.
+#include "LinksView.h"
+
+#include "DesktopOpen.h"
+#include "LinksModel.h"
+#include "ListExport.h"
+#include "ProjectBar.h"
+#include "SpiderApp.h"
+#include "app/engine/Project.h"
+#include "app/engine/SiteEdits.h"
+#include "inet/InetFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr auto kWait = std::chrono::milliseconds(1000);
+
+// The filter bit of each entry after All Links, in command order.
+constexpr unsigned kFilterBits[] = {LinksModel::kLocal, LinksModel::kExternal, LinksModel::kEMail,
+                                    LinksModel::kScript, LinksModel::kBroken};
+constexpr const char* kFilterNames[] = {"Local Links", "External Links", "E-Mail Addresses",
+                                        "Script Links", "Broken Links"};
+
+unsigned Filters() {
+    CSpiderApp* app = theApp();
+    return app ? static_cast<unsigned>(app->settings.LinkFilters) & LinksModel::kAll
+               : LinksModel::kAll;
+}
+
+} // namespace
+
+CLinksView::CLinksView(CMainFrame* mainframe) : CChildView(kViewLinks), frame(mainframe) {
+    setObjectName(QStringLiteral("LinksView"));
+    setWindowTitle(tr("Links"));
+    CSpiderApp* app = theApp();
+    model = new LinksModel(app ? &app->globaltypes : nullptr, this);
+    list = CStyledList::Fill(this, model, QStringLiteral("Links"), &LinksModel::ColumnWidth);
+    connect(list, &CStyledList::RowActivated, this, [this](int row) {
+        if (row < 0 || row >= model->RowCount()) return;
+        list->Details()->selectionModel()->select(
+            model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        OpenSelected(false);
+    });
+    connect(list, &CStyledList::MenuRequested, this, &CLinksView::OnMenu);
+
+    CStyledList::AddKey(this, {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
+                        [this] { OpenSelected(false); });
+    CStyledList::AddKey(this, {QKeySequence(Qt::Key_F5)}, [this] {
+        if (shown.site != SiteId::None) Show(shown, true);
+    });
+
+    updater = new QTimer(this);
+    updater->setSingleShot(true);
+    updater->setInterval(kUpdateMilliseconds);
+    connect(updater, &QTimer::timeout, this, [this] {
+        if (shown.site != SiteId::None) Show(shown, false);
+    });
+}
+
+CLinksView::~CLinksView() {
+    if (checks > 0) QApplication::restoreOverrideCursor();
+}
+
+void CLinksView::Navigate(const QString& where) {
+    if (!where.isEmpty()) address = where;
+    ShowDefaultSoon();
+}
+
+void CLinksView::showEvent(QShowEvent* event) {
+    CChildView::showEvent(event);
+    ShowDefaultSoon();
+}
+
+void CLinksView::ShowDefaultSoon() {
+    // Whoever opened the view usually names a list right after; copying the default site's
+    // links first would be wasted on a big site.
+    if (shown.site != SiteId::None) return;
+    QTimer::singleShot(0, this, [this] {
+        if (shown.site == SiteId::None) ShowDefault();
+    });
+}
+
+void CLinksView::ShowDefault() {
+    CSpiderApp* app = theApp();
+    if (!app || !app->project) return;
+    SiteId site = frame->ProjectBar() ? frame->ProjectBar()->SelectedNode().site : SiteId::None;
+    if (site == SiteId::None) {
+        for (const SiteSnapshot& snapshot : app->project->Snapshots()) {
+            if (snapshot.IsTemplate()) continue;
+            site = snapshot.id;
+            break;
+        }
+    }
+    if (site == SiteId::None) return;
+    Show(NodeRef{site, {}, {}}, true);
+    if (shown.site != SiteId::None) SetAddressOf(site);
+}
+
+void CLinksView::SetAddressOf(SiteId site) {
+    CSpiderApp* app = theApp();
+    const auto snapshot = app && app->project ? app->project->SnapshotOf(site) : std::nullopt;
+    if (!snapshot) return;
+    String stripped;
+    InetFile::StripServiceType(snapshot->rooturl.c_str(), stripped);
+    QString root = QString::fromUtf8(stripped.GetString() ? stripped.GetString() : "");
+    while (root.endsWith('/'))
+        root.chop(1);
+    address = QStringLiteral("http://127.0.0.1:%1/%2/").arg(app->serverport).arg(root);
+}
+
+void CLinksView::Clear(bool forget) {
+    updater->stop();
+    model->Clear();
+    list->ResetSort();
+    if (forget) shown = NodeRef{};
+}
+
+QString CLinksView::Summary() const {
+    return QStringLiteral("%1 Links").arg(model->RowCount());
+}
+
+void CLinksView::Show(const std::optional<NodeRef>& links, bool rebuild) {
+    CSpiderApp* app = theApp();
+    Project* project = app ? app->project : nullptr;
+    if (!project) {
+        Clear(true);
+        return;
+    }
+    if (busy) return;
+    if (!links) {
+        ShowDefault();
+        return;
+    }
+    busy = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QElapsedTimer clock;
+    clock.start();
+    LinkListing listing;
+    const SiteAccess access = SiteBrowse::ListLinks(*project, *links, kWait, listing);
+    if (access == SiteAccess::NotFound) {
+        Clear(true);
+        frame->SetMessage(Summary());
+    } else if (access == SiteAccess::Done) {
+        // The list keeps what it showed while the crawl holds the site; the next notice
+        // brings it up to date.
+        if (rebuild || !(shown == *links)) {
+            Clear(false);
+            model->Rebuild(std::move(listing), Filters());
+        } else {
+            model->Update(std::move(listing), Filters());
+            // A crawl's notices on a big site are gathered for longer: the window keeps at
+            // least four fifths of its time for the user.
+            updater->setInterval(
+                std::max<int>(kUpdateMilliseconds, static_cast<int>(clock.elapsed()) * 4));
+        }
+        shown = *links;
+        frame->SetMessage(Summary());
+    }
+    QApplication::restoreOverrideCursor();
+    busy = false;
+}
+
+void CLinksView::ShowNode(const NodeRef& node) {
+    CSpiderApp* app = theApp();
+    if (node.site == SiteId::None || !app || !app->project) {
+        Show(std::nullopt, false);
+        return;
+    }
+    SiteBrowseInfo info;
+    if (SiteBrowse::ReadSite(*app->project, node.site, kWait, info) != SiteAccess::Done) return;
+    if (node.IsFile() ? !info.detailedlinks : info.links == 0) {
+        Clear(true);
+        frame->SetMessage(node.IsFile() ? tr("Detailed Links Disabled") : tr("No Links"));
+        return;
+    }
+    Show(node.IsFile() ? node : NodeRef{node.site, {}, {}}, false);
+}
+
+void CLinksView::ViewNotice(int code, SiteId site) {
+    switch (code) {
+    case 1:
+        Clear(true);
+        address.clear();
+        break;
+    case 2:
+        if (shown.site == SiteId::None)
+            ShowDefault();
+        else if (site == SiteId::None || site == shown.site)
+            Show(shown, false);
+        break;
+    case 3:
+        // Notices come per file processed: gathered, then the list is brought up to date.
+        if (site == shown.site && site != SiteId::None && !updater->isActive()) updater->start();
+        break;
+    default:
+        break;
+    }
+}
+
+void CLinksView::OpenSelected(bool defaultBrowser) {
+    for (int row : SelectedRows()) {
+        // A script link is code of the page it was found on, not a place: opened, it would
+        // run in whatever page the browser shows.
+        if (model->RowAt(row).kind == LinkKind::Script) continue;
+        const QString url = QString::fromStdString(model->Url(row));
+        if (defaultBrowser)
+            DesktopOpen::Start(Launch{{}, {}, url});
+        else
+            frame->OpenView(kViewBrowser, url, false);
+    }
+}
+
+void CLinksView::CheckSelected() {
+    CSpiderApp* app = theApp();
+    if (!app || !app->project) return;
+    Project* project = app->project;
+    QPointer<CLinksView> self(this);
+    for (int row : SelectedRows()) {
+        auto done = [self, app, project](const SiteEdits::LinkCheckOutcome&) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, app, project] {
+                    // Even a check that changed nothing changed the project.
+                    if (app->project == project) {
+                        app->modified = true;
+                        if (CMainFrame* window = app->Frame()) window->UpdateCommands();
+                    }
+                    if (!self) return;
+                    if (--self->checks == 0) QApplication::restoreOverrideCursor();
+                    if (self->shown.site != SiteId::None) self->Show(self->shown, false);
+                },
+                Qt::QueuedConnection);
+        };
+        if (!SiteEdits::StartLinkCheck(*project, shown, model->Url(row), std::move(done))) continue;
+        if (checks++ == 0) QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+}
+
+unsigned CLinksView::FlipFilter(unsigned filters, int command) {
+    filters &= LinksModel::kAll;
+    if (command == kAllLinks) return filters == LinksModel::kAll ? 0u : LinksModel::kAll;
+    if (command < kFirstFilter || command > kLastFilter) return filters;
+    return filters ^ kFilterBits[command - kFirstFilter];
+}
+
+void CLinksView::ChangeFilter(int command) {
+    CSpiderApp* app = theApp();
+    if (!app) return;
+    app->settings.LinkFilters = static_cast<int>(FlipFilter(Filters(), command));
+    if (shown.site != SiteId::None) Show(shown, true);
+}
+
+void CLinksView::FillFilterMenu(QMenu* menu) {
+    const unsigned filters = Filters();
+    const bool all = filters == LinksModel::kAll;
+    QAction* everything = menu->addAction(tr("All Links"));
+    everything->setCheckable(true);
+    everything->setChecked(all);
+    connect(everything, &QAction::triggered, this, [this] { ChangeFilter(kAllLinks); });
+    for (int i = 0; i <= kLastFilter - kFirstFilter; ++i) {
+        QAction* entry = menu->addAction(tr(kFilterNames[i]));
+        entry->setCheckable(true);
+        entry->setChecked(all || (filters & kFilterBits[i]) != 0);
+        const int command = kFirstFilter + i;
+        connect(entry, &QAction::triggered, this, [this, command] { ChangeFilter(command); });
+    }
+}
+
+void CLinksView::OnMenu(const QPoint& globalPos, int row) {
+    QMenu menu(this);
+    if (row < 0) {
+        menu.setTitle(tr("Link Filters"));
+        FillFilterMenu(&menu);
+        menu.exec(globalPos);
+        return;
+    }
+    list->SelectForMenu(row);
+    connect(menu.addAction(tr("&Open Link")), &QAction::triggered, this,
+            [this] { OpenSelected(false); });
+    QMenu* with = menu.addMenu(tr("Open With"));
+    connect(with->addAction(tr("Browser View")), &QAction::triggered, this,
+            [this] { OpenSelected(false); });
+    connect(with->addAction(tr("Default Browser")), &QAction::triggered, this,
+            [this] { OpenSelected(true); });
+    FillFilterMenu(menu.addMenu(tr("Link Filters")));
+    connect(menu.addAction(tr("&Check Link")), &QAction::triggered, this,
+            [this] { CheckSelected(); });
+    connect(menu.addAction(tr("&Export List...")), &QAction::triggered, this,
+            [this] { HandleCommand(kExportList); });
+    menu.exec(globalPos);
+}
+
+bool CLinksView::HandleCommand(int command) {
+    const int id = CStyledList::OwnCommand(command);
+    if (list->HandleStyleCommand(id)) return true;
+    switch (id) {
+    case kOpenLink:
+    case kBrowserView:
+        OpenSelected(false);
+        return true;
+    case kDefaultBrowser:
+        OpenSelected(true);
+        return true;
+    case kCheckLink:
+        CheckSelected();
+        return true;
+    case kExportList:
+        ChooseAndExportList(this, QStringLiteral("Export Link List"),
+                            QStringLiteral("LinkList.txt"), [this] { return ListText(); });
+        return true;
+    default:
+        break;
+    }
+    if (id == kAllLinks || (id >= kFirstFilter && id <= kLastFilter)) {
+        ChangeFilter(id);
+        return true;
+    }
+    return false;
+}
+
+std::optional<bool> CLinksView::CommandEnabled(int command) const {
+    const int id = CStyledList::OwnCommand(command);
+    if (CStyledList::IsStyleCommand(id)) return true;
+    if (id == kAllLinks || (id >= kFirstFilter && id <= kLastFilter)) return true;
+    if (id == kExportList) return model->RowCount() > 0;
+    if (id == kOpenLink || id == kBrowserView || id == kDefaultBrowser || id == kCheckLink)
+        return !SelectedRows().empty();
+    return std::nullopt;
+}
+
+std::string CLinksView::ListText() const {
+    std::string text;
+    for (int row = 0; row < model->RowCount(); ++row) {
+        text += model->Listing().Url(model->RowAt(row));
+        text += "\r\n";
+    }
+    return text;
+}
+
+bool CLinksView::ExportList(const QString& path) {
+    return ExportListTo(this, path, ListText());
+}

@@ -1,0 +1,17 @@
+// ListExport: the Export List command of the list views: a file chosen, the URLs written.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+// Asks for the file (title, suggesting fileName in the project's folder) and writes text
+// (made once a file is chosen) there, confirming with "Export Complete"; nothing when the user
+// cancels.
+void ChooseAndExportList(QWidget* parent, const QString& title, const QString& fileName,
+                         const std::function<std::string()>& text);
+// Writes text to path: "Export Complete", or the writer's complaint. False when it failed.
+bool ExportListTo(QWidget* parent, const QString& path, const std::string& text);
