@@ -11,10 +11,12 @@
 #include "app/persist/ProjectFile.h"
 #include "app/reports/Reports.h"
 #include "dialogs/ExportOptionsDlg.h"
+#include "dialogs/HttpToolDlg.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/QuickProjectDlg.h"
 #include "dialogs/SiteChoiceDlg.h"
 #include "dialogs/SiteScopeGroup.h"
+#include "dialogs/StatusCodesDlg.h"
 #include "dialogs/WebSiteDlg.h"
 #include "dialogs/WebSitesDlg.h"
 #include "views/BrowserView.h"
@@ -235,6 +237,18 @@ int main(int argc, char** argv) {
         Save(&links, "dialog-export-links");
         CSiteChoiceDlg choice(sites, frame);
         Save(&choice, "dialog-site-choice");
+    }
+    // A probe with its result, and the status code list.
+    {
+        CHttpToolDlg probe(HttpProbeKind::ResponseHeaders, frame);
+        probe.findChild<QLineEdit*>("url")->setText(
+            QString::fromStdString(server.Url("/index.html")));
+        probe.Get();
+        if (!WaitUntil([&] { return !probe.IsBusy(); }, 20000))
+            std::fprintf(stderr, "linkmoor-screenshots: the header probe did not end\n");
+        Save(&probe, "dialog-http-headers");
+        CStatusCodesDlg codes(frame);
+        Save(&codes, "dialog-status-codes");
     }
     // A report of the first site, written into the project folder and shown in the browser.
     {
