@@ -17,10 +17,12 @@
 #include "app/persist/ProjectFile.h"
 #include "dialogs/DialogContext.h"
 #include "dialogs/FileTypesDlg.h"
+#include "dialogs/HttpToolDlg.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/ProjectSummaryDlg.h"
 #include "dialogs/QuickProjectDlg.h"
 #include "dialogs/SiteScope.h"
+#include "dialogs/StatusCodesDlg.h"
 #include "dialogs/WebSiteDlg.h"
 #include "dialogs/WebSitesDlg.h"
 #include "inet/InetFile.h"
@@ -399,14 +401,23 @@ void CMainFrame::CreateActions() {
     connect(actions[Cmd::LogFile], &QAction::triggered, this,
             [this] { OpenSiteFile(Cmd::LogFile); });
 
+    const struct {
+        HttpProbeKind kind;
+        const char* text;
+        const char* prompt;
+    } probes[] = {
+        {HttpProbeKind::ResponseHeaders, "Get &Response Headers...",
+         "Show a URL's response headers"},
+        {HttpProbeKind::ServerInfo, "Get &Server Info...",
+         "Show a web server's address and software"},
+        {HttpProbeKind::MetaTags, "Get &META Tags...", "Show the head section of a page"},
+        {HttpProbeKind::PageText, "Get &Text...", "Show the text of a page"},
+    };
     for (int i = 0; i < 4; ++i)
-        MakeAction(Cmd::HttpTool1 + i,
-                   tr(i == 0   ? "HTTP &Headers..."
-                      : i == 1 ? "HTTP &Links..."
-                      : i == 2 ? "HTTP &Source..."
-                               : "HTTP &Page..."),
-                   tr("HTTP tools"));
-    MakeAction(Cmd::StatusCodes, tr("HTTP Status &Codes..."), tr("List the HTTP status codes"));
+        MakeAction(Cmd::HttpTool1 + i, tr(probes[i].text), tr(probes[i].prompt),
+                   [this, kind = probes[i].kind] { CHttpToolDlg(kind, this).exec(); });
+    MakeAction(Cmd::StatusCodes, tr("HTTP Status Codes..."), tr("List the HTTP status codes"),
+               [this] { CStatusCodesDlg(this).exec(); });
     MakeAction(Cmd::FindInProject, tr("Find In Project..."), tr("Search the project"))
         ->setIcon(icon(QStyle::SP_FileDialogContentsView, "edit-find"));
     MakeAction(Cmd::FindInFile, tr("Find In File..."), tr("Search the file shown"));
@@ -783,7 +794,6 @@ void CMainFrame::BuildMenus() {
     QMenu* tools = bar->addMenu(tr("&Tools"));
     for (int i = 0; i < 4; ++i)
         tools->addAction(actions[Cmd::HttpTool1 + i]);
-    tools->addAction(actions[Cmd::StatusCodes]);
     tools->addSeparator();
     tools->addAction(actions[Cmd::FindInProject]);
     tools->addAction(actions[Cmd::ExportPages]);
@@ -805,6 +815,7 @@ void CMainFrame::BuildMenus() {
     QMenu* help = bar->addMenu(tr("&Help"));
     help->addAction(actions[Cmd::Help]);
     help->addAction(actions[Cmd::MakerWebSite]);
+    help->addAction(actions[Cmd::StatusCodes]);
     QAction* whatsThis = QWhatsThis::createAction(help);
     whatsThis->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
     help->addAction(whatsThis);
@@ -893,11 +904,9 @@ void CMainFrame::UpdateCommands() {
     // command stays off rather than open something half made.
     for (int id :
          {Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes, Cmd::Keywords, Cmd::ScriptSettings,
-          Cmd::LogFileSettings, Cmd::DefaultFilesSettings, Cmd::StatusCodes, Cmd::FindInProject,
-          Cmd::FindInFile, Cmd::Print, Cmd::PrintSetup, Cmd::InternetOptions})
+          Cmd::LogFileSettings, Cmd::DefaultFilesSettings, Cmd::FindInProject, Cmd::FindInFile,
+          Cmd::Print, Cmd::PrintSetup, Cmd::InternetOptions})
         set(id, false);
-    for (int i = 0; i < 4; ++i)
-        set(Cmd::HttpTool1 + i, false);
     // Reports and exports read the sites without their locks: never while a crawl runs.
     for (int id = Cmd::ReportFirst; id <= Cmd::ReportLast; ++id)
         set(id, project && !running);

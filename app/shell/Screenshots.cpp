@@ -14,12 +14,14 @@
 #include "dialogs/ExportOptionsDlg.h"
 #include "dialogs/FilePropertiesDlg.h"
 #include "dialogs/FileTypesDlg.h"
+#include "dialogs/HttpToolDlg.h"
 #include "dialogs/NewFileTypeDlg.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/ProjectSummaryDlg.h"
 #include "dialogs/QuickProjectDlg.h"
 #include "dialogs/SiteChoiceDlg.h"
 #include "dialogs/SiteScopeGroup.h"
+#include "dialogs/StatusCodesDlg.h"
 #include "dialogs/WebSiteDlg.h"
 #include "dialogs/WebSitesDlg.h"
 #include "views/BrowserView.h"
@@ -265,6 +267,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "linkmoor-screenshots: no record of index.html\n");
             ++failures;
         }
+    }
+    // A probe with its result, and the status code list.
+    {
+        CHttpToolDlg probe(HttpProbeKind::ResponseHeaders, frame);
+        probe.findChild<QLineEdit*>("url")->setText(
+            QString::fromStdString(server.Url("/index.html")));
+        probe.Get();
+        if (!WaitUntil([&] { return !probe.IsBusy(); }, 20000))
+            std::fprintf(stderr, "linkmoor-screenshots: the header probe did not end\n");
+        Save(&probe, "dialog-http-headers");
+        CStatusCodesDlg codes(frame);
+        Save(&codes, "dialog-status-codes");
     }
     // A report of the first site, written into the project folder and shown in the browser.
     {
