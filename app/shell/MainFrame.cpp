@@ -2,6 +2,7 @@
 #include "MainFrame.h"
 
 #include "CommandIds.h"
+#include "FindThread.h"
 #include "PasswordDlg.h"
 #include "RestartDlg.h"
 #include "ShellMessage.h"
@@ -16,6 +17,7 @@
 #include "dialogs/DialogContext.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/QuickProjectDlg.h"
+#include "dialogs/SearchingDlg.h"
 #include "dialogs/SiteScope.h"
 #include "dialogs/WebSiteDlg.h"
 #include "dialogs/WebSitesDlg.h"
@@ -394,8 +396,9 @@ void CMainFrame::CreateActions() {
                                : "HTTP &Page..."),
                    tr("HTTP tools"));
     MakeAction(Cmd::StatusCodes, tr("HTTP Status &Codes..."), tr("List the HTTP status codes"));
-    MakeAction(Cmd::FindInProject, tr("Find In Project..."), tr("Search the project"))
-        ->setIcon(icon(QStyle::SP_FileDialogContentsView, "edit-find"));
+    MakeAction(Cmd::FindInProject, tr("Find In Project..."), tr("Search the project"), [this] {
+        RunFindInProject(this, app->project, app->settings, statustabs);
+    })->setIcon(icon(QStyle::SP_FileDialogContentsView, "edit-find"));
     MakeAction(Cmd::FindInFile, tr("Find In File..."), tr("Search the file shown"));
     MakeAction(Cmd::ExportPages, tr("Export Pages..."), tr("Export the pages of the project"));
     MakeAction(Cmd::ExportLinks, tr("Export Links..."), tr("Export the links of the project"));
@@ -648,15 +651,21 @@ void CMainFrame::CreateDocks() {
     resizeDocks({statusdock}, {230}, Qt::Vertical);
     connect(statustabs, &CSiteStatusTabs::siteSelected, this, &CMainFrame::SelectWebSite);
     connect(statustabs, &CSiteStatusTabs::fileOpenRequested, this,
-            [this](const NodeRef& file) { fileactions->Open(file); });
+            [this](const NodeRef& file, const QString& findText, bool caseSensitive) {
+                fileactions->Open(file, findText, caseSensitive);
+            });
     connect(statustabs, &CSiteStatusTabs::fileMenuRequested, this,
-            [this](const NodeRef& file, const QPoint& where) {
+            [this](const NodeRef& file, const QPoint& where, int tab) {
                 QMenu menu(this);
                 FileActions::FillFileMenu(
                     &menu,
-                    [this, file](FileCommand command) {
+                    [this, file, tab](FileCommand command) {
                         if (command == FileCommand::ExportList)
-                            statustabs->ExportTabAs(CSiteStatusTabs::kPageErrors);
+                            statustabs->ExportTabAs(tab);
+                        else if (command == FileCommand::Open &&
+                                 tab == CSiteStatusTabs::kFindResults)
+                            fileactions->Open(file, statustabs->FindText(),
+                                              statustabs->FindCaseSensitive());
                         else
                             fileactions->Run(command, {file});
                     },
@@ -834,6 +843,7 @@ void CMainFrame::UpdateCommands() {
     set(Cmd::Pause, !paused);
     set(Cmd::Restart, project && paused);
     set(Cmd::Reprocess, project && !running && anyLoaded);
+    set(Cmd::FindInProject, project && anyLoaded);
 
     const int viewIds[] = {Cmd::BrowserView, Cmd::ExplorerView, Cmd::LinksView, Cmd::TextView,
                            Cmd::BinaryView};
@@ -866,8 +876,8 @@ void CMainFrame::UpdateCommands() {
     for (int id :
          {Cmd::FileTypes, Cmd::Summary, Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes,
           Cmd::Keywords, Cmd::ScriptSettings, Cmd::LogFileSettings, Cmd::DefaultFilesSettings,
-          Cmd::SiteFileTypes, Cmd::StatusCodes, Cmd::FindInProject, Cmd::FindInFile,
-          Cmd::ExportPages, Cmd::ExportLinks, Cmd::Print, Cmd::PrintSetup, Cmd::InternetOptions})
+          Cmd::SiteFileTypes, Cmd::StatusCodes, Cmd::FindInFile, Cmd::ExportPages, Cmd::ExportLinks,
+          Cmd::Print, Cmd::PrintSetup, Cmd::InternetOptions})
         set(id, false);
     for (int i = 0; i < 4; ++i)
         set(Cmd::HttpTool1 + i, false);
@@ -1018,6 +1028,8 @@ void CMainFrame::DispatchViewNotice(int code, SiteId site, bool explorerAndLinks
 }
 
 void CMainFrame::ClearViews() {
+    // Find Results is emptied below: no search may add to it afterwards.
+    CFindThread::StopAll();
     for (QMdiSubWindow* window : mdi->subWindowList()) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->close();
