@@ -23,6 +23,7 @@ using std::chrono::milliseconds;
 // How long one try for a busy site's lock lasts before stop is looked at again.
 constexpr milliseconds kLockSlice(100);
 constexpr size_t kReadBlock = 64 * 1024;
+constexpr size_t kEntriesPerHold = 1000;
 
 std::string Text(const String& text) {
     return text.GetString() ? std::string(text.GetString()) : std::string();
@@ -78,14 +79,32 @@ bool IsText(const String& contenttype) {
     return type && std::strncmp(type, "text/", 5) == 0;
 }
 
-// The caller holds the site's lock.
-std::vector<Entry> CopyEntries(WebSite& web, const Query& query, const std::atomic<bool>& stop) {
-    std::vector<Entry> entries;
-    if (query.kind == Kind::Links && !web.settings.detailedlinks) return entries;
+// Where copying a site's entries stands between two holds of its lock.
+struct CopyPlace {
+    std::string after; // the name of the last entry looked at; empty before the first
+    bool done = false;
+};
+
+// Copies the next entries of the site after place; the caller holds the site's lock. A hold
+// copies at most kEntriesPerHold entries, so a crawl waits for none of them long; the next hold
+// goes on after the last entry by its name, which stays right when a crawl inserts entries.
+void CopyEntries(WebSite& web, const Query& query, const std::atomic<bool>& stop, CopyPlace& place,
+                 std::vector<Entry>& entries) {
+    if (query.kind == Kind::Links && !web.settings.detailedlinks) {
+        place.done = true;
+        return;
+    }
+    Node* n = web.filelist.head;
+    if (!place.after.empty()) {
+        const NamedNode* last = web.filelist.FindNode(place.after.c_str(), 1, 0);
+        // Gone: the site was reset meanwhile, and what was copied is all there is to search.
+        n = last ? last->next : nullptr;
+    }
     Matcher filter(query.filter, query.casesensitive);
-    entries.reserve(static_cast<size_t>(web.filelist.count));
-    for (Node* n = web.filelist.head; n && !stop; n = n->next) {
+    for (size_t looked = 0; n && !stop; n = n->next) {
         const auto* item = static_cast<const SiteFile*>(n);
+        if (++looked > kEntriesPerHold) return;
+        place.after = item->GetName() ? item->GetName() : "";
         const FileNode* file = item->file;
         if (!file) continue;
         if (query.kind == Kind::Links && !item->processed) continue;
@@ -118,7 +137,7 @@ std::vector<Entry> CopyEntries(WebSite& web, const Query& query, const std::atom
         }
         entries.push_back(std::move(entry));
     }
-    return entries;
+    place.done = true;
 }
 
 Match MatchOf(const Entry& entry, std::string text) {
@@ -266,8 +285,12 @@ Outcome Run(const Project& project, const Query& query, const std::atomic<bool>&
     for (SiteId site : SitesOf(project, query.site)) {
         if (stop) return Outcome::Stopped;
         std::vector<Entry> entries;
-        UseWhenFree(project, site, stop,
-                    [&](WebSite& web) { entries = CopyEntries(web, query, stop); });
+        for (CopyPlace place; !place.done && !stop;) {
+            if (UseWhenFree(project, site, stop, [&](WebSite& web) {
+                    CopyEntries(web, query, stop, place, entries);
+                }) != SiteAccess::Done)
+                break;
+        }
         const long total = static_cast<long>(entries.size());
         if (sink.progress) sink.progress(0, total);
         for (long i = 0; i < total; ++i) {

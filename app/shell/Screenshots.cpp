@@ -9,11 +9,14 @@
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
+#include "dialogs/FindInProjectDlg.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/QuickProjectDlg.h"
+#include "dialogs/SearchingDlg.h"
 #include "dialogs/SiteScopeGroup.h"
 #include "dialogs/WebSiteDlg.h"
 #include "dialogs/WebSitesDlg.h"
+#include "status/SiteStatusTabs.h"
 #include "views/BrowserView.h"
 #include "views/ProjectBar.h"
 #include "views/ProjectTree.h"
@@ -28,6 +31,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -222,6 +226,26 @@ int main(int argc, char** argv) {
     frame->OpenView(kViewExplorer, QString(), true);
     QApplication::processEvents();
     Save(frame, "view-explorer");
+
+    // Find in Project: its dialog, the Searching dialog (over no project, so it stays at its
+    // start), and the rows of a search of every line in the Find Results tab.
+    {
+        spider.settings.FindType = 0;
+        spider.settings.SearchInFile = 2;
+        spider.settings.SearchFor = QStringLiteral("page");
+        CFindInProjectDlg find(spider.project, spider.settings, frame);
+        Save(&find, "dialog-find-in-project");
+        find.reject();
+        CSearchingDlg searching(nullptr, {}, nullptr, frame);
+        Save(&searching, "dialog-searching");
+        searching.reject();
+        QTimer::singleShot(0, [] {
+            if (auto* shown = qobject_cast<CFindInProjectDlg*>(QApplication::activeModalWidget()))
+                shown->FindButton()->click();
+        });
+        RunFindInProject(frame, spider.project, spider.settings, frame->StatusTabs());
+        Save(frame, "main-window-find-results");
+    }
 
     spider.modified = false;
     spider.Shutdown();

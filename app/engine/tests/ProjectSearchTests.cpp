@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,25 @@ TEST(ProjectSearch, LeavesTheSiteFreeWhileReadingAndStopsWhenAsked) {
     EXPECT_EQ(outcome, Outcome::Stopped);
     // The file under way is read to the end of its block; no other file is begun.
     EXPECT_EQ(found.size(), 4u);
+}
+
+} // namespace
+
+namespace {
+
+// A large site is copied over several holds of its lock; every entry is searched once.
+TEST(ProjectSearch, CopiesALargeSiteInPiecesWithoutLosingOrRepeatingEntries) {
+    SearchFixture f;
+    f.site->settings.sortqueue = true;
+    for (int i = 0; i < 2500; ++i)
+        f.Add({"http://www.example.com/f" + std::to_string(i) + ".gif", "image/gif", 200, false, "",
+               ""});
+    std::vector<Match> found = f.Find(Make(Kind::Filenames, FilePart::Title, ".GIF"));
+    ASSERT_EQ(found.size(), 2500u);
+    std::set<std::string> urls;
+    for (const Match& match : found)
+        urls.insert(match.url);
+    EXPECT_EQ(urls.size(), 2500u);
 }
 
 } // namespace
