@@ -249,8 +249,9 @@ Lack CheckSearchable(const Project& project, const Query& query) {
         bool downloads = true;
         bool detailed = true;
         long links = snapshot.links;
-        // A site its crawl keeps busy counts as searchable: the search itself waits for it.
-        project.UseWebSite(snapshot.id, milliseconds(1000), [&](WebSite& web) {
+        // Asked on the window's thread: a site its crawl keeps busy is not waited for long and
+        // counts as searchable, since the search itself waits for it.
+        project.UseWebSite(snapshot.id, milliseconds(100), [&](WebSite& web) {
             downloads = web.settings.downloadfiles;
             detailed = web.settings.detailedlinks;
             links = web.linkslist.count;

@@ -466,6 +466,7 @@ private slots:
     void openingAProjectDuringASearchEndsIt() {
         QTemporaryDir where;
         spider->SetProject(EndlessProject(where.path(), 3));
+        frame->RefreshAll(SiteId::None);
         SetSearch(0, 2, "gamma", false);
         Answers answers;
         bool opened = false;
