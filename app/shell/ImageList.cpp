@@ -5,6 +5,7 @@
 #include "inet/InetFile.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QStyle>
 
 #include <cstring>
@@ -73,6 +74,18 @@ QIcon FileTypeImage(const FileTypeList* types, long index) {
     }
     if (iconName.isEmpty()) return FixedIcon(kImageUnknownFile);
     return QIcon::fromTheme(iconName, FixedIcon(kImageUnknownFile));
+}
+
+QIcon MarkedFileImage(const FileTypeList* types, long index, long mark) {
+    QIcon icon = FileTypeImage(types, index);
+    if (mark != kImageError && mark != kImageNotDownloaded) return icon;
+    constexpr int kSize = 16;
+    QPixmap base = icon.pixmap(kSize, kSize);
+    if (base.isNull()) return icon;
+    QPainter painter(&base);
+    painter.drawPixmap(0, kSize / 2, FileTypeImage(nullptr, mark).pixmap(kSize / 2, kSize / 2));
+    painter.end();
+    return QIcon(base);
 }
 
 int URLIconIndex(const char* url, const FileTypeList* types) {

@@ -32,5 +32,9 @@ QIcon FileTypeImage(const FileTypeList* types, long index);
 // .org) the web site image.
 int URLIconIndex(const char* url, const FileTypeList* types);
 
+// The image at index with the error or not-downloaded mark (kImageError or kImageNotDownloaded)
+// in its lower left corner; mark 0 leaves it plain.
+QIcon MarkedFileImage(const FileTypeList* types, long index, long mark);
+
 // The program's own icon, from the shell's resources.
 QIcon ApplicationIcon();

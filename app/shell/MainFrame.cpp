@@ -2,6 +2,7 @@
 #include "MainFrame.h"
 
 #include "CommandIds.h"
+#include "FindThread.h"
 #include "PasswordDlg.h"
 #include "RestartDlg.h"
 #include "ScriptConsent.h"
@@ -21,6 +22,7 @@
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/ProjectSummaryDlg.h"
 #include "dialogs/QuickProjectDlg.h"
+#include "dialogs/SearchingDlg.h"
 #include "dialogs/SiteScope.h"
 #include "dialogs/StatusCodesDlg.h"
 #include "dialogs/WebSiteDlg.h"
@@ -418,8 +420,9 @@ void CMainFrame::CreateActions() {
                    [this, kind = probes[i].kind] { CHttpToolDlg(kind, this).exec(); });
     MakeAction(Cmd::StatusCodes, tr("HTTP Status Codes..."), tr("List the HTTP status codes"),
                [this] { CStatusCodesDlg(this).exec(); });
-    MakeAction(Cmd::FindInProject, tr("Find In Project..."), tr("Search the project"))
-        ->setIcon(icon(QStyle::SP_FileDialogContentsView, "edit-find"));
+    MakeAction(Cmd::FindInProject, tr("Find In Project..."), tr("Search the project"), [this] {
+        RunFindInProject(this, app->project, app->settings, statustabs);
+    })->setIcon(icon(QStyle::SP_FileDialogContentsView, "edit-find"));
     MakeAction(Cmd::FindInFile, tr("Find In File..."), tr("Search the file shown"));
     MakeAction(Cmd::ExportPages, tr("Export Pages..."), tr("Export the pages of the project"),
                [this] { reportactions->ExportPages(); });
@@ -682,15 +685,21 @@ void CMainFrame::CreateDocks() {
     resizeDocks({statusdock}, {230}, Qt::Vertical);
     connect(statustabs, &CSiteStatusTabs::siteSelected, this, &CMainFrame::SelectWebSite);
     connect(statustabs, &CSiteStatusTabs::fileOpenRequested, this,
-            [this](const NodeRef& file) { fileactions->Open(file); });
+            [this](const NodeRef& file, const QString& findText, bool caseSensitive) {
+                fileactions->Open(file, findText, caseSensitive);
+            });
     connect(statustabs, &CSiteStatusTabs::fileMenuRequested, this,
-            [this](const NodeRef& file, const QPoint& where) {
+            [this](const NodeRef& file, const QPoint& where, int tab) {
                 QMenu menu(this);
                 FileActions::FillFileMenu(
                     &menu,
-                    [this, file](FileCommand command) {
+                    [this, file, tab](FileCommand command) {
                         if (command == FileCommand::ExportList)
-                            statustabs->ExportTabAs(CSiteStatusTabs::kPageErrors);
+                            statustabs->ExportTabAs(tab);
+                        else if (command == FileCommand::Open &&
+                                 tab == CSiteStatusTabs::kFindResults)
+                            fileactions->Open(file, statustabs->FindText(),
+                                              statustabs->FindCaseSensitive());
                         else
                             fileactions->Run(command, {file});
                     },
@@ -873,6 +882,7 @@ void CMainFrame::UpdateCommands() {
     set(Cmd::Summary, anyLoaded);
     set(Cmd::FileTypes, !running);
     set(Cmd::SiteFileTypes, SelectedWebSite() != SiteId::None && !running);
+    set(Cmd::FindInProject, project && anyLoaded);
 
     const int viewIds[] = {Cmd::BrowserView, Cmd::ExplorerView, Cmd::LinksView, Cmd::TextView,
                            Cmd::BinaryView};
@@ -902,10 +912,9 @@ void CMainFrame::UpdateCommands() {
 
     // The dialogs and views these open are not part of the program yet; a
     // command stays off rather than open something half made.
-    for (int id :
-         {Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes, Cmd::Keywords, Cmd::ScriptSettings,
-          Cmd::LogFileSettings, Cmd::DefaultFilesSettings, Cmd::FindInProject, Cmd::FindInFile,
-          Cmd::Print, Cmd::PrintSetup, Cmd::InternetOptions})
+    for (int id : {Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes, Cmd::Keywords,
+                   Cmd::ScriptSettings, Cmd::LogFileSettings, Cmd::DefaultFilesSettings,
+                   Cmd::FindInFile, Cmd::Print, Cmd::PrintSetup, Cmd::InternetOptions})
         set(id, false);
     // Reports and exports read the sites without their locks: never while a crawl runs.
     for (int id = Cmd::ReportFirst; id <= Cmd::ReportLast; ++id)
@@ -1073,6 +1082,8 @@ void CMainFrame::DispatchViewNotice(int code, SiteId site, bool explorerAndLinks
 }
 
 void CMainFrame::ClearViews() {
+    // Find Results is emptied below: no search may add to it afterwards.
+    CFindThread::StopAll();
     for (QMdiSubWindow* window : mdi->subWindowList()) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->close();

@@ -14,16 +14,19 @@
 #include "dialogs/ExportOptionsDlg.h"
 #include "dialogs/FilePropertiesDlg.h"
 #include "dialogs/FileTypesDlg.h"
+#include "dialogs/FindInProjectDlg.h"
 #include "dialogs/HttpToolDlg.h"
 #include "dialogs/NewFileTypeDlg.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/ProjectSummaryDlg.h"
 #include "dialogs/QuickProjectDlg.h"
+#include "dialogs/SearchingDlg.h"
 #include "dialogs/SiteChoiceDlg.h"
 #include "dialogs/SiteScopeGroup.h"
 #include "dialogs/StatusCodesDlg.h"
 #include "dialogs/WebSiteDlg.h"
 #include "dialogs/WebSitesDlg.h"
+#include "status/SiteStatusTabs.h"
 #include "views/BrowserView.h"
 #include "views/ProjectBar.h"
 #include "views/ProjectTree.h"
@@ -38,6 +41,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -294,6 +298,26 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "linkmoor-screenshots: the report did not load\n");
         WaitUntil([] { return false; }, 1000);
         Save(frame, "report-files");
+    }
+
+    // Find in Project: its dialog, the Searching dialog (over no project, so it stays at its
+    // start), and the rows of a search of every line in the Find Results tab.
+    {
+        spider.settings.FindType = 0;
+        spider.settings.SearchInFile = 2;
+        spider.settings.SearchFor = QStringLiteral("page");
+        CFindInProjectDlg find(spider.project, spider.settings, frame);
+        Save(&find, "dialog-find-in-project");
+        find.reject();
+        CSearchingDlg searching(nullptr, {}, nullptr, frame);
+        Save(&searching, "dialog-searching");
+        searching.reject();
+        QTimer::singleShot(0, [] {
+            if (auto* shown = qobject_cast<CFindInProjectDlg*>(QApplication::activeModalWidget()))
+                shown->FindButton()->click();
+        });
+        RunFindInProject(frame, spider.project, spider.settings, frame->StatusTabs());
+        Save(frame, "main-window-find-results");
     }
 
     spider.modified = false;

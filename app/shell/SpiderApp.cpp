@@ -2,6 +2,7 @@
 // hand-offs.
 #include "SpiderApp.h"
 
+#include "FindThread.h"
 #include "MainFrame.h"
 #include "app/engine/Project.h"
 #include "app/engine/ProjectRunner.h"
@@ -144,6 +145,8 @@ void CSpiderApp::DeleteProject() {
     if (!project) return;
     Project* old = project;
     project = nullptr;
+    // A search reads the sites until it has ended.
+    CFindThread::StopAll();
     runner.reset();
     // Nothing of the old project is served while it is taken down.
     ServeOpenProject();

@@ -1,6 +1,7 @@
 // CSiteStatusTabs: Web Sites, Page Errors, the link lists and Find Results, read from the project.
 #include "status/SiteStatusTabs.h"
 
+#include "ImageList.h"
 #include "ShellMessage.h"
 #include "app/engine/FileNode.h"
 #include "app/engine/LinkNode.h"
@@ -176,7 +177,20 @@ void CSiteStatusTabs::BuildTab(int tab, const char* caption, unsigned templateId
     if (tab == kPageErrors) {
         connect(list, &ORVListView::rowDoubleClicked, this, [this, list](int row, int) {
             const auto file = errorfiles.find(list->GetItemText(row, 0));
-            if (file != errorfiles.end()) emit fileOpenRequested(file->second);
+            if (file != errorfiles.end()) emit fileOpenRequested(file->second, {}, false);
+        });
+    }
+    if (tab == kFindResults) {
+        list->SetImageList(true);
+        // Only the URL column sorts.
+        list->SetAutoSort(false);
+        connect(list, &ORVListView::headerClicked, this, [list](int column) {
+            if (column == 0) list->SortByColumn(0, list->IsSortDescending());
+        });
+        connect(list, &ORVListView::rowDoubleClicked, this, [this, list](int row, int) {
+            const quintptr index = list->GetItemData(row);
+            if (index < foundfiles.size())
+                emit fileOpenRequested(foundfiles[index], findtext, findcase);
         });
     }
     if (tab == kWebSites) {
@@ -261,6 +275,7 @@ void CSiteStatusTabs::UpdateCaption(int tab) {
         }
         caption += QString::asprintf(" (%ld)", count);
     }
+    if (tab == kFindResults) lists[tab]->setEnabled(project && lists[tab]->GetItemCount() > 0);
     tabs->SetTabText(index, caption.toUtf8().constData());
 }
 
@@ -273,6 +288,7 @@ void CSiteStatusTabs::ForgetAll() {
     for (ORVListView* list : lists)
         if (list) list->DeleteAllItems();
     errorfiles.clear();
+    foundfiles.clear();
     project = nullptr;
     selected = SiteId::None;
     UpdateCaptions();
@@ -434,7 +450,14 @@ void CSiteStatusTabs::OnContextMenu(int tab, int row, const QPoint& globalPos) {
     if (tab == kPageErrors && row >= 0) {
         const auto file = errorfiles.find(lists[tab]->GetItemText(row, 0));
         if (file != errorfiles.end()) {
-            emit fileMenuRequested(file->second, globalPos);
+            emit fileMenuRequested(file->second, globalPos, tab);
+            return;
+        }
+    }
+    if (tab == kFindResults && row >= 0) {
+        const quintptr index = lists[tab]->GetItemData(row);
+        if (index < foundfiles.size()) {
+            emit fileMenuRequested(foundfiles[index], globalPos, tab);
             return;
         }
     }
@@ -444,6 +467,40 @@ void CSiteStatusTabs::OnContextMenu(int tab, int row, const QPoint& globalPos) {
     QAction* chosen = menu.exec(globalPos);
     if (chosen == refresh) RefreshTab(tab);
     if (chosen == exportRows) ExportTabAs(tab);
+}
+
+void CSiteStatusTabs::BeginFindResults(const QString& text, bool caseSensitive) {
+    findtext = text;
+    findcase = caseSensitive;
+    foundfiles.clear();
+    if (ORVListView* list = lists[kFindResults]) list->DeleteAllItems();
+    UpdateCaption(kFindResults);
+}
+
+void CSiteStatusTabs::AddFindResults(const std::vector<ProjectSearch::Match>& matches) {
+    ORVListView* list = lists[kFindResults];
+    if (!list || matches.empty()) return;
+    const FileTypeList* types = WebSite::ApplicationFileTypes();
+    list->setUpdatesEnabled(false);
+    for (const ProjectSearch::Match& match : matches) {
+        const int row = list->SetValue(list->GetItemCount(), 0, Text(match.url), 0, true);
+        if (row < 0) continue;
+        list->SetValue(row, 1, Text(match.text));
+        list->SetItemData(row, foundfiles.size());
+        foundfiles.push_back(match.file);
+        const long image = URLIconIndex(match.url.c_str(), types);
+        long mark = 0;
+        if (match.httpstatus != 0 && match.httpstatus != 200)
+            mark = kImageError;
+        else if (!match.downloaded)
+            mark = kImageNotDownloaded;
+        const long key = image * 16 + mark;
+        auto icon = foundicons.find(key);
+        if (icon == foundicons.end())
+            icon = foundicons.emplace(key, MarkedFileImage(types, image, mark)).first;
+        list->SetItemImage(row, icon->second);
+    }
+    list->setUpdatesEnabled(true);
 }
 
 bool CSiteStatusTabs::ExportTab(int tab, const QString& path) {

@@ -1,6 +1,7 @@
 // CSiteStatusTabs: the web site status tabs docked under the views: sites, errors and link lists.
 #pragma once
 
+#include "app/engine/ProjectSearch.h"
 #include "app/engine/SiteBrowse.h"
 #include "app/engine/SiteSnapshot.h"
 
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <map>
+#include <vector>
 
 class ORVListView;
 class ORVTabCtrl;
@@ -65,6 +67,12 @@ public:
 
     ORVListView* ListOf(int tab) const;
     ORVListView* FindResultsList() const { return ListOf(kFindResults); }
+    // Empties Find Results for a new search of text; opening a result highlights it.
+    void BeginFindResults(const QString& text, bool caseSensitive);
+    // Appends rows to Find Results; its caption follows on the next UpdateCaption.
+    void AddFindResults(const std::vector<ProjectSearch::Match>& matches);
+    QString FindText() const { return findtext; }
+    bool FindCaseSensitive() const { return findcase; }
     // Writes the URLs a list shows, in the order shown, one per line. False,
     // after saying "Could Not Open File", when the file cannot be written.
     bool ExportTab(int tab, const QString& path);
@@ -80,9 +88,10 @@ signals:
     void siteSelected(SiteId site);
     // A double click on a row of the Web Sites list.
     void siteSettingsRequested(SiteId site);
-    // A double click on a page error, and a right click on one: the file actions' business.
-    void fileOpenRequested(const NodeRef& file);
-    void fileMenuRequested(const NodeRef& file, const QPoint& globalPos);
+    // A double click on a page error or a find result, and a right click on one: the file
+    // actions' business. A find result comes with the text of its search.
+    void fileOpenRequested(const NodeRef& file, const QString& findText, bool caseSensitive);
+    void fileMenuRequested(const NodeRef& file, const QPoint& globalPos, int tab);
 
 private:
     void BuildTab(int tab, const char* caption, unsigned templateId, const char* failure);
@@ -113,5 +122,9 @@ private:
     SiteId selected = SiteId::None;
     QPointer<QMenu> sitemenu;
     std::map<QString, NodeRef> errorfiles; // the page errors' files by the URL shown
+    std::vector<NodeRef> foundfiles;       // the find results' files; a row's data indexes it
+    QString findtext;
+    bool findcase = false;
+    std::map<long, QIcon> foundicons; // by image index and mark
     QIcon siteicon;
 };

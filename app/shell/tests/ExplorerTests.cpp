@@ -367,9 +367,10 @@ private slots:
                                     [](WebSite& web) { web.settings.localizefiles = true; });
         spider->serverport = port;
         QCOMPARE(ShownLog().size(), 1);
-        const QString stripped = QString::fromStdString(server->Url("/index.html")).mid(7);
-        QCOMPARE(ShownLog()[0].address,
-                 "http://127.0.0.1:800/" + stripped + "?LINKMOORFIND=abc&CS=0");
+        // The copy's folder carries the server's port after a ".".
+        QString local = QString::fromStdString(server->Url("/index.html")).mid(7);
+        local[local.indexOf(':')] = '.';
+        QCOMPARE(ShownLog()[0].address, "http://127.0.0.1:800/" + local + "?LINKMOORFIND=abc&CS=0");
     }
 
     void rulesAreAddedOnce() {

@@ -66,11 +66,14 @@ bool FileActions::Facts(const NodeRef& file, FileFacts& facts) const {
 
 QString FileActions::BrowserAddressOf(const FileFacts& facts, bool useInternalServer, int port) {
     if (!facts.row.downloaded) return Text(facts.row.url);
-    if (!facts.localizefiles) return InternalAddress(port, Stripped(facts.row.url));
-    if (!useInternalServer) return Text(facts.localpath);
+    if (facts.localizefiles && !useInternalServer) return Text(facts.localpath);
+    // The server answers below the local root, where a copy lies under its local name, which
+    // is not its URL: a port, for one, is part of the server's folder name.
     QString relative = Text(facts.localpath);
     const QString root = Text(facts.localroot);
-    if (!root.isEmpty() && relative.startsWith(root)) relative = relative.mid(root.size());
+    if (root.isEmpty() || !relative.startsWith(root))
+        return InternalAddress(port, Stripped(facts.row.url));
+    relative = relative.mid(root.size());
     while (relative.startsWith('/'))
         relative.remove(0, 1);
     return InternalAddress(port, relative);
