@@ -111,6 +111,21 @@ const QHash<QString, QString>& Texts() {
         {"editSite", "Edit every setting of the selected web site."},
         {"removeSite", "Remove the selected web site from the project."},
         {"clearSites", "Remove every web site from the project."},
+        {"projectDir", "The folder the project file is kept in."},
+        {"templatePath", "A template whose settings every new web site of the project takes."},
+        {"browseTemplate", "Choose the template."},
+        {"maxWebSites", "The most web sites the project holds, counting those made automatically."},
+        {"maxThreads", "How many web sites are spidered at the same time."},
+        {"startImmediately", "Start spidering as soon as the project is made."},
+        {"autoStart", "Start spidering when the project is opened."},
+        {"autoReset", "Reset every web site before spidering again once all are done."},
+        {"autoSaveDone", "Save the project when spidering is done."},
+        {"autoSavePaused", "Save the project when spidering pauses."},
+        {"autoQuit", "Close the program when spidering is done."},
+        {"quietMode", "Do not update the views while spidering, which is faster."},
+        {"hideErrors", "Do not show the error messages of spidering."},
+        {"allowDirListings", "Let the internal server list the folders of the local copies."},
+        {"runNow", "Make the project and start spidering at once."},
     };
     return texts;
 }
@@ -174,7 +189,9 @@ CHelpTipDlg::CHelpTipDlg(const QString& text, QWidget* parent)
     const int textWidth = QFontMetrics(field->font()).horizontalAdvance(text);
     const int lines = std::max(1, (textWidth + kFieldWidth - 1) / kFieldWidth);
     const int lineHeight = std::max(12, QFontMetrics(field->font()).lineSpacing());
-    setFixedSize(kFieldWidth + 16, lineHeight * lines + 16 + lineHeight);
+    // The wrapped text can take a line more than the estimate: never cut it short.
+    setFixedSize(kFieldWidth + 16,
+                 std::max(lineHeight * lines, field->heightForWidth(kFieldWidth)) + 16);
 }
 
 QString CHelpTipDlg::HelpText(const QString& control) {

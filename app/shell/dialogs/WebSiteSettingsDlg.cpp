@@ -173,6 +173,8 @@ FileBoxRow MakeFileBoxRow(QWidget* parent, const QString& label, const char* edi
                     PageButton(parent, QStringLiteral("..."), browseName),
                     PageButton(parent, QStringLiteral("Open"), openName)};
     made.edit->setObjectName(QString::fromLatin1(editName));
+    made.browse->setMaximumWidth(
+        made.browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     made.row->addWidget(new QLabel(label, parent));
     made.row->addWidget(made.edit, 1);
     made.row->addWidget(made.browse);
