@@ -103,6 +103,8 @@ void CWebSiteSettingsDlg::accept() {
     reset = main && main->primarychanged;
     for (CSiteSettingsPage* page : pages)
         if (page) page->Apply();
+    // Files held back by the old limits and rules are looked at again by the next run.
+    site->RestartQueueScan();
     if (context.setmodified) context.setmodified();
     if (reset) {
         if (context.clearviews) context.clearviews();

@@ -29,6 +29,7 @@
 #include "uictl/ORVListView.h"
 #include "uictl/TabbedCtrl.h"
 #include "views/DesktopOpen.h"
+#include "views/ReportActions.h"
 
 #include <QtTest>
 
@@ -237,6 +238,23 @@ private slots:
         QCOMPARE(Child<QWidget>(main, "levels")->isEnabled(), main->ScopeGroup()->Scope() == 2);
         // Nothing was changed: OK keeps the site as it is.
         QVERIFY(!main->primarychanged);
+    }
+
+    void aSiteWhoseURLDoesNotParseOpensWithoutItsMainPage() {
+        WebSite* site = AddSite("http://127.0.0.1:9/d/", false);
+        site->url = "ftp://127.0.0.1/d";
+        site->settings.maxfiles = 5;
+        Messages messages;
+        CWebSiteSettingsDlg dialog(Context(), site);
+        QCOMPARE(messages.Last(), QStringLiteral("Invalid Web Site URL!"));
+        QCOMPARE(messages.icons.last(), QMessageBox::Critical);
+        QVERIFY(!dialog.Page(CWebSiteSettingsDlg::kMainPage));
+        QCOMPARE(dialog.GetTabCtrl()->GetTabCount(), 6);
+        QVERIFY(dialog.GetTabCtrl()->GetCurrentTab() ==
+                dialog.Page(CWebSiteSettingsDlg::kFilesPage));
+        dialog.accept();
+        QCOMPARE(site->settings.maxfiles, 5L);
+        QCOMPARE(Text(site->url), QStringLiteral("ftp://127.0.0.1/d"));
     }
 
     void primaryChangesResetTheSiteAndKeepTheRest() {
@@ -724,6 +742,12 @@ private slots:
                                                 {Cmd::Excludes, 4},
                                                 {Cmd::Keywords, 5},
                                                 {Cmd::ScriptSettings, 6}};
+        // The report commands share the range of "Keywords...".
+        for (int kind = 0; kind < kReportKindCount; ++kind) {
+            const int command = ReportActions::CommandOf(static_cast<ReportKind>(kind));
+            QVERIFY(command != Cmd::Keywords && command <= Cmd::ReportLast);
+            QCOMPARE(ReportActions::KindOf(command), std::optional(static_cast<ReportKind>(kind)));
+        }
         for (const auto& [id, page] : commands) {
             QVERIFY(frame->Action(id)->isEnabled());
             int shown = -1;
