@@ -20,7 +20,9 @@
 
 namespace {
 
-const char* const kOtherAgents[] = {
+// The program's own name and the two browsers the list offers besides the site's own.
+const char* const kOfferedAgents[] = {
+    "Linkmoor Spider/2.0 (https://www.orrovan.com/)",
     "Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)",
     "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)",
 };
@@ -119,8 +121,7 @@ CSiteSpiderPage::CSiteSpiderPage(const DialogContext& dialogContext, WebSite* we
     layout->addLayout(limits);
     layout->addStretch(1);
 
-    SelectUserAgent(QString::fromUtf8(WebSiteSettings::kDefaultUserAgent));
-    for (const char* agent : kOtherAgents)
+    for (const char* agent : kOfferedAgents)
         SelectUserAgent(QString::fromUtf8(agent));
     SelectUserAgent(Text(settings.useragent));
 

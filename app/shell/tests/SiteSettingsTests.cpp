@@ -257,6 +257,18 @@ private slots:
         QCOMPARE(Text(site->url), QStringLiteral("ftp://127.0.0.1/d"));
     }
 
+    void aTemplateKeepsItsName() {
+        WebSite* site = AddSite(WebSite::kTemplateName, false);
+        CWebSiteSettingsDlg dialog(Context(), site);
+        QCOMPARE(dialog.GetTabCtrl()->GetTabCount(), 7);
+        QVERIFY(!Child<QPushButton>(&dialog, "unlock")->isEnabled());
+        Child<QSpinBox>(&dialog, "maxFiles")->setValue(12);
+        dialog.accept();
+        QCOMPARE(site->settings.maxfiles, 12L);
+        QVERIFY(site->IsTemplate());
+        QCOMPARE(clearviews, 0);
+    }
+
     void primaryChangesResetTheSiteAndKeepTheRest() {
         WebSite* site = AddSite("http://127.0.0.1:9/d/p.htm", false);
         AddSite("http://127.0.0.1:9/other/x.htm", false);
@@ -440,6 +452,7 @@ private slots:
         auto* agent = Child<QComboBox>(spider, "userAgent");
         QCOMPARE(agent->count(), 4);
         QCOMPARE(agent->currentText(), QStringLiteral("Custom/1.0"));
+        QVERIFY(agent->findText("Linkmoor Spider/2.0 (https://www.orrovan.com/)") >= 0);
         auto* save = Child<QCheckBox>(spider, "saveLinks");
         auto* page = Child<QCheckBox>(spider, "detailedLinks");
         auto* info = Child<QCheckBox>(spider, "parseLinkInfo");
