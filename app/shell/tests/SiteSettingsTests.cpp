@@ -556,6 +556,10 @@ private slots:
         QCOMPARE(page->List()->count(), 3);
         Child<QPushButton>(page, "remove")->click();
         QCOMPARE(Rows(page->List()), QStringList({"alpha", "private"}));
+        // The site still has the rule removed from the list; adding it again must not lose it.
+        Enter("gamma");
+        Child<QPushButton>(page, "add")->click();
+        QCOMPARE(Rows(page->List()), QStringList({"alpha", "gamma", "private"}));
 
         auto* includes = PageOf<CSiteRulesPage>(dialog, CWebSiteSettingsDlg::kIncludesPage);
         includes->AddRule("/keep/");
@@ -564,7 +568,7 @@ private slots:
         includes->AddRule("inc");
         dialog.accept();
         // The robots.txt rules go too: the next crawl makes them anew.
-        QCOMPARE(Names(site->excludes), QStringList({"alpha", "private"}));
+        QCOMPARE(Names(site->excludes), QStringList({"alpha", "gamma", "private"}));
         QCOMPARE(Names(site->includes), QStringList{"inc"});
     }
 
