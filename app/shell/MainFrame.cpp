@@ -16,9 +16,11 @@
 #include "app/engine/WebSite.h"
 #include "app/persist/FileTypesFile.h"
 #include "app/persist/ProjectFile.h"
+#include "dialogs/DefaultFilesDlg.h"
 #include "dialogs/DialogContext.h"
 #include "dialogs/FileTypesDlg.h"
 #include "dialogs/HttpToolDlg.h"
+#include "dialogs/LogFileSettingsDlg.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/ProjectSummaryDlg.h"
 #include "dialogs/QuickProjectDlg.h"
@@ -26,6 +28,7 @@
 #include "dialogs/SiteScope.h"
 #include "dialogs/StatusCodesDlg.h"
 #include "dialogs/WebSiteDlg.h"
+#include "dialogs/WebSiteSettingsDlg.h"
 #include "dialogs/WebSitesDlg.h"
 #include "inet/InetFile.h"
 #include "status/SiteStatusTabs.h"
@@ -402,6 +405,19 @@ void CMainFrame::CreateActions() {
             [this] { OpenSiteFile(Cmd::ToDoFile); });
     connect(actions[Cmd::LogFile], &QAction::triggered, this,
             [this] { OpenSiteFile(Cmd::LogFile); });
+    const std::pair<int, int> settingsPages[] = {
+        {Cmd::WebSiteSettings, CWebSiteSettingsDlg::kMainPage},
+        {Cmd::Includes, CWebSiteSettingsDlg::kIncludesPage},
+        {Cmd::Excludes, CWebSiteSettingsDlg::kExcludesPage},
+        {Cmd::Keywords, CWebSiteSettingsDlg::kKeywordsPage},
+        {Cmd::ScriptSettings, CWebSiteSettingsDlg::kScriptsPage}};
+    for (const auto& [id, page] : settingsPages)
+        connect(actions[id], &QAction::triggered, this,
+                [this, page] { EditSiteSettings(SelectedWebSite(), page); });
+    connect(actions[Cmd::LogFileSettings], &QAction::triggered, this,
+            [this] { EditSiteFiles(true); });
+    connect(actions[Cmd::DefaultFilesSettings], &QAction::triggered, this,
+            [this] { EditSiteFiles(false); });
 
     const struct {
         HttpProbeKind kind;
@@ -706,13 +722,13 @@ void CMainFrame::CreateDocks() {
                     true);
                 menu.exec(where);
             });
-    connect(statustabs, &CSiteStatusTabs::siteSettingsRequested, this, [this](SiteId) {
+    connect(statustabs, &CSiteStatusTabs::siteSettingsRequested, this, [this](SiteId site) {
         if (app->project && app->project->IsRunning()) {
             ShellMessageBox(this, tr("Can't Change Web Site Settings While Mapping."),
                             QMessageBox::Warning);
             return;
         }
-        if (actions[Cmd::WebSiteSettings]->isEnabled()) actions[Cmd::WebSiteSettings]->trigger();
+        EditSiteSettings(site, CWebSiteSettingsDlg::kMainPage);
     });
 }
 
@@ -912,13 +928,11 @@ void CMainFrame::UpdateCommands() {
 
     // The dialogs and views these open are not part of the program yet; a
     // command stays off rather than open something half made.
-    for (int id : {Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes, Cmd::Keywords,
-                   Cmd::ScriptSettings, Cmd::LogFileSettings, Cmd::DefaultFilesSettings,
-                   Cmd::FindInFile, Cmd::Print, Cmd::PrintSetup, Cmd::InternetOptions})
+    for (int id : {Cmd::FindInFile, Cmd::Print, Cmd::PrintSetup, Cmd::InternetOptions})
         set(id, false);
     // Reports and exports read the sites without their locks: never while a crawl runs.
     for (int id = Cmd::ReportFirst; id <= Cmd::ReportLast; ++id)
-        set(id, project && !running);
+        if (ReportActions::KindOf(id)) set(id, project && !running);
     set(Cmd::ExportPages, project && !running);
     set(Cmd::ExportLinks, project && !running);
     // The editing and display commands act on the active view, as far as it offers them.
@@ -929,6 +943,9 @@ void CMainFrame::UpdateCommands() {
     const bool siteFiles = selected != SiteId::None && !running;
     set(Cmd::ScriptFile, siteFiles);
     set(Cmd::ToDoFile, siteFiles);
+    for (int id : {Cmd::WebSiteSettings, Cmd::Includes, Cmd::Excludes, Cmd::Keywords,
+                   Cmd::ScriptSettings, Cmd::LogFileSettings, Cmd::DefaultFilesSettings})
+        set(id, siteFiles);
     bool writesLog = false;
     if (siteFiles) {
         SiteBrowseInfo info;
@@ -990,8 +1007,10 @@ void CMainFrame::OpenSiteFile(int command) {
 }
 
 void CMainFrame::EditFileTypes(SiteId site) {
+    // Opened from the site settings dialog too: it stays above that one.
+    QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
     if (site == SiteId::None) {
-        CFileTypesDlg dialog(app->globaltypes, app->globaltypes, tr("Global File Types"), this);
+        CFileTypesDlg dialog(app->globaltypes, app->globaltypes, tr("Global File Types"), parent);
         dialog.exec();
         // Kept whatever the dialog's end: Update already changed the list.
         SaveApplicationFileTypes(app->globaltypes, app->filetypespath.toUtf8().constData());
@@ -1000,7 +1019,7 @@ void CMainFrame::EditFileTypes(SiteId site) {
     WebSite* web = app->project ? app->project->FindWebSite(site) : nullptr;
     if (!web || app->project->IsRunning()) return;
     CFileTypesDlg dialog(web->filetypes, app->globaltypes,
-                         QString::fromUtf8(web->GetName()) + tr(" File Types"), this);
+                         QString::fromUtf8(web->GetName()) + tr(" File Types"), parent);
     dialog.exec();
     app->modified = true;
 }
@@ -1194,7 +1213,38 @@ DialogContext CMainFrame::Context() {
     context.projectdir = &app->projectdir;
     context.clearviews = [this] { ClearViews(); };
     context.refreshall = [this] { RefreshAll(SiteId::None); };
+    context.setmodified = [this] { app->modified = true; };
+    context.installpath = app->installpath;
+    context.editsitesettings = [this](SiteId site) {
+        return EditSiteSettings(site, CWebSiteSettingsDlg::kMainPage);
+    };
     return context;
+}
+
+bool CMainFrame::EditSiteSettings(SiteId site, int page) {
+    Project* project = app->project;
+    if (!project || project->IsRunning()) return false;
+    WebSite* web = project->FindWebSite(site);
+    if (!web) return false;
+    CWebSiteSettingsDlg dialog(Context(), web, page,
+                               QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                 : this);
+    dialog.SetFileTypesEditor([this, site] { EditFileTypes(site); });
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void CMainFrame::EditSiteFiles(bool logFile) {
+    Project* project = app->project;
+    WebSite* web =
+        project && !project->IsRunning() ? project->FindWebSite(SelectedWebSite()) : nullptr;
+    if (!web) return;
+    if (logFile) {
+        CLogFileSettingsDlg dialog(Context(), web, this);
+        dialog.exec();
+        return;
+    }
+    CDefaultFilesDlg dialog(web, this);
+    if (dialog.exec() == QDialog::Accepted) app->modified = true;
 }
 
 bool CMainFrame::SaveQuery() {

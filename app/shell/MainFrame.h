@@ -168,6 +168,10 @@ private:
     // Script File, ToDo File and Log File of the selected site: chosen or made when it has
     // none, then opened as text.
     void OpenSiteFile(int command);
+    // The web site settings dialog on a site, opened on one of its pages; false unless confirmed.
+    bool EditSiteSettings(SiteId site, int page);
+    // The Log File Settings (logFile) or Default Files dialog of the selected site.
+    void EditSiteFiles(bool logFile);
     void ActiveViewChanged(QMdiSubWindow* window);
     void DispatchViewNotice(int code, SiteId site, bool explorerAndLinksOnly);
     QAction* MakeAction(int id, const QString& text, const QString& prompt,

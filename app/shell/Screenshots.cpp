@@ -8,23 +8,30 @@
 #include "WaitDialog.h"
 #include "app/engine/FileType.h"
 #include "app/engine/Project.h"
+#include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
 #include "app/reports/Reports.h"
+#include "dialogs/DefaultFilesDlg.h"
 #include "dialogs/ExportOptionsDlg.h"
 #include "dialogs/FilePropertiesDlg.h"
 #include "dialogs/FileTypesDlg.h"
 #include "dialogs/FindInProjectDlg.h"
+#include "dialogs/HelpTipDlg.h"
 #include "dialogs/HttpToolDlg.h"
+#include "dialogs/LogFileSettingsDlg.h"
 #include "dialogs/NewFileTypeDlg.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/ProjectSummaryDlg.h"
 #include "dialogs/QuickProjectDlg.h"
+#include "dialogs/ScriptEventDlg.h"
 #include "dialogs/SearchingDlg.h"
 #include "dialogs/SiteChoiceDlg.h"
 #include "dialogs/SiteScopeGroup.h"
 #include "dialogs/StatusCodesDlg.h"
+#include "dialogs/TextEntryDlg.h"
 #include "dialogs/WebSiteDlg.h"
+#include "dialogs/WebSiteSettingsDlg.h"
 #include "dialogs/WebSitesDlg.h"
 #include "status/SiteStatusTabs.h"
 #include "views/BrowserView.h"
@@ -169,6 +176,63 @@ int main(int argc, char** argv) {
         CNewProjectDlg settings(frame->Context(), spider.project, frame);
         Save(&settings, "dialog-project-settings");
         settings.reject();
+    }
+    // The web site settings, page by page, and the small dialogs they open.
+    {
+        WebSite* site = static_cast<WebSite*>(spider.project->websites.head);
+        std::vector<String> defaultfiles;
+        for (const Node* n = site->defaultfiles.head; n; n = n->next)
+            defaultfiles.emplace_back(static_cast<const DefaultFile*>(n)->GetName());
+        site->AddDefaultFile("index.html");
+        site->AddDefaultFile("default.htm");
+        site->includes.AddNode(new IncludeFile("docs/"), kAddSortedNoCase);
+        site->excludes.AddNode(new ExcludeFile("private/"), kAddSortedNoCase);
+        site->keywords.AddNode(new Keyword("linkmoor", true), kAddSortedNoCase);
+        site->keywords.AddNode(new Keyword("spider"), kAddSortedNoCase);
+        site->scriptfilename = (folder + "/Fixture.vbs").toUtf8().constData();
+        auto* event = new ScriptEvent("OnFileProcessed");
+        event->eventkind = 32;
+        event->filters = 65535;
+        site->scriptevents.AddNode(event, kAddSorted);
+        const char* const shots[] = {
+            "dialog-site-settings-main",     "dialog-site-settings-files",
+            "dialog-site-settings-spider",   "dialog-site-settings-includes",
+            "dialog-site-settings-excludes", "dialog-site-settings-keywords",
+            "dialog-site-settings-scripts"};
+        for (int page = 0; page < CWebSiteSettingsDlg::kPageCount; ++page) {
+            CWebSiteSettingsDlg dialog(frame->Context(), site, page, frame);
+            Save(&dialog, shots[page]);
+            if (page == CWebSiteSettingsDlg::kMainPage) {
+                CHelpTipDlg::ShowFor(dialog.findChild<QWidget*>("externalSites"),
+                                     dialog.mapToGlobal(QPoint(40, 200)));
+                if (CHelpTipDlg* tip = CHelpTipDlg::Current()) {
+                    Save(tip, "dialog-help-tip");
+                    tip->close();
+                }
+            }
+            dialog.reject();
+        }
+        CDefaultFilesDlg defaults(site, frame);
+        Save(&defaults, "dialog-default-files");
+        CLogFileSettingsDlg log(frame->Context(), site, frame);
+        Save(&log, "dialog-log-file-settings");
+        CScriptEventDlg scriptevent(site, event, frame);
+        Save(&scriptevent, "dialog-script-event");
+        CTextEntryDlg exclude(QStringLiteral("Add Exclude"), QStringLiteral("Exclude"),
+                              QStringLiteral("Excludes Are Relative to Web Site Root"), QString(),
+                              frame);
+        Save(&exclude, "dialog-add-exclude");
+        CTextEntryDlg keyword(QStringLiteral("Add Keyword/Phrase"),
+                              QStringLiteral("Enter Keyword/Phrase"), QString(),
+                              QStringLiteral("Must Exist"), frame);
+        Save(&keyword, "dialog-add-keyword");
+        // The crawl below maps the site as it was.
+        for (List* rules : {&site->includes, &site->excludes, &site->keywords, &site->scriptevents})
+            rules->Empty();
+        site->defaultfiles.Empty();
+        for (const String& name : defaultfiles)
+            site->AddDefaultFile(name.GetString());
+        site->scriptfilename = "";
     }
     frame->OnStart();
     if (!WaitUntil([&] { return spider.project->IsIdle() && frame->IsPaused(); }, 60000))

@@ -25,6 +25,16 @@ void SetFileHook(FileHook hook) {
     TheFileHook() = std::move(hook);
 }
 
+QString WithValue(const char* format, const QString& value) {
+    const QString text = QString::fromUtf8(format);
+    const qsizetype at = text.indexOf(QLatin1String("%s"));
+    if (at < 0) return text;
+    QString result = text.left(at);
+    result += value;
+    result += text.mid(at + 2);
+    return result;
+}
+
 QMessageBox::StandardButton ShellMessageBox(QWidget* parent, const QString& text,
                                             QMessageBox::Icon icon,
                                             QMessageBox::StandardButtons buttons,

@@ -16,6 +16,9 @@ QMessageBox::StandardButton ShellMessageBox(QWidget* parent, const QString& text
                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                             const QString& title = QString());
 
+// A message's "%s" replaced by value, taken as it is (never read as a format).
+QString WithValue(const char* format, const QString& value);
+
 // With a hook installed no box is shown: the hook gets the text, icon and
 // buttons and answers for the user. Null removes it.
 using MessageHook = std::function<QMessageBox::StandardButton(

@@ -2,6 +2,7 @@
 #include "NewProjectDlg.h"
 
 #include "DialogHeader.h"
+#include "HelpTipDlg.h"
 #include "LeaveWatcher.h"
 #include "ShellMessage.h"
 #include "SiteListPanel.h"
@@ -203,6 +204,7 @@ CNewProjectDlg::CNewProjectDlg(const DialogContext& dialogContext, Project* edit
     ShowFolders();
     SetNamed(!projectname.isEmpty());
     nameedit->setFocus();
+    CHelpTipDlg::Attach(this);
 }
 
 CNewProjectDlg::~CNewProjectDlg() {

@@ -3,6 +3,7 @@
 #include "QuickProjectDlg.h"
 
 #include "DialogHeader.h"
+#include "HelpTipDlg.h"
 #include "LeaveWatcher.h"
 #include "ShellMessage.h"
 #include "SiteScopeGroup.h"
@@ -61,6 +62,7 @@ CQuickProjectDlg::CQuickProjectDlg(const DialogContext& dialogContext, QWidget* 
     connect(cancel, &QPushButton::clicked, this, &CQuickProjectDlg::reject);
     UpdateEnabling();
     nameedit->setFocus();
+    CHelpTipDlg::Attach(this);
 }
 
 CQuickProjectDlg::~CQuickProjectDlg() {

@@ -14,17 +14,6 @@
 
 namespace {
 
-// The message with its "%s" replaced by value; the value is taken as it is.
-QString WithValue(const char* format, const QString& value) {
-    const QString text = QString::fromUtf8(format);
-    const qsizetype at = text.indexOf(QLatin1String("%s"));
-    if (at < 0) return text;
-    QString result = text.left(at);
-    result += value;
-    result += text.mid(at + 2);
-    return result;
-}
-
 QString NameOf(const WebSite* site) {
     return QString::fromUtf8(site->GetName() ? site->GetName() : "");
 }

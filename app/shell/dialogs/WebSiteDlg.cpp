@@ -1,6 +1,7 @@
 // CWebSiteDlg: opens on a site's values (or the defaults) and checks the URL again on OK.
 #include "WebSiteDlg.h"
 
+#include "HelpTipDlg.h"
 #include "ShellMessage.h"
 #include "SiteScopeGroup.h"
 #include "app/engine/WebSite.h"
@@ -38,6 +39,7 @@ CWebSiteDlg::CWebSiteDlg(const DialogContext& context, WebSite* webSite, QWidget
     connect(buttons, &QDialogButtonBox::accepted, this, &CWebSiteDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CWebSiteDlg::reject);
 
+    CHelpTipDlg::Attach(this);
     scopegroup->SetURLItem(url);
     scopegroup->SetMode(SpideringModeOf(download, localize));
     scopegroup->SetExternals(downloadexternalimages, autowebsites, checkexternallinks);

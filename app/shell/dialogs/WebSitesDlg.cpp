@@ -1,6 +1,7 @@
 // CWebSitesDlg: the site list with only OK; the views are rebuilt when sites changed.
 #include "WebSitesDlg.h"
 
+#include "HelpTipDlg.h"
 #include "ShellMessage.h"
 #include "SiteListPanel.h"
 #include "app/engine/Project.h"
@@ -23,6 +24,7 @@ CWebSitesDlg::CWebSitesDlg(const DialogContext& dialogContext, Project* owner, Q
     sites->SetProject(project);
     sites->Fill();
     resize(520, 300);
+    CHelpTipDlg::Attach(this);
 }
 
 CWebSitesDlg::~CWebSitesDlg() = default;

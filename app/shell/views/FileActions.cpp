@@ -2,6 +2,7 @@
 #include "FileActions.h"
 
 #include "dialogs/FilePropertiesDlg.h"
+#include "dialogs/WebSiteSettingsDlg.h"
 
 #include "ConfigSettings.h"
 #include "DesktopOpen.h"
@@ -354,31 +355,11 @@ bool FileActions::ChooseSiteFile(SiteId site, bool script) {
             current = QString::fromUtf8(name.GetString() ? name.GetString() : "");
         }) != SiteAccess::Done)
         return false;
-    const QString start = current.isEmpty() ? app->projectdir + "/Projects" : current;
-    const QString path =
-        script ? ShellChooseFile(Parent(), FileChoice::OpenOrNew,
-                                 QStringLiteral("Open Script File"), start,
-                                 QStringLiteral("VBScript Files (*.vbs);;JavaScript Files (*.js)"))
-               : ShellChooseFile(Parent(), FileChoice::OpenOrNew, QStringLiteral("Open ToDo File"),
-                                 start, QStringLiteral("ToDo Files (*.todo);;All Files (*.*)"),
-                                 QStringLiteral("todo"));
+    DialogContext context;
+    context.projectdir = &app->projectdir;
+    context.installpath = app->installpath;
+    const QString path = ChooseSiteTextFile(Parent(), context, script, current);
     if (path.isEmpty()) return false;
-    if (!QFileInfo::exists(path)) {
-        const QString question =
-            QStringLiteral("%1 does not exist.\nWould you like to create it?").arg(path);
-        if (ShellMessageBox(Parent(), question, QMessageBox::Question,
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-            return false;
-        QString blank;
-        if (script && path.contains(QLatin1String(".vbs")))
-            blank = app->installpath + "/scripts/blank.vbs";
-        else if (script && path.contains(QLatin1String(".js")))
-            blank = app->installpath + "/scripts/blank.js";
-        if (blank.isEmpty() || !QFile::copy(blank, path)) {
-            QFile made(path);
-            if (!made.open(QIODevice::WriteOnly)) return false;
-        }
-    }
     const QByteArray chosen = path.toUtf8();
     if (project->UseWebSite(site, kWait, [&](WebSite& web) {
             (script ? web.scriptfilename : web.todofilename) = chosen.constData();

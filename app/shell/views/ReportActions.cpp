@@ -64,12 +64,15 @@ std::vector<SiteSnapshot> ChoosableSites(const Project& project) {
 
 } // namespace
 
+// The report commands share their range with "Keywords...", whose id they step over.
 int ReportActions::CommandOf(ReportKind kind) {
-    return Cmd::ReportFirst + static_cast<int>(kind);
+    const int command = Cmd::ReportFirst + static_cast<int>(kind);
+    return command >= Cmd::Keywords ? command + 1 : command;
 }
 
 std::optional<ReportKind> ReportActions::KindOf(int command) {
-    const int index = command - Cmd::ReportFirst;
+    if (command == Cmd::Keywords) return std::nullopt;
+    const int index = command - Cmd::ReportFirst - (command > Cmd::Keywords ? 1 : 0);
     if (index < 0 || index >= kReportKindCount) return std::nullopt;
     return ReportKinds()[index].kind;
 }
