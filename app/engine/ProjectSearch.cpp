@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -24,6 +25,7 @@ using std::chrono::milliseconds;
 constexpr milliseconds kLockSlice(100);
 constexpr size_t kReadBlock = 64 * 1024;
 constexpr size_t kEntriesPerHold = 1000;
+constexpr std::chrono::microseconds kBetweenHolds(200);
 
 std::string Text(const String& text) {
     return text.GetString() ? std::string(text.GetString()) : std::string();
@@ -291,6 +293,9 @@ Outcome Run(const Project& project, const Query& query, const std::atomic<bool>&
                     CopyEntries(web, query, stop, place, entries);
                 }) != SiteAccess::Done)
                 break;
+            // A lock taken again at once is usually won again before a waiting crawl wakes:
+            // step aside so the crawl gets its turn between two holds.
+            if (!place.done) std::this_thread::sleep_for(kBetweenHolds);
         }
         const long total = static_cast<long>(entries.size());
         if (sink.progress) sink.progress(0, total);
