@@ -413,7 +413,7 @@ void CMainFrame::CreateActions() {
         {Cmd::ScriptSettings, CWebSiteSettingsDlg::kScriptsPage}};
     for (const auto& [id, page] : settingsPages)
         connect(actions[id], &QAction::triggered, this,
-                [this, page] { EditSiteSettings(SelectedWebSite(), page); });
+                [this, page = page] { EditSiteSettings(SelectedWebSite(), page); });
     connect(actions[Cmd::LogFileSettings], &QAction::triggered, this,
             [this] { EditSiteFiles(true); });
     connect(actions[Cmd::DefaultFilesSettings], &QAction::triggered, this,
