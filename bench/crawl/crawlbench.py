@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""Crawl benchmark: linkmoor-cli against wget on a generated site served by nginx on 127.0.0.1.
+"""Crawl benchmark: linkmoor-cli against wget and wget2 on a generated site served by nginx.
 
 Generates a site of N pages (5 to 15 KB, 20 to 40 links each, images, some
-links to missing pages), serves it with nginx, and times:
-  linkmoor-cli quick ... --mode map --run       against  wget --recursive --spider
-  linkmoor-cli quick ... --mode localize --run  against  wget --recursive --convert-links
-Prints pages per second, the ratios, the peak resident memory per file, and,
-for two sizes, how the time per page grows.
+links to missing pages), serves it with nginx (one worker) on 127.0.0.1, and times:
+  linkmoor-cli quick ... --mode map --run       against  wget --spider, wget2 --spider (8 threads)
+  linkmoor-cli quick ... --mode localize --run  against  wget -k, wget2 -k (8 threads)
+and a project of 4 sites of N/4 pages each, mapped with 4 threads, against one
+site of N/4 pages. Prints pages per second, every ratio, the peak resident
+memory per file, and, for two sizes, how the time per page grows.
 
-Usage: crawlbench.py CLI [--sizes 2000,20000] [--keep]
+Usage: crawlbench.py CLI [--sizes 2000,20000] [--runs 1] [--keep]
+       (--sizes 2000,100000 for the scale goal)
 """
 
 import argparse
@@ -79,7 +81,7 @@ def generate(root, pages, seed=7):
         f.write(f"<html><head><title>Bench</title></head><body>{index}</body></html>")
 
 
-def start_nginx(root, work, port):
+def start_nginx(root, work, ports):
     conf = os.path.join(work, "nginx.conf")
     with open(conf, "w") as f:
         f.write(f"""daemon off;
@@ -97,16 +99,17 @@ http {{
     types {{ text/html html; image/gif gif; }}
     keepalive_requests 100000;
     server {{
-        listen 127.0.0.1:{port};
+{{listens}}
         root {root};
     }}
 }}
-""")
+""".replace("{listens}", "\n".join(f"        listen 127.0.0.1:{p};" for p in ports)))
     proc = subprocess.Popen(["nginx", "-c", conf, "-p", work],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(100):
         try:
-            socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
+            for port in ports:
+                socket.create_connection(("127.0.0.1", port), timeout=0.2).close()
             return proc
         except OSError:
             time.sleep(0.05)
@@ -138,39 +141,88 @@ def count_files(project):
     return total
 
 
+def fresh(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
 def run(pages, work):
     site = os.path.join(work, f"site{pages}")
     generate(site, pages)
     port = free_port()
-    nginx = start_nginx(site, work, port)
+    nginx = start_nginx(site, work, [port])
     url = f"http://127.0.0.1:{port}/index.html"
     results = {}
     try:
         for mode in ("map", "localize"):
             out = os.path.join(work, f"lm-{mode}-{pages}")
-            elapsed, peak = timed([args.cli, "quick", "Bench", url, "--project-dir", out,
-                                   "--mode", mode, "--run"])
+            elapsed, peak = min(
+                timed([args.cli, "quick", "Bench", url, "--project-dir", fresh(out), "--mode",
+                       mode, "--run"]) for _ in range(args.runs))
             files = count_files(os.path.join(out, "Bench", "Bench.lmp"))
             results[f"linkmoor {mode}"] = (elapsed, files, peak)
         for mode, extra in (("map", ["--spider"]), ("localize", ["--convert-links"])):
             out = os.path.join(work, f"wget-{mode}-{pages}")
-            os.makedirs(out, exist_ok=True)
-            elapsed, peak = timed(["wget", "--recursive", "--level=inf", "--no-verbose",
-                                   "--tries=1", "-e", "robots=off", *extra, url], cwd=out)
+            elapsed, peak = min(
+                timed(["wget", "--recursive", "--level=inf", "--no-verbose", "--tries=1",
+                       "-e", "robots=off", *extra, url], cwd=fresh(out))
+                for _ in range(args.runs))
             results[f"wget {mode}"] = (elapsed, pages, peak)
+            out = os.path.join(work, f"wget2-{mode}-{pages}")
+            elapsed, peak = min(
+                timed(["wget2", "--recursive", "--level=0", "--no-verbose", "--tries=1",
+                       "--no-robots", "--max-threads=8", *extra, url], cwd=fresh(out))
+                for _ in range(args.runs))
+            results[f"wget2 {mode} x8"] = (elapsed, pages, peak)
     finally:
         nginx.kill()
         nginx.wait()
     return results
 
 
+def run_sites(pages, work, count=4):
+    """One site of pages against a project of count such sites mapped with count threads."""
+    site = os.path.join(work, f"quarter{pages}")
+    generate(site, pages)
+    ports = [free_port() for _ in range(count)]
+    nginx = start_nginx(site, work, ports)
+    try:
+        out = fresh(os.path.join(work, f"lm-one-{pages}"))
+        one, _ = min(timed([args.cli, "quick", "One", f"http://127.0.0.1:{ports[0]}/index.html",
+                            "--project-dir", fresh(out), "--mode", "map", "--run"])
+                     for _ in range(args.runs))
+        one_files = count_files(os.path.join(out, "One", "One.lmp"))
+        times = []
+        for _ in range(args.runs):
+            out = fresh(os.path.join(work, f"lm-four-{pages}"))
+            subprocess.run([args.cli, "new", "Four", "--project-dir", out], check=True,
+                           stdout=subprocess.DEVNULL)
+            project = os.path.join(out, "Four", "Four.lmp")
+            for port in ports:
+                subprocess.run([args.cli, "add", project, f"http://127.0.0.1:{port}/index.html",
+                                "--mode", "map"], check=True, stdout=subprocess.DEVNULL)
+            times.append(timed([args.cli, "map", project, "--threads", str(count)])[0])
+        many_files = count_files(project)
+        return (one, one_files), (min(times), many_files)
+    finally:
+        nginx.kill()
+        nginx.wait()
+
+
+def rate(result):
+    elapsed, files = result[0], result[1]
+    return files / elapsed if elapsed > 0 else 0
+
+
 parser = argparse.ArgumentParser()
 parser.add_argument("cli")
 parser.add_argument("--sizes", default="2000,20000")
+parser.add_argument("--runs", type=int, default=1, help="best of this many runs of each tool")
 parser.add_argument("--keep", action="store_true")
 args = parser.parse_args()
 args.cli = os.path.abspath(args.cli)
-for tool in ("nginx", "wget"):
+for tool in ("nginx", "wget", "wget2"):
     if not shutil.which(tool) and not os.path.exists(f"/usr/sbin/{tool}"):
         sys.exit(f"{tool} is missing: run bench/crawl/run.sh, which installs it")
 os.environ["PATH"] += ":/usr/sbin"
@@ -179,19 +231,26 @@ work = tempfile.mkdtemp(prefix="linkmoor-crawlbench-")
 # nginx's workers drop to an unprivileged user when started as root.
 os.chmod(work, 0o755)
 per_page = {}
+sizes_list = [int(size) for size in args.sizes.split(",")]
 try:
-    for pages in (int(s) for s in args.sizes.split(",")):
+    for pages in sizes_list:
         results = run(pages, work)
         print(f"\nN = {pages} pages")
         for name, (elapsed, files, peak) in results.items():
-            rate = files / elapsed if elapsed > 0 else 0
-            print(f"  {name:18s} {elapsed:8.2f} s  {rate:8.1f} files/s  "
+            print(f"  {name:18s} {elapsed:8.2f} s  {rate((elapsed, files)):8.1f} files/s  "
                   f"peak RSS {peak / 1024:7.1f} MiB ({peak * 1024 / max(files, 1):7.0f} B/file)")
-        lm_map, wg_map = results["linkmoor map"], results["wget map"]
-        lm_loc, wg_loc = results["linkmoor localize"], results["wget localize"]
-        print(f"  map: linkmoor is {wg_map[0] / lm_map[0]:.2f}x wget --spider (goal > 1)")
-        print(f"  localize: linkmoor is {wg_loc[0] / lm_loc[0]:.2f}x wget --convert-links")
+        lm_map, lm_loc = results["linkmoor map"], results["linkmoor localize"]
+        print(f"  map: linkmoor is {rate(lm_map) / rate(results['wget map']):.2f}x wget --spider, "
+              f"{rate(lm_map) / rate(results['wget2 map x8']):.2f}x wget2 --spider x8 (goal >= 1)")
+        print(f"  localize: linkmoor is {rate(lm_loc) / rate(results['wget localize']):.2f}x "
+              f"wget -k, {rate(lm_loc) / rate(results['wget2 localize x8']):.2f}x wget2 -k x8 "
+              f"(goal >= 1.5)")
+        print(f"  memory: linkmoor map {lm_map[2] * 1024 / max(lm_map[1], 1):.0f} B/file "
+              f"(goal <= 1024 at 100,000)")
         per_page[pages] = lm_map[0] / max(lm_map[1], 1)
+    one, four = run_sites(max(1, sizes_list[-1] // 4), work)
+    print(f"\n4 sites of {one[1]} files, 4 threads: {rate(four):.1f} files/s; one site: "
+          f"{rate(one):.1f} files/s; ratio {rate(four) / rate(one):.2f} (goal >= 2)")
     sizes = sorted(per_page)
     if len(sizes) >= 2:
         small, large = sizes[0], sizes[-1]
