@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -137,26 +138,26 @@ bool IsSchemeChar(char c, bool first) {
 
 // Splits "host", "host:port", "[v6]:port"; false when the port is not a
 // number in range or the host holds bytes no host name can.
-bool SplitHostPort(const std::string& hostPort, std::string& host, long& port) {
+bool SplitHostPort(std::string_view hostPort, std::string_view& host, long& port) {
     port = -1;
-    std::string rest;
+    std::string_view rest;
     if (!hostPort.empty() && hostPort[0] == '[') {
         const size_t close = hostPort.find(']');
-        if (close == std::string::npos) return false;
+        if (close == std::string_view::npos) return false;
         host = hostPort.substr(1, close - 1);
         rest = hostPort.substr(close + 1);
         if (!rest.empty() && rest[0] != ':') return false;
     } else {
         const size_t colon = hostPort.find(':');
         host = hostPort.substr(0, colon);
-        if (colon != std::string::npos) rest = hostPort.substr(colon);
+        if (colon != std::string_view::npos) rest = hostPort.substr(colon);
     }
     for (char c : host) {
         if (static_cast<unsigned char>(c) <= ' ' || c == '\\' || c == '"' || c == '<' || c == '>')
             return false;
     }
     if (rest.size() > 1) {
-        const std::string digits = rest.substr(1);
+        const std::string_view digits = rest.substr(1);
         if (digits.size() > 5) return false;
         long value = 0;
         for (char c : digits) {
@@ -169,57 +170,71 @@ bool SplitHostPort(const std::string& hostPort, std::string& host, long& port) {
     return true;
 }
 
+// A scheme as written matches a known one without regard to case.
+bool SameScheme(std::string_view written, const char* known) {
+    const std::string_view name(known);
+    if (written.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (AsciiToLower(written[i]) != name[i]) return false;
+    return true;
+}
+
 } // namespace
 
 bool InetFile::ParseURL(const char* url, unsigned long& service, String& server, String& object,
                         unsigned short& port) {
+    // Every link of every page comes through here: the URL is only looked at, never copied,
+    // until the parts are handed out. Each part handed out as a suffix of url keeps its NUL.
     service = kServiceUnknown;
-    const std::string text = Text(url);
+    const std::string_view text = url ? std::string_view(url) : std::string_view();
     size_t colon = 0;
     while (colon < text.size() && IsSchemeChar(text[colon], colon == 0))
         ++colon;
     if (colon == 0 || colon >= text.size() || text[colon] != ':') return false;
 
-    const std::string scheme = Lower(text.substr(0, colon));
+    const std::string_view scheme = text.substr(0, colon);
     const Scheme* found = nullptr;
     bool serverless = false;
     for (const Scheme& s : kSchemes) {
-        if (scheme == s.name) found = &s;
+        if (SameScheme(scheme, s.name)) found = &s;
     }
     for (const Scheme& s : kOtherSchemes) {
-        if (scheme == s.name) found = &s, serverless = true;
+        if (SameScheme(scheme, s.name)) found = &s, serverless = true;
     }
     if (!found) return false;
 
-    std::string rest = text.substr(colon + 1);
-    const bool slashes = StartsWith(rest, "//");
+    std::string_view rest = text.substr(colon + 1);
+    const bool slashes = rest.starts_with("//");
     // An address needs no server: "mailto:" is complete without "//".
     if (found->service == kServiceMailto || serverless) {
-        if (slashes) rest.erase(0, 2);
+        if (slashes) rest.remove_prefix(2);
         service = found->service;
         server = "";
-        object = rest.c_str();
+        object = rest.data();
         port = found->port;
         return true;
     }
     if (!slashes) return false;
-    rest.erase(0, 2);
+    rest.remove_prefix(2);
 
     const size_t end = rest.find_first_of("/?#");
-    std::string authority = rest.substr(0, end);
-    std::string path = end == std::string::npos ? std::string() : rest.substr(end);
+    std::string_view authority = rest.substr(0, end);
+    const std::string_view path =
+        end == std::string_view::npos ? std::string_view() : rest.substr(end);
     const size_t at = authority.rfind('@');
-    if (at != std::string::npos) authority.erase(0, at + 1);
+    if (at != std::string_view::npos) authority.remove_prefix(at + 1);
 
-    std::string host;
+    std::string_view host;
     long number = -1;
     if (!SplitHostPort(authority, host, number)) return false;
     if (host.empty() && found->service != kServiceFile) return false;
 
-    if (path.empty() || path[0] != '/') path = "/" + path;
     service = found->service;
-    server = host.c_str();
-    object = path.c_str();
+    server = std::string(host).c_str();
+    if (!path.empty() && path[0] == '/')
+        object = path.data();
+    else
+        object = ("/" + std::string(path)).c_str();
     port = number >= 0 ? static_cast<unsigned short>(number) : found->port;
     return true;
 }
