@@ -23,15 +23,26 @@ void WebSite::OpenLog() {
     logfile.Open(path.GetString(), File::kWrite, File::kShareReadWrite, settings.appendlog);
 }
 
+namespace {
+constexpr size_t kLogFlushBytes = 64 * 1024;
+}
+
 void WebSite::WriteLog(const char* line, bool notify) {
     if (logfile.IsOpen()) {
-        std::string text = line ? line : "";
-        text += "\r\n";
-        logfile.Write(text.data(), static_cast<long>(text.size()));
+        if (line) logpending += line;
+        logpending += "\r\n";
+        if (logpending.size() >= kLogFlushBytes) FlushLog();
     }
     if (notify && project && project->observer) project->observer->LogLineWritten(this);
 }
 
+void WebSite::FlushLog() {
+    if (!logpending.empty() && logfile.IsOpen())
+        logfile.Write(logpending.data(), static_cast<long>(logpending.size()));
+    logpending.clear();
+}
+
 void WebSite::CloseLog() {
+    FlushLog();
     logfile.Close();
 }

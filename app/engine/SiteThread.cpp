@@ -161,6 +161,7 @@ void CWebSiteThread::HandleCommand(long command) {
         site->state = kStatePaused;
         // The run ends here: the script's engine belongs to this thread.
         site->UnloadScript();
+        site->FlushLog();
         ReportState(site);
         break;
     }
@@ -189,6 +190,7 @@ void CWebSiteThread::Run() {
         }
         switch (result) {
         case WebSite::CrawlResult::FileDone:
+            site->FlushLog();
             site->PublishSnapshot();
             // Quiet mode is the front end's to honour: the project's settings may be edited
             // on its thread while this one runs.

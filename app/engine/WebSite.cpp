@@ -62,7 +62,7 @@ WebSite::~WebSite() {
     linkslist.Empty();
     discardedlist.Empty();
     DeleteDirTree();
-    logfile.Close();
+    CloseLog();
     delete scriptengine;
 }
 

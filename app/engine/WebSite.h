@@ -196,9 +196,12 @@ public:
     // ---- Site log ----
     String GetLogPath();
     void OpenLog();
-    // Writes line and CR LF when the log is open; tells the observer when notify is set.
+    // Adds line and CR LF to the log when it is open; tells the observer when notify is set.
     void WriteLog(const char* line, bool notify = true);
     void CloseLog();
+    // Lines are gathered and written once a file is done (or a lot has gathered): one write a
+    // file instead of one a line.
+    void FlushLog();
 
     // The application's own file types, given to every site made after it is set.
     static void SetApplicationFileTypes(FileTypeList* list);
@@ -222,13 +225,13 @@ public:
     FileTypeList filetypes;
     SiteFile* currentfile = nullptr;
     String todofilename;
-    List filelist;      // SiteFile
-    List linkslist;     // LinkNode
-    List discardedlist; // LinkNode
-    List defaultfiles;  // DefaultFile
-    List includes;      // IncludeFile
-    List excludes;      // ExcludeFile
-    List keywords;      // Keyword
+    List filelist;                   // SiteFile
+    List linkslist;                  // LinkNode
+    List discardedlist;              // LinkNode
+    List defaultfiles;               // DefaultFile
+    List includes;                   // IncludeFile
+    List excludes;                   // ExcludeFile
+    List keywords;                   // Keyword
     std::atomic<bool> loaded{false}; // cleared by the worker when a finished site unloads
     // Set by other threads to pause the crawl; it also cuts short the fetch
     // under way (httpclient's abort flag).
@@ -243,6 +246,7 @@ public:
     InetFile httpclient;
     WebSiteSettings settings;
     File logfile;
+    std::string logpending; // lines not written to logfile yet
     ScriptEngine* scriptengine = nullptr;
     bool scriptloaded = false;
     String scriptfilename;

@@ -268,7 +268,7 @@ struct SitePage {
         if (fd >= 0) close(fd);
         site.logfile.Open(pattern, File::kWrite, File::kShareReadWrite, false);
         f();
-        site.logfile.Close();
+        site.CloseLog();
         std::ifstream in(pattern, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
