@@ -176,7 +176,8 @@ def run(pages, work):
                 for _ in range(args.runs))
             results[f"wget2 {mode} x8"] = (elapsed, pages, peak)
     finally:
-        nginx.kill()
+        # TERM, not KILL: nginx then takes its worker down with it.
+        nginx.terminate()
         nginx.wait()
     return results
 
@@ -206,7 +207,8 @@ def run_sites(pages, work, count=4):
         many_files = count_files(project)
         return (one, one_files), (min(times), many_files)
     finally:
-        nginx.kill()
+        # TERM, not KILL: nginx then takes its worker down with it.
+        nginx.terminate()
         nginx.wait()
 
 
