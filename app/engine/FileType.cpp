@@ -60,19 +60,37 @@ std::string FileTypeList::MimeOf(std::string_view ext) const {
     return mime ? mime : "";
 }
 
+FileType::Category FileType::CategoryOfMime(std::string_view mime) {
+    static constexpr struct {
+        std::string_view prefix;
+        Category category;
+    } kFamilies[] = {
+        {"text/", kText},
+        {"image/", kImage},
+        {"audio/", kAudio},
+        {"video/", kVideo},
+        {"application/", kApplication},
+    };
+    for (const auto& family : kFamilies)
+        if (mime.starts_with(family.prefix)) return family.category;
+    return kUnknown;
+}
+
+std::string FileType::DefaultTypeName(std::string_view ext) {
+    if (ext.starts_with('.')) ext.remove_prefix(1);
+    std::string name(ext);
+    for (char& c : name)
+        c = AsciiToUpper(c);
+    return name + " File";
+}
+
 namespace {
 
 void ApplySystemInfo(FileType* type, const SystemTypeInfo& info) {
     type->ostypename = info.typeName;
-    if (type->ostypename.IsEmpty()) {
-        // ".xyz" reads "XYZ File" when the desktop has no name for it.
-        std::string name = type->GetName();
-        if (!name.empty() && name[0] == '.') name.erase(0, 1);
-        for (char& c : name)
-            c = AsciiToUpper(c);
-        name += " File";
-        type->ostypename = name.c_str();
-    }
+    if (type->ostypename.IsEmpty())
+        type->ostypename =
+            FileType::DefaultTypeName(type->GetName() ? type->GetName() : "").c_str();
     type->opencommand = info.openCommand;
     type->iconname = info.iconName;
 }

@@ -29,6 +29,12 @@ public:
     // Every setting of another type; the name and list links stay.
     void CopyFrom(const FileType& other);
 
+    // The category a MIME type's family names ("text/..." 1, "image/..." 2, ...), compared as
+    // written; kUnknown for any other.
+    static Category CategoryOfMime(std::string_view mime);
+    // The type name an extension gets when the desktop has none: ".xyz" reads "XYZ File".
+    static std::string DefaultTypeName(std::string_view ext);
+
     bool system = false;
     String mime;
     String desc;

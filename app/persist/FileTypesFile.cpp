@@ -4,7 +4,6 @@
 #include "app/persist/XmlAttributes.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -15,19 +14,8 @@ constexpr const char* kFileTypeTag = "<FileType ";
 
 // The MIME type, when there is one, decides the category over the stored number.
 unsigned long CategoryOf(const char* mime, unsigned long stored) {
-    struct Prefix {
-        const char* text;
-        unsigned long category;
-    } const prefixes[] = {
-        {"text/", FileType::kText},
-        {"image/", FileType::kImage},
-        {"audio/", FileType::kAudio},
-        {"video/", FileType::kVideo},
-        {"application/", FileType::kApplication},
-    };
-    for (const auto& p : prefixes)
-        if (std::strncmp(mime, p.text, std::strlen(p.text)) == 0) return p.category;
-    return stored;
+    const FileType::Category category = FileType::CategoryOfMime(mime);
+    return category == FileType::kUnknown ? stored : category;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "FilePropertiesDlg.h"
 
 #include "ImageList.h"
+#include "app/engine/FileType.h"
 #include "inet/InetFile.h"
 
 #include <QDialogButtonBox>
@@ -18,23 +19,14 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The extension of a URL's file name, with its dot; empty when it has none.
-QString ExtensionOf(const std::string& url) {
-    QString path = Text(url);
-    path = path.left(path.indexOf('?')).left(path.indexOf('#'));
-    const QString name = path.mid(path.lastIndexOf('/') + 1);
-    const int dot = name.lastIndexOf('.');
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
 } // namespace
 
 std::vector<std::pair<QString, QString>> CFilePropertiesDlg::Rows(const FileFacts& facts) {
     const FileRow& row = facts.row;
     QString type = Text(facts.ostypename);
-    const QString extension = ExtensionOf(row.url);
-    if (type.isEmpty() && !extension.isEmpty())
-        type = extension.mid(1).toUpper() + QStringLiteral(" File");
+    String extension;
+    if (type.isEmpty() && InetFile::GetFilenameExt(row.url.c_str(), extension))
+        type = QString::fromStdString(FileType::DefaultTypeName(extension.GetString()));
     QString seconds;
     if (facts.seconds != 0)
         seconds = QString::number(facts.seconds);

@@ -34,17 +34,6 @@ const struct {
     {"Application File", FileType::kApplication},
 };
 
-// The category a MIME type names; 0 for none of the five families.
-unsigned long CategoryOfMime(const QString& mime) {
-    const QString lower = mime.trimmed().toLower();
-    if (lower.startsWith("text/")) return FileType::kText;
-    if (lower.startsWith("image/")) return FileType::kImage;
-    if (lower.startsWith("audio/")) return FileType::kAudio;
-    if (lower.startsWith("video/")) return FileType::kVideo;
-    if (lower.startsWith("application/")) return FileType::kApplication;
-    return FileType::kUnknown;
-}
-
 } // namespace
 
 CNewFileTypeDlg::CNewFileTypeDlg(FileTypeList& global, unsigned long initial, QWidget* parent)
@@ -101,7 +90,8 @@ bool CNewFileTypeDlg::CheckExtension() {
     SystemTypeInfo info;
     GetSystemTypeInfo(lower.toUtf8().constData(), info);
     QString name = QString::fromUtf8(info.typeName.GetString() ? info.typeName.GetString() : "");
-    if (name.isEmpty()) name = lower.mid(1).toUpper() + QStringLiteral(" File");
+    if (name.isEmpty())
+        name = QString::fromStdString(FileType::DefaultTypeName(lower.toStdString()));
     fields.ostypename->setText(name);
     fields.opencommand->setText(
         QString::fromUtf8(info.openCommand.GetString() ? info.openCommand.GetString() : ""));
@@ -120,7 +110,8 @@ void CNewFileTypeDlg::accept() {
                         QMessageBox::Warning);
         return;
     }
-    const unsigned long kind = CategoryOfMime(fields.mime->text());
+    const unsigned long kind =
+        FileType::CategoryOfMime(fields.mime->text().trimmed().toLower().toStdString());
     if (kind == FileType::kUnknown) {
         ShellMessageBox(this, QStringLiteral("Invalid MIME Type"), QMessageBox::Warning);
         return;
