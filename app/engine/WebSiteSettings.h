@@ -56,4 +56,18 @@ struct LINKMOOR_ENGINE_API WebSiteSettings {
     // or one whose path holds any one segment more often, is discarded.
     long maxurllength = 2048;
     long maxpathrepeat = 3;
+    // Opt-in reading of links and manners of today's web; all off keeps a crawl as it always was.
+    // Every URL of srcset, and the src of <source> in picture, video and audio.
+    bool parsesrcset = false;
+    // url() and @import in style sheets, <style> blocks and style attributes.
+    bool parsecss = false;
+    // The Sitemap: lines of robots.txt and /sitemap.xml, indexes and gzip included.
+    bool parsesitemaps = false;
+    // A 429 or 503 with Retry-After waits that long, at most this many seconds, and asks again
+    // (0: such answers are errors as before).
+    long maxretryafter = 0;
+    // Requests per second to one host, shared by every site of the project on it (0: no limit).
+    long hostrate = 0;
+    // Titles, meta tags, anchor text and keywords read in the page's character set, kept as UTF-8.
+    bool usecharset = false;
 };

@@ -9,6 +9,7 @@ constexpr SettingWord kSearchTypes[] = {{"titles", 0}, {"meta", 1}, {"file", 2}}
 
 constexpr SettingLimits kPrimary = {.primary = true};
 constexpr SettingLimits kFixed = {.settable = false};
+constexpr SettingLimits kOptional = {.optional = true};
 
 const SiteSettingField kSiteFields[] = {
     {"downloadfiles", &Site::downloadfiles, kPrimary},
@@ -56,6 +57,12 @@ const SiteSettingField kSiteFields[] = {
     // Newer than the rest: last, so older readers pass over them.
     {"maxurllength", &Site::maxurllength},
     {"maxpathrepeat", &Site::maxpathrepeat},
+    {"parsesrcset", &Site::parsesrcset, kOptional},
+    {"parsecss", &Site::parsecss, kOptional},
+    {"parsesitemaps", &Site::parsesitemaps, kOptional},
+    {"maxretryafter", &Site::maxretryafter, {.maximum = 86400, .optional = true}},
+    {"hostrate", &Site::hostrate, {.maximum = 1000, .optional = true}},
+    {"usecharset", &Site::usecharset, kOptional},
 };
 
 // The defaults for missing attributes differ from a new project's on

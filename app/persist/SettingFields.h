@@ -26,6 +26,9 @@ struct SettingLimits {
     std::span<const SettingWord> words = {};
     // Deciding which URLs belong to the site: a change resets it.
     bool primary = false;
+    // Written only when it differs from the missing value, so a file that never turned it on
+    // saves back as it was read and older readers see nothing new.
+    bool optional = false;
 };
 
 template <class Record> struct SettingField {

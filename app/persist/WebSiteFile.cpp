@@ -43,9 +43,16 @@ void InsertAfterEqualNames(List& list, NamedNode* node) {
 
 // ---- Writing ----
 
+bool IsMissingValue(const WebSiteSettings& s, const SiteSettingField& f) {
+    if (auto* flag = std::get_if<FlagField>(&f.field)) return s.**flag == (f.missing != 0);
+    if (auto* number = std::get_if<NumberField>(&f.field)) return s.**number == f.missing;
+    return (s.*std::get<TextField>(f.field)).IsEmpty();
+}
+
 void WriteSettings(ElementWriter& w, const WebSiteSettings& s) {
     w.Open("WebSiteSettings");
     for (const auto& f : SiteSettingFields()) {
+        if (f.limits.optional && IsMissingValue(s, f)) continue;
         if (auto* flag = std::get_if<FlagField>(&f.field)) {
             w.Flag(f.name, s.**flag);
         } else if (auto* number = std::get_if<NumberField>(&f.field)) {

@@ -93,6 +93,8 @@ void BuildAlpha(WebSite& site) {
     s.maxlinklevel = 3;
     s.maxurllength = 512;
     s.maxpathrepeat = 0;
+    s.parsecss = true;
+    s.hostrate = 3;
     s.discardedlinks = true;
     s.detailedlinks = true;
     s.timeout = 30;
@@ -260,9 +262,12 @@ TEST_F(ProjectFileTest, SavedLoadedAndSavedAgainIsTheSameFile) {
     EXPECT_TRUE(EveryLineEndsInCrLf(text));
     EXPECT_EQ(text.find("s3cret"), std::string::npos);
     EXPECT_NE(text.find(" password='' "), std::string::npos);
-    EXPECT_NE(text.find(" kwautowebsites='1' maxurllength='512' maxpathrepeat='0' >\r\n"),
+    EXPECT_NE(text.find(" kwautowebsites='1' maxurllength='512' maxpathrepeat='0' parsecss='1' "
+                        "hostrate='3' >\r\n"),
               std::string::npos)
-        << "newer settings after the older ones";
+        << "newer settings after the older ones, the opt-in ones only when on";
+    EXPECT_NE(text.find(" maxurllength='2048' maxpathrepeat='3' >\r\n"), std::string::npos)
+        << "opt-in settings left off are not written";
     EXPECT_EQ(text.find("cgi-bin"), std::string::npos);
     EXPECT_EQ(text.find("hidden"), std::string::npos) << "saveserverresponse off";
     EXPECT_EQ(text.find("beta.example&#47;a.htm"), std::string::npos) << "savelinks off";
@@ -296,6 +301,9 @@ TEST_F(ProjectFileTest, SavedLoadedAndSavedAgainIsTheSameFile) {
     EXPECT_EQ(alpha->settings.maxfiles, 500);
     EXPECT_EQ(alpha->settings.maxurllength, 512);
     EXPECT_EQ(alpha->settings.maxpathrepeat, 0) << "no limit stays no limit";
+    EXPECT_TRUE(alpha->settings.parsecss);
+    EXPECT_EQ(alpha->settings.hostrate, 3);
+    EXPECT_FALSE(alpha->settings.parsesrcset);
     EXPECT_EQ(alpha->settings.useragent, "Agent/1.0 (test; 'quoted')");
     EXPECT_EQ(alpha->settings.username, "user name");
     EXPECT_TRUE(alpha->settings.password.IsEmpty()) << "no store: the password stayed behind";
@@ -468,6 +476,8 @@ TEST_F(ProjectFileTest, MissingAttributesTakeTheReadingDefaults) {
     EXPECT_TRUE(s.kwautowebsites);
     EXPECT_EQ(s.maxurllength, 2048) << "a file from before the trap bounds gets them";
     EXPECT_EQ(s.maxpathrepeat, 3);
+    EXPECT_FALSE(s.parsesrcset || s.parsecss || s.parsesitemaps || s.usecharset);
+    EXPECT_EQ(s.maxretryafter + s.hostrate, 0) << "opt-in settings missing are off";
     EXPECT_EQ(s.password, "old pw") << "an older file's password still loads";
     EXPECT_EQ(site->httpclient.password, "old pw");
 
