@@ -54,7 +54,7 @@ void List::DisableIndex() {
     nameIndex = nullptr;
 }
 
-Node* List::FindByKey(const std::string& key, bool caseSensitive) const {
+Node* List::FindByKey(std::string_view key, bool caseSensitive) const {
     return nameIndex ? nameIndex->Find(key, caseSensitive) : nullptr;
 }
 

@@ -72,7 +72,7 @@ public:
     const ListIndex* GetIndex() const { return nameIndex; }
     // The indexed node whose key equals key, under the index's rule or exactly
     // when caseSensitive; null when none or when the list has no index.
-    Node* FindByKey(const std::string& key, bool caseSensitive) const;
+    Node* FindByKey(std::string_view key, bool caseSensitive) const;
 
     Node* head = nullptr;
     Node* tail = nullptr;

@@ -21,6 +21,8 @@ public:
 
     // A directory URL without its scheme: the key siblings are compared by.
     static std::string KeyOf(const char* directoryUrl);
+    // The same key as a part of the URL, for the index of sub-directories.
+    static std::string_view KeyView(std::string_view directoryUrl);
 
     WebSite* site;
     long serial = 0;

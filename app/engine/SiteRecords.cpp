@@ -13,14 +13,22 @@ SiteFile::~SiteFile() = default;
 
 DirNode::DirNode(const char* name, WebSite* owner) : NamedNode(name), site(owner) {
     type = kType;
-    subdirs.EnableIndex(false, &DirNode::KeyOf);
+    subdirs.EnableIndex(false, &DirNode::KeyView);
     dirfiles.EnableIndex(false);
 }
 
 std::string DirNode::KeyOf(const char* directoryUrl) {
-    String stripped;
-    InetFile::StripServiceType(directoryUrl, stripped);
-    return stripped.GetString() ? stripped.GetString() : "";
+    return std::string(KeyView(directoryUrl ? directoryUrl : ""));
+}
+
+// What StripServiceType leaves: everything after the first colon and the "//" that follows it.
+std::string_view DirNode::KeyView(std::string_view url) {
+    const size_t colon = url.find(':');
+    if (colon == std::string_view::npos) return url;
+    url.remove_prefix(colon + 1);
+    const size_t slashes = url.find("//");
+    if (slashes != std::string_view::npos) url.remove_prefix(slashes + 2);
+    return url;
 }
 DirNode::~DirNode() = default;
 

@@ -85,7 +85,7 @@ NamedNode* WebSite::FindSiteFileByURL(const List& list, const char* fileUrl, boo
     if (!fileUrl) return nullptr;
     std::string key = DirNode::KeyOf(Stripped(InetFile::StripBookmarks, fileUrl).GetString());
     const ListIndex* index = list.GetIndex();
-    if (index && index->keyFunction == &DirNode::KeyOf && (caseSensitive || !index->caseSensitive))
+    if (index && index->keyFunction == &DirNode::KeyView && (caseSensitive || !index->caseSensitive))
         return static_cast<NamedNode*>(list.FindByKey(key, caseSensitive));
     for (Node* n = list.head; n; n = n->next) {
         std::string nodeKey = DirNode::KeyOf(static_cast<NamedNode*>(n)->GetName());

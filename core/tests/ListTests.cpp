@@ -256,10 +256,9 @@ TEST(ListIndex, BehavesLikeTheWalk) {
 // Keyed lookups find names through their reduced form.
 TEST(ListIndex, KeyFunction) {
     List dirs;
-    dirs.EnableIndex(false, [](const char* name) {
-        std::string s = name;
-        size_t scheme = s.find("://");
-        return scheme == std::string::npos ? s : s.substr(scheme + 3);
+    dirs.EnableIndex(false, [](std::string_view name) {
+        size_t scheme = name.find("://");
+        return scheme == std::string_view::npos ? name : name.substr(scheme + 3);
     });
     dirs.AddTail(new NamedNode("http://h/a"));
     dirs.AddTail(new NamedNode("https://h/B"));
