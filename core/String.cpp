@@ -49,6 +49,14 @@ bool String::SetString(const char* text) {
     return copy != nullptr;
 }
 
+bool String::SetString(const char* text, size_t length) {
+    if (!text) return false;
+    char* copy = CopyOf(text, length);
+    std::free(buffer);
+    buffer = copy;
+    return copy != nullptr;
+}
+
 void String::FreeString() {
     std::free(buffer);
     buffer = nullptr;

@@ -3,6 +3,8 @@
 
 #include "ORVCoreExport.h"
 
+#include <cstddef>
+
 // Lengths and positions count bytes. Several operations have deliberate quirks
 // that callers rely on (Left of n yields n - 1 bytes); see String.cpp.
 class ORVCORE_API String {
@@ -14,6 +16,8 @@ public:
     virtual ~String();
 
     bool SetString(const char* text);
+    // The first length bytes of text, which may lie in this string's own buffer.
+    bool SetString(const char* text, size_t length);
     void FreeString();
     const char* GetString() const { return buffer; }
     long GetLength() const;

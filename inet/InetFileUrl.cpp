@@ -17,21 +17,6 @@ std::string Text(const char* text) {
     return text ? std::string(text) : std::string();
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = AsciiToLower(c);
-    return text;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-void CutAt(std::string& text, char c) {
-    const size_t pos = text.find(c);
-    if (pos != std::string::npos) text.erase(pos);
-}
-
 // Replaces every occurrence of pattern, scanning left to right over the
 // original text so that a replacement is never searched again in this pass.
 void ReplaceAll(std::string& text, const std::string& pattern, const std::string& with) {
@@ -179,14 +164,20 @@ bool SameScheme(std::string_view written, const char* known) {
     return true;
 }
 
-} // namespace
+struct UrlParts {
+    unsigned long service = InetFile::kServiceUnknown;
+    std::string_view host;
+    // From the first "/", "?" or "#" after the server to the end; for an address, all after
+    // the scheme.
+    std::string_view path;
+    unsigned short port = 0;
+    // A scheme without a server, as "mailto:".
+    bool address = false;
+};
 
-bool InetFile::ParseURL(const char* url, unsigned long& service, String& server, String& object,
-                        unsigned short& port) {
-    // Every link of every page comes through here: the URL is only looked at, never copied,
-    // until the parts are handed out. Each part handed out as a suffix of url keeps its NUL.
-    service = kServiceUnknown;
-    const std::string_view text = url ? std::string_view(url) : std::string_view();
+// Every link of every page comes through here, often more than once: the URL is only looked
+// at, never copied.
+bool SplitURL(std::string_view text, UrlParts& parts) {
     size_t colon = 0;
     while (colon < text.size() && IsSchemeChar(text[colon], colon == 0))
         ++colon;
@@ -206,12 +197,13 @@ bool InetFile::ParseURL(const char* url, unsigned long& service, String& server,
     std::string_view rest = text.substr(colon + 1);
     const bool slashes = rest.starts_with("//");
     // An address needs no server: "mailto:" is complete without "//".
-    if (found->service == kServiceMailto || serverless) {
+    if (found->service == InetFile::kServiceMailto || serverless) {
         if (slashes) rest.remove_prefix(2);
-        service = found->service;
-        server = "";
-        object = rest.data();
-        port = found->port;
+        parts.service = found->service;
+        parts.host = {};
+        parts.path = rest;
+        parts.port = found->port;
+        parts.address = true;
         return true;
     }
     if (!slashes) return false;
@@ -227,24 +219,83 @@ bool InetFile::ParseURL(const char* url, unsigned long& service, String& server,
     std::string_view host;
     long number = -1;
     if (!SplitHostPort(authority, host, number)) return false;
-    if (host.empty() && found->service != kServiceFile) return false;
+    if (host.empty() && found->service != InetFile::kServiceFile) return false;
 
-    service = found->service;
-    server = std::string(host).c_str();
-    if (!path.empty() && path[0] == '/')
-        object = path.data();
+    parts.service = found->service;
+    parts.host = host;
+    parts.path = path;
+    parts.port = number >= 0 ? static_cast<unsigned short>(number) : found->port;
+    return true;
+}
+
+unsigned long ServiceOf(std::string_view url) {
+    UrlParts parts;
+    return SplitURL(url, parts) ? parts.service : InetFile::kServiceUnknown;
+}
+
+std::string_view View(const char* text) {
+    return text ? std::string_view(text) : std::string_view();
+}
+
+std::string_view Before(std::string_view text, char c) {
+    return text.substr(0, text.find(c));
+}
+
+// StripServiceType's rule, as a part of the URL.
+std::string_view WithoutScheme(std::string_view text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return text;
+    text.remove_prefix(colon + 1);
+    const size_t slashes = text.find("//");
+    if (slashes != std::string_view::npos) text.remove_prefix(slashes + 2);
+    return text;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           AsciiCompareNoCaseN(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
+    if (part.empty()) return from <= text.size() ? from : std::string_view::npos;
+    for (size_t at = from; at + part.size() <= text.size(); ++at)
+        if (StartsWithNoCase(text.substr(at), part)) return at;
+    return std::string_view::npos;
+}
+
+bool IsFileView(std::string_view url) {
+    const std::string_view text = Before(url, '?');
+    const size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const size_t slash = text.rfind('/');
+    if (slash == std::string_view::npos) return true;
+    // Slashes up to position 7 belong to the scheme's "//", so 'http://host.x'
+    // names a server, not a file.
+    return slash < dot && (slash > 7 || ServiceOf(url) == InetFile::kServiceUnknown);
+}
+
+} // namespace
+
+bool InetFile::ParseURL(const char* url, unsigned long& service, String& server, String& object,
+                        unsigned short& port) {
+    service = kServiceUnknown;
+    UrlParts parts;
+    if (!SplitURL(View(url), parts)) return false;
+    service = parts.service;
+    server = std::string(parts.host).c_str();
+    // Each part handed out as a suffix of url keeps its NUL.
+    if (parts.address)
+        object = parts.path.data();
+    else if (!parts.path.empty() && parts.path[0] == '/')
+        object = parts.path.data();
     else
-        object = ("/" + std::string(path)).c_str();
-    port = number >= 0 ? static_cast<unsigned short>(number) : found->port;
+        object = ("/" + std::string(parts.path)).c_str();
+    port = parts.port;
     return true;
 }
 
 unsigned long InetFile::GetServiceType(const char* url) {
-    unsigned long service = kServiceUnknown;
-    String server, object;
-    unsigned short port = 0;
-    ParseURL(url, service, server, object, port);
-    return service;
+    return ServiceOf(View(url));
 }
 
 bool InetFile::GetServiceTypeString(unsigned long type, String& out) {
@@ -259,117 +310,107 @@ bool InetFile::GetServiceTypeString(unsigned long type, String& out) {
 }
 
 void InetFile::GetServiceTypeString(const char* url, String& out) {
-    std::string text = Text(url);
+    const std::string_view text = View(url);
     const size_t pos = text.find("://");
-    if (pos != std::string::npos) text.erase(pos + 3);
-    out = text.c_str();
+    out.SetString(text.data(), pos == std::string_view::npos ? text.size() : pos + 3);
 }
 
 void InetFile::StripServiceType(const char* url, String& out) {
-    std::string text = Text(url);
-    const size_t colon = text.find(':');
-    if (colon != std::string::npos) {
-        text.erase(0, colon + 1);
-        const size_t slashes = text.find("//");
-        if (slashes != std::string::npos) text.erase(0, slashes + 2);
-    }
-    out = text.c_str();
+    const std::string_view rest = WithoutScheme(View(url));
+    out.SetString(rest.data(), rest.size());
 }
 
 bool InetFile::StripRoot(const char* url, const char* root, String& out) {
-    const std::string text = Text(url);
-    out = text.c_str();
-    String strippedUrl, strippedRoot;
-    StripServiceType(Lower(text).c_str(), strippedUrl);
-    StripServiceType(Lower(Text(root)).c_str(), strippedRoot);
-    const std::string lowerRoot = Text(strippedRoot.GetString());
-    if (Text(strippedUrl.GetString()).find(lowerRoot) == std::string::npos) return false;
-
+    const std::string_view text = View(url);
+    const std::string_view strippedUrl = WithoutScheme(text);
+    const std::string_view strippedRoot = WithoutScheme(View(root));
+    if (FindNoCase(strippedUrl, strippedRoot, 0) == std::string_view::npos) {
+        out.SetString(text.data(), text.size());
+        return false;
+    }
     // Searched after the scheme, where the stripped URL begins: a short
     // server name must not match inside "http://".
-    const std::string lowerUrl = Lower(text);
     const size_t pos =
-        lowerRoot.empty() ? 0 : lowerUrl.find(lowerRoot, lowerUrl.size() - strippedUrl.GetLength());
-    std::string rest = text.substr(pos + lowerRoot.size());
-    if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-    out = rest.c_str();
+        strippedRoot.empty() ? 0 : FindNoCase(text, strippedRoot, text.size() - strippedUrl.size());
+    std::string_view rest = text.substr(pos + strippedRoot.size());
+    if (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
+    out.SetString(rest.data(), rest.size());
     return true;
 }
 
 void InetFile::StripBookmarks(const char* url, String& out) {
-    std::string text = Text(url);
-    CutAt(text, '#');
-    out = text.c_str();
+    const std::string_view text = Before(View(url), '#');
+    out.SetString(text.data(), text.size());
 }
 
 void InetFile::StripParameters(const char* url, String& out) {
-    std::string text = Text(url);
-    CutAt(text, '#');
-    CutAt(text, '?');
-    out = text.c_str();
+    const std::string_view text = Before(Before(View(url), '#'), '?');
+    out.SetString(text.data(), text.size());
 }
 
 bool InetFile::IsFile(const char* url) {
-    const unsigned long service = GetServiceType(url);
-    std::string text = Text(url);
-    CutAt(text, '?');
-    const size_t dot = text.rfind('.');
-    if (dot == std::string::npos) return false;
-    const size_t slash = text.rfind('/');
-    if (slash == std::string::npos) return true;
-    // Slashes up to position 7 belong to the scheme's "//", so 'http://host.x'
-    // names a server, not a file.
-    return slash < dot && (service == kServiceUnknown || slash > 7);
+    return IsFileView(View(url));
 }
 
 void InetFile::StripFilename(const char* url, String& out) {
-    std::string text = Text(url);
-    if (IsFile(url)) {
-        CutAt(text, '?');
+    std::string_view text = View(url);
+    if (IsFileView(text)) {
+        text = Before(text, '?');
         const size_t slashes = text.find("//");
-        const size_t limit = slashes == std::string::npos ? 0 : slashes + 2;
+        const size_t limit = slashes == std::string_view::npos ? 0 : slashes + 2;
         const size_t slash = text.rfind('/');
-        if (slash != std::string::npos && slash > limit) text.erase(slash);
+        if (slash != std::string_view::npos && slash > limit) text = text.substr(0, slash);
     }
-    out = text.c_str();
+    out.SetString(text.data(), text.size());
 }
 
 bool InetFile::IsLinkExternal(const char* url, const char* base) {
-    String strippedUrl, strippedBase;
-    StripServiceType(Lower(Text(url)).c_str(), strippedUrl);
-    StripServiceType(Lower(Text(base)).c_str(), strippedBase);
-    return !StartsWith(Text(strippedUrl.GetString()), Text(strippedBase.GetString()));
+    return !StartsWithNoCase(WithoutScheme(View(url)), WithoutScheme(View(base)));
 }
 
 bool InetFile::IsLinkHTTP(const char* url) {
-    const std::string text = Lower(Text(url));
-    return StartsWith(text, "http://") || StartsWith(text, "https://");
+    const std::string_view text = View(url);
+    return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://");
 }
 
-bool InetFile::GetFilename(const char* url, String& out, bool withoutParameters) {
-    if (!IsFile(url)) return false;
-    const std::string text = Text(url);
-    String stripped;
-    StripParameters(url, stripped);
-    const std::string bare = Text(stripped.GetString());
+namespace {
+
+// The file name of a URL that names a file; false for a folder or server.
+bool FilenameView(std::string_view url, std::string_view& name, bool withoutParameters) {
+    if (!IsFileView(url)) return false;
+    const std::string_view bare = Before(Before(url, '#'), '?');
     const size_t slash = bare.rfind('/');
-    if (slash == std::string::npos) {
-        out = text.c_str();
-    } else {
-        out = (withoutParameters ? bare : text).substr(slash + 1).c_str();
-    }
+    if (slash == std::string_view::npos)
+        name = url;
+    else
+        name = (withoutParameters ? bare : url).substr(slash + 1);
     return true;
 }
 
-bool InetFile::GetFilenameExt(const char* url, String& out) {
-    String name;
-    if (!GetFilename(url, name, true)) return false;
-    String stripped;
-    StripParameters(name.GetString(), stripped);
-    const std::string bare = Text(stripped.GetString());
+} // namespace
+
+bool InetFile::GetFilename(const char* url, String& out, bool withoutParameters) {
+    std::string_view name;
+    if (!FilenameView(View(url), name, withoutParameters)) return false;
+    out.SetString(name.data(), name.size());
+    return true;
+}
+
+std::string_view InetFile::ExtensionOf(std::string_view url) {
+    std::string_view name;
+    if (!FilenameView(url, name, true)) return {};
+    const std::string_view bare = Before(Before(name, '#'), '?');
     const size_t dot = bare.rfind('.');
-    if (dot == std::string::npos) return false;
-    out = Lower(bare.substr(dot)).c_str();
+    return dot == std::string_view::npos ? std::string_view() : bare.substr(dot);
+}
+
+bool InetFile::GetFilenameExt(const char* url, String& out) {
+    const std::string_view ext = ExtensionOf(View(url));
+    if (ext.empty()) return false;
+    std::string lower(ext);
+    for (char& c : lower)
+        c = AsciiToLower(c);
+    out = lower.c_str();
     return true;
 }
 
@@ -385,6 +426,11 @@ bool InetFile::URLBasesSame(const String& a, const String& b) {
 }
 
 void InetFile::ConvertURLChars(const char* text, String& out) {
+    // Most links hold no reference at all.
+    if (View(text).find('&') == std::string_view::npos) {
+        out = text ? text : "";
+        return;
+    }
     std::string result = Text(text);
     for (;;) {
         const size_t start = result.find("&#");
@@ -406,6 +452,10 @@ void InetFile::ConvertURLChars(const char* text, String& out) {
 }
 
 void InetFile::ConvertURLEscChars(const char* text, String& out) {
+    if (View(text).find('%') == std::string_view::npos) {
+        out = text ? text : "";
+        return;
+    }
     std::string result = Text(text);
     for (;;) {
         const size_t percent = result.find('%');
