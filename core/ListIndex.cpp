@@ -33,8 +33,7 @@ int CompareBytes(std::string_view a, std::string_view b) {
 } // namespace
 
 ListIndex::ListIndex(bool sensitive, KeyFunction function)
-    : caseSensitive(sensitive), keyFunction(function), ordered(Less{this}),
-      hashed(0, Hash{this}, Equal{this}) {}
+    : caseSensitive(sensitive), keyFunction(function), ordered(Less{this}) {}
 
 std::string_view ListIndex::KeyOf(const Node* node) const {
     std::string_view name = NameOf(node);
@@ -45,58 +44,110 @@ int ListIndex::Compare(std::string_view a, std::string_view b) const {
     return caseSensitive ? CompareBytes(a, b) : CompareFolded(a, b);
 }
 
-bool ListIndex::Less::operator()(const Node* a, const Node* b) const {
-    return index->Compare(index->KeyOf(a), index->KeyOf(b)) < 0;
-}
-bool ListIndex::Less::operator()(const Node* a, std::string_view b) const {
-    return index->Compare(index->KeyOf(a), b) < 0;
-}
-bool ListIndex::Less::operator()(std::string_view a, const Node* b) const {
-    return index->Compare(a, index->KeyOf(b)) < 0;
+// Most indexes key nodes by their whole name: it is read up to its NUL in one pass, rather
+// than measured first and compared after.
+int ListIndex::CompareNode(const Node* node, std::string_view key) const {
+    if (keyFunction) return Compare(KeyOf(node), key);
+    const char* name = static_cast<const NamedNode*>(node)->GetName();
+    if (!name) name = "";
+    for (size_t i = 0; i < key.size(); ++i) {
+        char x = name[i];
+        char y = key[i];
+        if (!caseSensitive) {
+            x = AsciiToLower(x);
+            y = AsciiToLower(y);
+        }
+        if (x != y || !name[i]) {
+            if (!name[i]) return -1;
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y) ? -1 : 1;
+        }
+    }
+    return name[key.size()] ? 1 : 0;
 }
 
-size_t ListIndex::Hash::operator()(const Node* node) const {
-    return (*this)(index->KeyOf(node));
+bool ListIndex::Less::operator()(const Node* a, const Node* b) const {
+    return index->CompareNode(a, index->KeyOf(b)) < 0;
 }
-size_t ListIndex::Hash::operator()(std::string_view key) const {
+bool ListIndex::Less::operator()(const Node* a, std::string_view b) const {
+    return index->CompareNode(a, b) < 0;
+}
+bool ListIndex::Less::operator()(std::string_view a, const Node* b) const {
+    return index->CompareNode(b, a) > 0;
+}
+
+namespace {
+
+// Marks a slot whose node left, so probes for the keys beyond it go on.
+Node* const kRemoved = reinterpret_cast<Node*>(alignof(Node));
+
+} // namespace
+
+uint64_t ListIndex::HashOf(std::string_view key) const {
     // FNV-1a over the bytes as the index compares them.
     uint64_t h = 14695981039346656037ull;
-    if (index->caseSensitive) {
+    if (caseSensitive) {
         for (char c : key)
             h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     } else {
         for (char c : key)
             h = (h ^ static_cast<unsigned char>(AsciiToLower(c))) * 1099511628211ull;
     }
-    return static_cast<size_t>(h ^ (h >> 29));
+    return h;
 }
 
-bool ListIndex::Equal::operator()(const Node* a, const Node* b) const {
-    return (*this)(index->KeyOf(a), b);
+bool ListIndex::Equal(std::string_view key, const Node* node) const {
+    return CompareNode(node, key) == 0;
 }
-bool ListIndex::Equal::operator()(const Node* a, std::string_view b) const {
-    return (*this)(b, a);
+
+size_t ListIndex::SlotOf(uint64_t hash) const {
+    // The high bits of a multiplied hash spread better than FNV's low bits.
+    return static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> 20) & (table.size() - 1);
 }
-bool ListIndex::Equal::operator()(std::string_view a, const Node* b) const {
-    std::string_view key = index->KeyOf(b);
-    if (a.size() != key.size()) return false;
-    return index->caseSensitive ? a == key : CompareFolded(a, key) == 0;
+
+void ListIndex::Grow() {
+    std::vector<Slot> old;
+    old.swap(table);
+    // Sized for the nodes still held: removed table are dropped, not carried along.
+    size_t size = 16;
+    while ((live + 1) * 2 > size)
+        size *= 2;
+    table.assign(size, Slot{});
+    used = 0;
+    for (const Slot& slot : old) {
+        if (!slot.node || slot.node == kRemoved) continue;
+        size_t at = SlotOf(HashOf(KeyOf(slot.node)));
+        while (table[at].node)
+            at = (at + 1) & (table.size() - 1);
+        table[at] = slot;
+        ++used;
+    }
 }
 
 void ListIndex::Add(Node* node) {
+    const std::string_view key = KeyOf(node);
     // Before any equal key, as ordered insertion puts an equal name first.
-    ordered.insert(ordered.lower_bound(KeyOf(node)), node);
-    hashed.insert(node);
+    ordered.insert(ordered.lower_bound(key), node);
+    // At most 70% full, counting removed table, so probes stay short.
+    if ((used + 1) * 10 > table.size() * 7) Grow();
+    const uint64_t hash = HashOf(key);
+    size_t at = SlotOf(hash);
+    while (table[at].node && table[at].node != kRemoved)
+        at = (at + 1) & (table.size() - 1);
+    if (!table[at].node) ++used;
+    ++live;
+    table[at] = Slot{static_cast<uint32_t>(hash >> 32), ++serial, node};
 }
 
 void ListIndex::Remove(Node* node) {
     // Found through its key: a name must not change while its node is indexed.
     const std::string_view key = KeyOf(node);
-    auto [first, last] = hashed.equal_range(key);
-    for (auto it = first; it != last; ++it) {
-        if (*it == node) {
-            hashed.erase(it);
-            break;
+    if (!table.empty()) {
+        for (size_t at = SlotOf(HashOf(key)); table[at].node; at = (at + 1) & (table.size() - 1)) {
+            if (table[at].node == node) {
+                table[at].node = kRemoved;
+                --live;
+                break;
+            }
         }
     }
     auto [from, to] = ordered.equal_range(key);
@@ -109,17 +160,25 @@ void ListIndex::Remove(Node* node) {
 }
 
 void ListIndex::Clear() {
-    hashed.clear();
+    table.clear();
+    used = live = 0;
     ordered.clear();
 }
 
 Node* ListIndex::Find(std::string_view key, bool exact) const {
-    auto [first, last] = hashed.equal_range(key);
-    if (first == last) return nullptr;
-    if (caseSensitive || !exact) return *first;
-    for (auto it = first; it != last; ++it)
-        if (KeyOf(*it) == key) return *it;
-    return nullptr;
+    if (table.empty()) return nullptr;
+    const uint64_t hash = HashOf(key);
+    const auto high = static_cast<uint32_t>(hash >> 32);
+    const Slot* found = nullptr;
+    for (size_t at = SlotOf(hash); table[at].node; at = (at + 1) & (table.size() - 1)) {
+        const Slot& slot = table[at];
+        if (slot.node == kRemoved || slot.hash != high || (found && slot.serial < found->serial))
+            continue;
+        if (!Equal(key, slot.node)) continue;
+        if (exact && !caseSensitive && KeyOf(slot.node) != key) continue;
+        found = &slot;
+    }
+    return found ? found->node : nullptr;
 }
 
 Node* ListIndex::FirstNotLess(std::string_view key) const {

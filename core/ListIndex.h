@@ -5,9 +5,10 @@
 #include "ORVCoreExport.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 class Node;
 
@@ -46,24 +47,26 @@ private:
         bool operator()(const Node* a, std::string_view b) const;
         bool operator()(std::string_view a, const Node* b) const;
     };
-    // Not noexcept, so the table keeps each node's hash and a lookup compares names only
-    // when the hashes agree: a name is a cache miss away.
-    struct Hash {
-        const ListIndex* index;
-        using is_transparent = void;
-        size_t operator()(const Node* node) const;
-        size_t operator()(std::string_view key) const;
-    };
-    struct Equal {
-        const ListIndex* index;
-        using is_transparent = void;
-        bool operator()(const Node* a, const Node* b) const;
-        bool operator()(const Node* a, std::string_view b) const;
-        bool operator()(std::string_view a, const Node* b) const;
-    };
     int Compare(std::string_view a, std::string_view b) const;
+    // The order of node's key against key.
+    int CompareNode(const Node* node, std::string_view key) const;
     // Order, for ordered insertion.
     std::multiset<Node*, Less> ordered;
-    // Equality, for lookups that a large list answers without a tree walk.
-    std::unordered_multiset<Node*, Hash, Equal> hashed;
+    // Equality, for lookups that a large list answers without a tree walk: an open table of
+    // each node's hash beside the node, so a probe reads a name only when the hashes agree.
+    // Equal keys are told apart by the order they came in: the newest is found first, as in
+    // the list's own order.
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t serial = 0;
+        Node* node = nullptr; // null: never used; kRemoved: used before
+    };
+    uint64_t HashOf(std::string_view key) const;
+    bool Equal(std::string_view key, const Node* node) const;
+    size_t SlotOf(uint64_t hash) const;
+    void Grow();
+    std::vector<Slot> table;
+    size_t used = 0; // table holding a node or once holding one
+    size_t live = 0; // table holding a node
+    uint32_t serial = 0;
 };

@@ -205,6 +205,13 @@ TEST(List, NamedNodeNames) {
 
 namespace {
 
+long PositionOf(const List& list, const Node* node) {
+    long at = 0;
+    for (const Node* n = list.head; n && n != node; n = n->next)
+        ++at;
+    return at;
+}
+
 // An indexed list must behave exactly like a plain one: same order after
 // ordered insertion and removals, same answers from FindNode.
 TEST(ListIndex, BehavesLikeTheWalk) {
@@ -245,6 +252,10 @@ TEST(ListIndex, BehavesLikeTheWalk) {
                 }
                 if (a && cs) {
                     EXPECT_STREQ(a->GetName(), b->GetName());
+                }
+                // Among names equal under the rule, the first in list order.
+                if (a) {
+                    EXPECT_EQ(PositionOf(plain, a), PositionOf(indexed, b)) << name;
                 }
             }
         }
