@@ -9,7 +9,16 @@
 
 namespace {
 
+// Every empty string shares this one, so the many empty fields of the
+// records cost no allocation; it is never written (length 0) and never freed.
+char kEmpty[1] = {0};
+
+void Release(char* buffer) {
+    if (buffer != kEmpty) std::free(buffer);
+}
+
 char* CopyOf(const char* text, size_t length) {
+    if (length == 0) return kEmpty;
     char* copy = static_cast<char*>(std::malloc(length + 1));
     if (copy) {
         std::memcpy(copy, text, length);
@@ -25,7 +34,7 @@ const char* Text(const char* text) {
 
 } // namespace
 
-String::String() : buffer(CopyOf("", 0)) {}
+String::String() : buffer(kEmpty) {}
 
 String::String(const char* text) : buffer(text ? CopyOf(text, std::strlen(text)) : nullptr) {}
 
@@ -37,14 +46,14 @@ String::String(String&& other) noexcept : buffer(other.buffer) {
 }
 
 String::~String() {
-    std::free(buffer);
+    Release(buffer);
 }
 
 bool String::SetString(const char* text) {
     if (!text) return false;
     if (text == buffer) return true;
     char* copy = CopyOf(text, std::strlen(text));
-    std::free(buffer);
+    Release(buffer);
     buffer = copy;
     return copy != nullptr;
 }
@@ -52,13 +61,13 @@ bool String::SetString(const char* text) {
 bool String::SetString(const char* text, size_t length) {
     if (!text) return false;
     char* copy = CopyOf(text, length);
-    std::free(buffer);
+    Release(buffer);
     buffer = copy;
     return copy != nullptr;
 }
 
 void String::FreeString() {
-    std::free(buffer);
+    Release(buffer);
     buffer = nullptr;
 }
 
@@ -104,7 +113,7 @@ String& String::operator=(const String& other) {
 
 String& String::operator=(String&& other) noexcept {
     if (this != &other) {
-        std::free(buffer);
+        Release(buffer);
         buffer = other.buffer;
         other.buffer = nullptr;
     }
@@ -120,7 +129,7 @@ String& String::operator+=(const char* text) {
     if (own) std::memcpy(joined, buffer, own);
     std::memcpy(joined + own, text, add);
     joined[own + add] = 0;
-    std::free(buffer);
+    Release(buffer);
     buffer = joined;
     return *this;
 }
@@ -161,7 +170,7 @@ void String::SubString(String& destination, long start, long count) const {
     char* piece = static_cast<char*>(std::calloc(count + 1, 1));
     if (!piece) return;
     if (buffer) std::strncpy(piece, buffer + start, count);
-    std::free(destination.buffer);
+    Release(destination.buffer);
     destination.buffer = piece;
 }
 

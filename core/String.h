@@ -13,7 +13,7 @@ public:
     String(const char* text);
     String(const String& other);
     String(String&& other) noexcept;
-    virtual ~String();
+    ~String();
 
     bool SetString(const char* text);
     // The first length bytes of text, which may lie in this string's own buffer.
