@@ -269,6 +269,19 @@ private:
     std::vector<SiteFile*> parked;
     unsigned long long queuecounter = 0;
     bool queuevalid = false;
+    // What every link of one page is resolved against, worked out once for the page rather than
+    // for each of its links. The crawl is one thread per site, and so is its user.
+    struct LinkContext {
+        std::string pagename, pagebase, root; // what the rest was made from
+        unsigned long pageservice = 0;
+        bool valid = false;
+        std::string pageurl, base, dir;
+        // For server-relative links: the root's scheme text, server and server with port.
+        bool rootparsed = false;
+        std::string prefix, host, hostport;
+    };
+    LinkContext linkcontext;
+    const LinkContext& LinkContextOf(const FileNode* page);
     void ReplaceFiledNode(FileNode* fresh, const char* fileUrl);
     void NewRootDir();
     void DeleteDirTree();

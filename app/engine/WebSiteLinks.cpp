@@ -30,6 +30,12 @@ bool Contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+    for (size_t at = 0; at + part.size() <= text.size(); ++at)
+        if (AsciiCompareNoCaseN(text.data() + at, part.data(), part.size()) == 0) return true;
+    return false;
+}
+
 // The bytes trimmed from both ends of a link, and the semicolon from its end.
 constexpr const char* kTrimLeft = "\r\n\t '\"`";
 constexpr const char* kTrimRight = "\r\n\t '\"`;";
@@ -154,11 +160,29 @@ bool RepeatsPath(std::string_view url, long limit) {
     if (start == std::string_view::npos) return false;
     std::string_view path = url.substr(start);
     path = path.substr(0, path.find_first_of("?#"));
+    // Paths are short: the segments are counted in place, without a map, unless there are many.
+    constexpr size_t kInPlace = 32;
+    std::string_view segments[kInPlace];
+    long counts[kInPlace];
+    size_t used = 0;
     std::unordered_map<std::string_view, long> seen;
     for (size_t at = 0; at < path.size();) {
         size_t slash = path.find('/', at);
         if (slash == std::string_view::npos) slash = path.size();
-        if (slash > at && ++seen[path.substr(at, slash - at)] > limit) return true;
+        if (slash > at) {
+            const std::string_view segment = path.substr(at, slash - at);
+            size_t i = 0;
+            while (i < used && segments[i] != segment)
+                ++i;
+            if (i < used) {
+                if (++counts[i] > limit) return true;
+            } else if (used < kInPlace) {
+                segments[used] = segment;
+                counts[used++] = 1;
+            } else if (++seen[segment] > limit) {
+                return true;
+            }
+        }
         at = slash + 1;
     }
     return false;
@@ -173,6 +197,43 @@ long SortCode(bool caseSensitive) {
 
 String WebSite::PageURL(const FileNode* page) const {
     return page ? BuildFileURL(page->GetName(), page->servicetype) : String("");
+}
+
+const WebSite::LinkContext& WebSite::LinkContextOf(const FileNode* page) {
+    LinkContext& c = linkcontext;
+    const char* name = page->GetName() ? page->GetName() : "";
+    const char* pageBase = page->base.GetString() ? page->base.GetString() : "";
+    const char* root = rooturl.GetString() ? rooturl.GetString() : "";
+    if (c.valid && c.pageservice == page->servicetype && c.pagename == name &&
+        c.pagebase == pageBase && c.root == root)
+        return c;
+    if (c.root != root) c.rootparsed = false;
+    c.pagename = name;
+    c.pagebase = pageBase;
+    c.root = root;
+    c.pageservice = page->servicetype;
+    c.pageurl = Str(PageURL(page));
+    if (!page->base.IsEmpty()) {
+        c.base = c.dir = pageBase;
+    } else {
+        c.base = root;
+        c.dir = PageFolder(c.pageurl);
+    }
+    if (!c.rootparsed) {
+        unsigned long rootService = 0;
+        String server, object;
+        unsigned short port = 0;
+        c.rootparsed = InetFile::ParseURL(root, rootService, server, object, port);
+        String prefixText;
+        InetFile::GetServiceTypeString(root, prefixText);
+        c.prefix = Str(prefixText);
+        // The root's port belongs to the server a server-relative link names.
+        c.host = Str(server);
+        unsigned short defaultPort = rootService == InetFile::kServiceHttps ? 443 : 80;
+        c.hostport = port != defaultPort ? c.host + ":" + std::to_string(port) : c.host;
+    }
+    c.valid = true;
+    return c;
 }
 
 LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, long position) {
@@ -203,32 +264,20 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
     const std::string cleaned = link;
     ++links;
 
-    if (StartsWith(link, "#")) return AddLink(page, (Str(PageURL(page)) + link).c_str(), original);
-    if (Contains(Lower(link), "script:")) return AddLink(page, link.c_str(), original);
+    const LinkContext& context = LinkContextOf(page);
+    if (StartsWith(link, "#")) return AddLink(page, (context.pageurl + link).c_str(), original);
+    if (ContainsNoCase(link, "script:")) return AddLink(page, link.c_str(), original);
 
-    std::string base;
-    std::string dir;
-    if (!page->base.IsEmpty()) {
-        base = dir = Str(page->base);
-    } else {
-        base = Str(rooturl);
-        dir = PageFolder(Str(PageURL(page)));
-    }
+    const std::string& base = context.base;
+    const std::string& dir = context.dir;
 
     bool resolved = false;
     if (StartsWith(link, "/")) {
-        unsigned long rootService = 0;
-        String server, object;
-        unsigned short port = 0;
-        if (!InetFile::ParseURL(rooturl.GetString(), rootService, server, object, port))
+        if (!context.rootparsed)
             return AddDiscardedLink(page, link.c_str(), link.c_str(), "Invalid URL");
-        String prefixText;
-        InetFile::GetServiceTypeString(rooturl.GetString(), prefixText);
-        std::string prefix = Str(prefixText);
-        // The root's port belongs to the server a server-relative link names.
-        std::string host = Str(server);
-        unsigned short defaultPort = rootService == InetFile::kServiceHttps ? 443 : 80;
-        std::string hostPort = port != defaultPort ? host + ":" + std::to_string(port) : host;
+        const std::string& prefix = context.prefix;
+        const std::string& host = context.host;
+        const std::string& hostPort = context.hostport;
         if (StartsWith(link, "//")) {
             // A scheme-relative link names its own server.
             link = prefix.substr(0, prefix.find("//")) + link;
@@ -290,7 +339,7 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
     if (TooLong(link, settings.maxurllength)) return discard(link, "URL Too Long");
     if (RepeatsPath(link, settings.maxpathrepeat)) return discard(link, "Repeating Path");
     const long textLength = static_cast<long>(std::strlen(original));
-    const std::string pageUrl = Str(PageURL(page));
+    const std::string& pageUrl = context.pageurl;
 
     if (InetFile::IsLinkExternal(link.c_str(), rooturl.GetString())) {
         if (exclude) return discard(link, "Page Excluded");
