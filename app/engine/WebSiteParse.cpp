@@ -1,4 +1,6 @@
 // WebSite parsing: runs the scanners over the fetched page, with the keyword test and the log.
+#include "app/engine/CssLinks.h"
+#include "app/engine/ExtraLinkPasses.h"
 #include "app/engine/HtmlScan.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/WebSite.h"
@@ -110,7 +112,11 @@ bool WebSite::ParseHTML(FileNode* page) {
     }
 
     PageLinks links(*this, page, exclude);
-    ScanHTMLLinks(body, lower.c_str(), length, ScanOptions(settings), links);
+    if (settings.parsesrcset || settings.parsecss)
+        ScanHTMLLinksWithExtras(body, lower.c_str(), length, ScanOptions(settings),
+                                {settings.parsesrcset, settings.parsecss}, links);
+    else
+        ScanHTMLLinks(body, lower.c_str(), length, ScanOptions(settings), links);
     return exclude;
 }
 
@@ -132,6 +138,9 @@ bool WebSite::ParseText(FileNode* page) {
 
     const std::string lower = MakeScanCopy(body, static_cast<size_t>(length));
     PageLinks links(*this, page, exclude);
-    ScanTextLinks(body, lower.c_str(), length, links);
+    if (settings.parsecss && IsStyleSheet(PageURL(page).GetString(), page->contenttype.GetString()))
+        ScanStyleSheetLinks(body, lower.c_str(), length, links);
+    else
+        ScanTextLinks(body, lower.c_str(), length, links);
     return exclude;
 }

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,8 +31,10 @@ inline std::string Read(const fs::path& path) {
 enum class Mode { Map, Download, Localize };
 
 struct Crawl {
+    // configure, when given, changes the site's settings before the crawl.
     Crawl(Mode mode, const std::string& siteDir, const std::string& routes,
-          const std::string& startPath)
+          const std::string& startPath,
+          const std::function<void(WebSiteSettings&)>& configure = nullptr)
         : server(LINKMOOR_TEST_SERVER, {"--root", siteDir, "--routes", routes}) {
         char pattern[] = "/tmp/linkmoor-e2e-XXXXXX";
         root = mkdtemp(pattern);
@@ -43,6 +46,7 @@ struct Crawl {
         site->settings.discardedlinks = true;
         site->settings.downloadfiles = mode != Mode::Map;
         site->settings.localizefiles = mode == Mode::Localize;
+        if (configure) configure(site->settings);
         project.AddWebSite(site);
         site->Reset(true);
         site->ProcessRobots();

@@ -117,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.kwsearchtype = (keywords >> 2) & 3;
     s.kwstriphtml = keywords & 16;
     s.kwcasesensitive = keywords & 32;
+    s.parsesrcset = keywords & 64;
+    s.parsecss = keywords & 128;
 
     if (site.httpclient.NewFileBuffer(size + 1) != 0) return 0;
     std::memcpy(site.httpclient.data, data, size);
@@ -127,6 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     site.ParseHTML(page);
     FileNode* text = site.AddFileNode("http://h/a/b/notes.txt");
     site.ParseText(text);
+    FileNode* styles = site.AddFileNode("http://h/a/b/site.css");
+    site.ParseText(styles);
 
     // The stripping the keyword test does, on the raw bytes as well.
     const std::string raw(reinterpret_cast<const char*>(data), size);
