@@ -5,6 +5,7 @@
 #include "app/engine/Project.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteObserver.h"
+#include "app/engine/Sitemaps.h"
 #include "app/engine/WebSite.h"
 
 #include <QEventLoop>
@@ -174,6 +175,7 @@ void CWebSiteThread::Run() {
     if (site->state != kStateMapping) {
         if (!site->logfile.IsOpen()) site->OpenLog();
         site->ProcessRobots();
+        if (site->settings.parsesitemaps) ReadSitemaps(*site);
         site->state = kStateMapping;
         ReportState(site);
         if (!site->scriptloaded) site->LoadScript();
