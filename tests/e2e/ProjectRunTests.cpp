@@ -2,6 +2,7 @@
 // thread, and the polite crawling that spans sites: a shared pace per host, and sitemaps.
 #include "../server/TestServer.h"
 #include "app/engine/CrossThread.h"
+#include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
 #include "app/engine/ProjectRunner.h"
 #include "app/engine/SiteEdits.h"
@@ -445,7 +446,8 @@ std::string UrlSet(const std::vector<std::string>& locs) {
 
 // The robots.txt names a sitemap index whose children are a gzipped and a plain sitemap; the
 // server's /sitemap.xml adds one more. Their pages are crawled as links of the start page; what
-// lies outside the site, what robots.txt disallows, and local files are not.
+// lies outside the site, what robots.txt disallows, and local files are not. They are read once
+// a crawl, at its start.
 TEST(ProjectRun, SitemapsQueueTheirPages) {
     ServedFixture run(
         {{"index.html", "<!doctype html><html><body><a href=\"./about.html\">About</a>"
@@ -493,10 +495,20 @@ TEST(ProjectRun, SitemapsQueueTheirPages) {
     site->settings.parsesitemaps = true;
     site->settings.autowebsites = true;
     site->settings.discardedlinks = true;
+    // In sessions of a few files: a session that continues the crawl does not read them again.
+    site->settings.maxfiles = 4;
     Frontend frontend(run.project);
     frontend.runner.Start();
     frontend.RunUntilIdle();
+    for (int session = 0; session < 5 && site->state == kStateSessionDone; ++session) {
+        frontend.runner.Continue();
+        frontend.RunUntilIdle();
+    }
     EXPECT_EQ(site->state, kStateSiteDone);
+    auto* listed =
+        static_cast<LinkNode*>(site->linkslist.FindNode((base + "/from-root.html").c_str(), 1, 0));
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->count, 1) << "found once, whatever the sessions";
 
     const struct {
         const char* name;
