@@ -2,6 +2,7 @@
 // fetches.
 #include "app/engine/EngineText.h"
 #include "app/engine/LinkNode.h"
+#include "app/engine/Politeness.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
 #include "core/ReplacingFile.h"
@@ -104,10 +105,15 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
         String bodyPath;
         const bool toDisk = save && !parse && GetLocalFilePath(fileUrl, bodyPath);
         bool interrupted = false;
+        long askedWaits = 0;
         for (long attempt = 0; attempt <= settings.retries; ++attempt) {
             // A pause between attempts leaves the file for the next run, as
             // a pause during one does.
             if (attempt > 0 && stoprequest) {
+                interrupted = true;
+                break;
+            }
+            if (settings.hostrate > 0 && !AwaitHostTurn(*this, fileUrl)) {
                 interrupted = true;
                 break;
             }
@@ -121,6 +127,18 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
             if (httpclient.redirected) {
                 ProcessLink(page, httpclient.location.GetString(), false, 0);
                 break;
+            }
+            if (settings.maxretryafter > 0) {
+                const RetryAfterStep step = WaitAsAsked(*this, httpclient, askedWaits);
+                if (step == RetryAfterStep::Stopped) {
+                    interrupted = true;
+                    break;
+                }
+                // Asked again on the server's word, not as one of the site's own retries.
+                if (step == RetryAfterStep::Again) {
+                    --attempt;
+                    continue;
+                }
             }
             if (!Transient(httpclient.status)) break;
         }
@@ -213,6 +231,7 @@ void WebSite::ProbeDefaultFiles(const char* directoryUrl) {
     InetFile::StripServiceType(dir.c_str(), base);
     for (Node* n = defaultfiles.head; n; n = n->next) {
         std::string candidate = Str(prefix) + Str(base) + static_cast<NamedNode*>(n)->GetName();
+        if (settings.hostrate > 0 && !AwaitHostTurn(*this, candidate.c_str())) return;
         client.GetBinaryFile(candidate.c_str(), false, 0, 0);
         if (client.status == 200) AddFile(candidate.c_str(), 0, true, false);
     }

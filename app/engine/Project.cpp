@@ -177,6 +177,7 @@ CWebSiteThread* BindThread(Project& project, WebSite* site) {
 
 long Project::StartThreads(bool restart) {
     std::lock_guard guard(siteslock);
+    hostlimits.SetHostRates(StrictestHostRates(*this));
     long started = 0;
     for (Node* n = websites.head; n && started < maxthreads; n = n->next) {
         auto* site = static_cast<WebSite*>(n);
@@ -223,6 +224,7 @@ long Project::ManageThreads(bool startmore) {
     }
     if (!startmore || threads.count >= maxthreads) return threads.count;
     std::lock_guard guard(siteslock);
+    hostlimits.SetHostRates(StrictestHostRates(*this));
     for (Node* n = websites.head; n && threads.count < maxthreads; n = n->next) {
         auto* site = static_cast<WebSite*>(n);
         if (IsTemplateSite(site)) continue;

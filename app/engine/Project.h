@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
+#include "app/engine/Politeness.h"
 #include "app/engine/WebSite.h"
 #include "core/List.h"
 #include "core/String.h"
@@ -131,6 +132,8 @@ public:
     mutable std::recursive_mutex siteslock;
     // Told of state changes, processed files, log lines and new sites; not owned.
     SiteObserver* observer = nullptr;
+    // Paces the requests of the sites that set a hostrate, per host, across their threads.
+    HostRateLimiter hostlimits;
 
 private:
     mutable std::mutex localrootlock;

@@ -5,6 +5,7 @@
 #include "app/engine/Project.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteObserver.h"
+#include "app/engine/Sitemaps.h"
 #include "app/engine/WebSite.h"
 
 #include <QEventLoop>
@@ -174,6 +175,9 @@ void CWebSiteThread::Run() {
     if (site->state != kStateMapping) {
         if (!site->logfile.IsOpen()) site->OpenLog();
         site->ProcessRobots();
+        // Once a crawl, from its start, as the start page is read: a run that continues one has
+        // their URLs queued already and would count each link again.
+        if (site->settings.parsesitemaps && site->files == 0) ReadSitemaps(*site);
         site->state = kStateMapping;
         ReportState(site);
         if (!site->scriptloaded) site->LoadScript();

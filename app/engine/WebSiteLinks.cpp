@@ -2,6 +2,7 @@
 // discarded.
 #include "app/engine/EngineText.h"
 #include "app/engine/LinkNode.h"
+#include "app/engine/Politeness.h"
 #include "app/engine/Project.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteObserver.h"
@@ -659,6 +660,7 @@ bool WebSite::CheckLink(LinkNode* record) const {
     if (!record) return false;
     String target;
     InetFile::StripBookmarks(record->GetName(), target);
+    if (settings.hostrate > 0 && !AwaitHostTurn(*this, target.GetString())) return false;
     InetFile client(nullptr, InetFile::kDefaultBufferSize);
     PrepareClient(client);
     client.GetBinaryFile(target.GetString(), false, 0, 0);

@@ -1,13 +1,16 @@
-// Whole projects on worker threads: thread limits, retiring, pausing, and reports on the main
-// thread.
+// Whole projects on worker threads: thread limits, retiring, pausing, reports on the main
+// thread, and the polite crawling that spans sites: a shared pace per host, and sitemaps.
 #include "../server/TestServer.h"
 #include "app/engine/CrossThread.h"
+#include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
 #include "app/engine/ProjectRunner.h"
 #include "app/engine/SiteEdits.h"
 #include "app/engine/SiteObserver.h"
 #include "app/engine/SiteThread.h"
 #include "app/engine/WebSite.h"
+#include "inet/InetFile.h"
+#include "tests/support/Gzip.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +18,17 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -316,6 +324,225 @@ TEST(ProjectRun, ContinueResetsAndSavesWhileMapping) {
     ASSERT_FALSE(frontend.saves.empty());
     EXPECT_EQ(frontend.saves.front(), SaveReason::Periodic);
     EXPECT_EQ(frontend.saves.back(), SaveReason::RunEnded);
+}
+
+// A folder of files served on 127.0.0.1, written by the test, and a project whose local root is
+// a second folder.
+struct ServedFixture {
+    explicit ServedFixture(const std::vector<std::pair<std::string, std::string>>& files,
+                           const std::string& routes = "") {
+        App();
+        char served[] = "/tmp/linkmoor-served-XXXXXX";
+        char local[] = "/tmp/linkmoor-run-XXXXXX";
+        dir = mkdtemp(served);
+        root = mkdtemp(local);
+        Write(files);
+        std::vector<std::string> args = {"--root", dir};
+        if (!routes.empty()) {
+            std::ofstream(root + "/routes.json") << routes;
+            args.insert(args.end(), {"--routes", root + "/routes.json"});
+        }
+        server = std::make_unique<TestServer>(LINKMOOR_TEST_SERVER, args);
+        project.localpath = root.c_str();
+    }
+    ~ServedFixture() {
+        std::filesystem::remove_all(dir);
+        std::filesystem::remove_all(root);
+    }
+    void Write(const std::vector<std::pair<std::string, std::string>>& files) const {
+        for (const auto& [name, content] : files) {
+            const std::filesystem::path path = std::filesystem::path(dir) / name;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary) << content;
+        }
+    }
+    WebSite* Site(const std::string& path, bool serverAsRoot) {
+        auto* site = new WebSite(&project, server->Url(path).c_str(), serverAsRoot);
+        site->settings.downloadfiles = false;
+        project.AddWebSite(site);
+        return site;
+    }
+    // When the server's requests since the last call arrived, in seconds.
+    std::vector<double> RequestTimes() const {
+        InetFile stats;
+        stats.GetTextFile(server->Url("/__stats?times=1&reset=1").c_str(), true, 0, 0);
+        const std::string text = stats.data ? stats.data : "";
+        std::vector<double> times;
+        size_t at = text.find("\"times\": [");
+        if (at == std::string::npos) return times;
+        at += 10;
+        while (at < text.size() && text[at] != ']') {
+            char* end = nullptr;
+            times.push_back(std::strtod(text.c_str() + at, &end));
+            at = static_cast<size_t>(end - text.c_str());
+            while (at < text.size() && (text[at] == ',' || text[at] == ' '))
+                ++at;
+        }
+        return times;
+    }
+
+    std::string dir;
+    std::string root;
+    std::unique_ptr<TestServer> server;
+    Project project;
+};
+
+std::string Pages(const std::string& prefix, int count) {
+    std::string html = "<!doctype html><html><body><nav>";
+    for (int i = 1; i <= count; ++i)
+        html += "<a href=\"./" + prefix + std::to_string(i) + ".html\">Page " + std::to_string(i) +
+                "</a>";
+    return html + "<a href=\"./" + prefix + "1.html?sort=new\">Newest</a></nav></body></html>";
+}
+
+// Two sites on one server, each on its own thread, share the strictest of their rates: counted at
+// the server, no second holds more than the rate and one turn begun late.
+TEST(ProjectRun, SitesOfOneHostShareItsRate) {
+    std::vector<std::pair<std::string, std::string>> files = {{"a/index.html", Pages("a", 4)},
+                                                              {"b/index.html", Pages("b", 4)}};
+    for (int i = 1; i <= 4; ++i) {
+        files.emplace_back("a/a" + std::to_string(i) + ".html", "<p>a</p>");
+        files.emplace_back("b/b" + std::to_string(i) + ".html", "<p>b</p>");
+    }
+    ServedFixture run(files);
+    ASSERT_TRUE(run.server->Ok());
+    WebSite* a = run.Site("/a/index.html", false);
+    WebSite* b = run.Site("/b/index.html", false);
+    a->settings.hostrate = 5;
+    b->settings.hostrate = 20;
+    run.RequestTimes();
+    Frontend frontend(run.project);
+    frontend.runner.Start();
+    frontend.RunUntilIdle();
+    EXPECT_EQ(a->state, kStateSiteDone);
+    EXPECT_EQ(b->state, kStateSiteDone);
+    EXPECT_EQ(a->files, 6);
+    EXPECT_EQ(b->files, 6);
+
+    std::vector<double> times = run.RequestTimes();
+    std::sort(times.begin(), times.end());
+    // robots.txt once a site, then its six files.
+    ASSERT_EQ(times.size(), 14u);
+    size_t most = 0;
+    for (size_t first = 0; first < times.size(); ++first) {
+        size_t within = first;
+        while (within < times.size() && times[within] < times[first] + 1.0)
+            ++within;
+        most = std::max(most, within - first);
+    }
+    EXPECT_LE(most, 6u) << "five a second, and one of slack";
+    EXPECT_GE(times.back() - times.front(), 13 * 0.2 - 0.15)
+        << "the faster site was held to the slower one's pace";
+}
+
+std::string UrlSet(const std::vector<std::string>& locs) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\" "
+                      "xmlns:image=\"http://www.google.com/schemas/sitemap-image/1.1\">\n";
+    for (const std::string& loc : locs)
+        xml += "  <url><loc>" + loc + "</loc><changefreq>weekly</changefreq></url>\n";
+    return xml + "</urlset>\n";
+}
+
+// The robots.txt names a sitemap index whose children are a gzipped and a plain sitemap; the
+// server's /sitemap.xml adds one more. Their pages are crawled as links of the start page; what
+// lies outside the site, what robots.txt disallows, and local files are not. They are read once
+// a crawl, at its start.
+TEST(ProjectRun, SitemapsQueueTheirPages) {
+    ServedFixture run(
+        {{"index.html", "<!doctype html><html><body><a href=\"./about.html\">About</a>"
+                        "</body></html>"},
+         {"about.html", "<p>about</p>"},
+         {"products.html", "<p>products</p>"},
+         {"news.html", "<p>news</p>"},
+         {"from-root.html", "<p>listed in /sitemap.xml</p>"},
+         {"private/secret.html", "<p>secret</p>"},
+         {"img/hero.png", "png"}},
+        R"({"routes": [{"path": "/guide/intro", "body": "<p>intro</p>",
+                            "headers": {"Content-Type": "text/html"}}]})");
+    ASSERT_TRUE(run.server->Ok());
+    const std::string base = run.server->Base();
+    run.Write(
+        {{"robots.txt", "User-agent: *\nDisallow: /private/\n\nSitemap: " + base +
+                            "/sitemaps/index.xml\nSitemap: http://elsewhere.invalid/sitemap.xml\n"
+                            "Sitemap: file://" +
+                            run.root + "/leaked.txt\n"},
+         {"sitemaps/index.xml",
+          "<?xml version=\"1.0\"?>\n<sitemapindex "
+          "xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+          "<sitemap><loc>" +
+              base +
+              "/sitemaps/pages.xml.gz</loc><lastmod>2024-05-01</lastmod></sitemap>\n"
+              "<sitemap><loc>" +
+              base + "/sitemaps/news.xml</loc></sitemap>\n<sitemap><loc>file://" + run.root +
+              "/leaked.txt" +
+              "</loc></sitemap>\n<sitemap><loc>http://elsewhere.invalid/child.xml</loc>"
+              "</sitemap>\n</sitemapindex>\n"},
+         {"sitemaps/pages.xml.gz",
+          test_support::Gzip(
+              UrlSet({base + "/guide/intro", base + "/products.html?id=7&amp;ref=sitemap",
+                      base + "/private/secret.html", "http://elsewhere.invalid/page.html",
+                      "file:///etc/passwd", base + "/../../etc/passwd"}) +
+              "<url><loc>" + base + "/gallery.html</loc><image:image><image:loc>" + base +
+              "/img/hero.png</image:loc></image:image></url>")},
+         {"sitemaps/news.xml", UrlSet({"<![CDATA[" + base + "/news.html]]>"})},
+         {"sitemap.xml", UrlSet({base + "/from-root.html"})},
+         {"gallery.html", "<p>gallery</p>"}});
+    // A local file that a sitemap names must never be read: were it, its page would be crawled.
+    std::ofstream(run.root + "/leaked.txt") << base << "/leaked.html\n";
+    run.Write({{"leaked.html", "<p>read from a local file</p>"}});
+    WebSite* site = run.Site("/index.html", true);
+    site->settings.parsesitemaps = true;
+    site->settings.autowebsites = true;
+    site->settings.discardedlinks = true;
+    // In sessions of a few files: a session that continues the crawl does not read them again.
+    site->settings.maxfiles = 4;
+    Frontend frontend(run.project);
+    frontend.runner.Start();
+    frontend.RunUntilIdle();
+    for (int session = 0; session < 5 && site->state == kStateSessionDone; ++session) {
+        frontend.runner.Continue();
+        frontend.RunUntilIdle();
+    }
+    EXPECT_EQ(site->state, kStateSiteDone);
+    auto* listed =
+        static_cast<LinkNode*>(site->linkslist.FindNode((base + "/from-root.html").c_str(), 1, 0));
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->count, 1) << "found once, whatever the sessions";
+
+    const struct {
+        const char* name;
+        long level; // -1: never queued
+    } files[] = {
+        {"about.html", 1},
+        {"guide/intro", 1},
+        {"products.html?id=7&ref=sitemap", 1},
+        {"news.html", 1},
+        {"from-root.html", 1},
+        {"gallery.html", 1},
+        {"private/secret.html", -1},
+        {"img/hero.png", -1},
+        {"etc/passwd", -1},
+        {"leaked.html", -1},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        auto* entry = static_cast<SiteFile*>(site->filelist.FindNode(f.name, 0, 0));
+        if (f.level < 0) {
+            EXPECT_EQ(entry, nullptr);
+            continue;
+        }
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->processed);
+        EXPECT_EQ(entry->linklevel, f.level);
+        ASSERT_NE(entry->file, nullptr);
+        EXPECT_EQ(entry->file->httpstatus, 200);
+    }
+    EXPECT_EQ(run.project.SiteCount(), 1) << "no site made for what a sitemap lists elsewhere";
+    for (const char* outside : {"http://elsewhere.invalid/page.html", "file:///etc/passwd"})
+        EXPECT_NE(site->discardedlist.FindNode(outside, 1, 0), nullptr) << outside;
+    EXPECT_NE(site->discardedlist.FindNode((base + "/private/secret.html").c_str(), 1, 0), nullptr)
+        << "robots.txt's rules apply";
 }
 
 } // namespace

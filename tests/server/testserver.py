@@ -41,12 +41,16 @@ Scripted cases, all under /__case/NAME, where "/__case/NAME/..." and
   trap                                              a crawler trap: a page at any path below
                                                     /__case/trap/ links "./more/", and one below
                                                     /__case/trap/grow/ a new 100-byte folder
+  busy        [times=2 code=429 after=]              the first "times" requests of each URL
+                                                    get "code" (with "Retry-After: <after>"
+                                                    when after is given), later ones 200
 Files are served as a real server does: a directory asked for without its
 "/" is redirected to it, and a file asked for with a "/" after its name is
 not found.
 Other paths:
-  /__stats    [reset=1]  JSON {"requests": n, "connections": m} counted since start or the
-                         last reset; /__stats requests themselves are not counted
+  /__stats    [reset=1 times=1]  JSON {"requests": n, "connections": m} counted since start or
+                         the last reset; /__stats requests themselves are not counted;
+                         times=1 adds "times": [...], the arrival of each request in seconds
 Every response carries "X-Test-Connection: N", the number of its connection,
 so a test can see whether its requests shared one connection.
 
@@ -79,6 +83,8 @@ class Stats:
         self.requests = 0
         self.connections = 0
         self.next_connection = 0
+        self.times = []
+        self.asked = {}
 
     def connection(self):
         with self.lock:
@@ -89,13 +95,23 @@ class Stats:
     def request(self):
         with self.lock:
             self.requests += 1
+            self.times.append(time.time())
 
-    def snapshot(self, reset):
+    def ask(self, key):
+        """How many times key has been asked for, this time included."""
+        with self.lock:
+            self.asked[key] = self.asked.get(key, 0) + 1
+            return self.asked[key]
+
+    def snapshot(self, reset, times=False):
         with self.lock:
             result = {"requests": self.requests, "connections": self.connections}
+            if times:
+                result["times"] = list(self.times)
             if reset:
                 self.requests = 0
                 self.connections = 0
+                self.times = []
             return result
 
 
@@ -174,7 +190,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = urllib.parse.unquote(parts.path)
         query = dict(urllib.parse.parse_qsl(parts.query, keep_blank_values=True))
         if path == "/__stats":
-            body = json.dumps(self.server.stats.snapshot(query.get("reset") == "1"))
+            body = json.dumps(self.server.stats.snapshot(query.get("reset") == "1",
+                                                         query.get("times") == "1"))
             self.respond(200, [("Content-Type", "application/json")], body)
             return
         self.server.stats.request()
@@ -352,6 +369,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.respond(200, [("Content-Type", "text/html")],
                      "<html><body>%s</body></html>" %
                      " ".join('<a href="%s">later</a>' % link for link in links))
+
+    def case_busy(self, q):
+        if self.server.stats.ask(self.path) <= int(q.get("times", "2")):
+            headers = [("Content-Type", "text/html")]
+            if "after" in q:
+                headers.append(("Retry-After", q["after"]))
+            self.respond(int(q.get("code", "429")), headers, "<html><body>busy</body></html>")
+            return
+        self.respond(200, [("Content-Type", "text/html")], "<html><body>served</body></html>")
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True

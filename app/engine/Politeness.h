@@ -1,0 +1,82 @@
+// Polite crawling: the waits a busy server asks for with Retry-After, and the shared pace of the
+// requests that go to one host.
+#pragma once
+
+#include "LinkmoorEngineExport.h"
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+class InetFile;
+class Project;
+class WebSite;
+
+namespace politeness {
+
+// A file answered with 429 or 503 and Retry-After is asked again at most this many times on the
+// server's word; the answer after that stands (and 503 still gets the site's own retries).
+constexpr long kMaxRetryAfterWaits = 5;
+
+// The seconds a Retry-After header among rawHeaders asks for: a number of seconds, or an HTTP date
+// in any of its three forms (a date already past asks for 0). -1 when there is no such header or
+// its value does not read. now is the current time, for dates.
+LINKMOOR_ENGINE_API long RetryAfterSeconds(std::string_view rawHeaders, std::time_t now);
+
+// Sleeps in short steps, so that a stop request is seen within a tenth of a second; false when
+// stop was set before the time was up.
+LINKMOOR_ENGINE_API bool SleepUnlessStopped(std::chrono::steady_clock::duration duration,
+                                            const std::atomic<bool>& stop);
+
+// "host:port" of an http or https URL, the host in lower case; empty when it does not parse.
+LINKMOOR_ENGINE_API std::string HostKey(const char* url);
+
+} // namespace politeness
+
+// Paces the requests to each host (host and port) so that they go out no faster than its rate: one
+// turn every 1/rate seconds, handed out in order to whichever thread asks. Shared by the sites of
+// a project, each on its own thread.
+class LINKMOOR_ENGINE_API HostRateLimiter {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The rates the project's sites set for their hosts, the strictest non-zero one for each host;
+    // replaces the rates set before. The turns already handed out stay.
+    void SetHostRates(const std::unordered_map<std::string, long>& rates);
+    // Waits for the next turn of host, at the stricter of rate and the rate set for host. False
+    // when stop was set first. Returns at once, touching nothing, when rate is 0 or below.
+    bool AwaitTurn(const std::string& host, long rate, const std::atomic<bool>& stop);
+
+private:
+    struct Host {
+        long rate = 0;
+        Clock::time_point next{};
+    };
+    std::mutex lock;
+    std::unordered_map<std::string, Host> hosts;
+};
+
+// For every host a site of the project is rooted on, the strictest non-zero hostrate of those
+// sites. Read on the thread that owns the project, where site settings are edited.
+LINKMOOR_ENGINE_API std::unordered_map<std::string, long>
+StrictestHostRates(const Project& project);
+
+// Waits for the turn of url's host when the site sets a rate (the project's limiter paces every
+// site on that host); false when the site's stop request came first. True at once without a rate.
+LINKMOOR_ENGINE_API bool AwaitHostTurn(const WebSite& site, const char* url);
+
+// What an answer just fetched by client asks of the fetch loop.
+enum class RetryAfterStep {
+    None,    // nothing: the answer stands (or goes to the site's own retries)
+    Again,   // the site waited as the server asked: ask again
+    Stopped, // the site's stop request cut the wait short
+};
+
+// A 429 or 503 carrying Retry-After, while the site sets maxretryafter and the file has waited
+// fewer than kMaxRetryAfterWaits times (counted in waits): logs it, waits the time asked for (at
+// most maxretryafter seconds) unless the site is stopped, and says to ask again.
+LINKMOOR_ENGINE_API RetryAfterStep WaitAsAsked(WebSite& site, const InetFile& client, long& waits);

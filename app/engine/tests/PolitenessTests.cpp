@@ -1,0 +1,200 @@
+// Polite crawling: Retry-After read in its forms and waited for within bounds, stoppable waits,
+// and the pace of requests to one host.
+#include "../../../tests/server/TestServer.h"
+#include "app/engine/Politeness.h"
+#include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST(Politeness, RetryAfterSeconds) {
+    // Sun, 06 Nov 1994 08:49:37 GMT
+    const std::time_t now = 784111777;
+    const struct {
+        const char* headers;
+        long seconds;
+    } cases[] = {
+        {"HTTP/1.1 429 Too Many Requests\r\nRetry-After: 120\r\n", 120},
+        {"HTTP/1.1 503 Service Unavailable\r\nretry-after:   7  \r\n", 7},
+        {"HTTP/1.1 503 x\r\nRETRY-AFTER: 0\r\n", 0},
+        {"HTTP/1.1 429 x\r\nRetry-After: 99999999999999999999\r\n", 1000000000},
+        {"HTTP/1.1 503 x\r\nRetry-After: Sun, 06 Nov 1994 08:50:37 GMT\r\n", 60},
+        {"HTTP/1.1 503 x\r\nRetry-After: Sunday, 06-Nov-94 08:51:37 GMT\r\n", 120},
+        {"HTTP/1.1 503 x\r\nRetry-After: Sun Nov  6 08:49:47 1994\r\n", 10},
+        {"HTTP/1.1 503 x\r\nRetry-After: Sat, 05 Nov 1994 08:49:37 GMT\r\n", 0}, // past
+        {"HTTP/1.1 503 x\r\nRetry-After: -5\r\n", -1},
+        {"HTTP/1.1 503 x\r\nRetry-After: 1.5\r\n", -1},
+        {"HTTP/1.1 503 x\r\nRetry-After: soon\r\n", -1},
+        {"HTTP/1.1 503 x\r\nRetry-After: Sun, 06 Nov 1994 25:49:37 GMT\r\n", -1},
+        {"HTTP/1.1 503 x\r\nRetry-After:\r\n", -1},
+        {"HTTP/1.1 503 x\r\nX-Retry-After: 5\r\n", -1},
+        {"HTTP/1.1 503 x\r\nContent-Type: text/html\r\n", -1},
+        // Headers of a redirect followed within the server: the last answer's count.
+        {"HTTP/1.1 301 x\r\nRetry-After: 50\r\n\r\nHTTP/1.1 429 x\r\nRetry-After: 3\r\n", 3},
+        {"HTTP/1.1 301 x\r\nRetry-After: 50\r\n\r\nHTTP/1.1 429 x\r\n", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(politeness::RetryAfterSeconds(c.headers, now), c.seconds) << c.headers;
+}
+
+TEST(Politeness, WaitsEndOnAStopRequest) {
+    std::atomic<bool> stop{false};
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop = true;
+    });
+    const Clock::time_point start = Clock::now();
+    EXPECT_FALSE(politeness::SleepUnlessStopped(std::chrono::seconds(30), stop));
+    stopper.join();
+    EXPECT_LT(SecondsSince(start), 5.0);
+
+    // A host whose next turn lies far ahead keeps nobody waiting once they are stopped.
+    HostRateLimiter limiter;
+    std::atomic<bool> go{false};
+    EXPECT_TRUE(limiter.AwaitTurn("h:80", 1, go));
+    EXPECT_FALSE(limiter.AwaitTurn("h:80", 1, stop)) << "stopped before its turn";
+    EXPECT_TRUE(limiter.AwaitTurn("h:80", 0, stop)) << "no rate: no wait";
+}
+
+// Turns are a pace apart, at the stricter of the asker's rate and the host's; other hosts are not
+// held up.
+TEST(Politeness, TurnsPerHost) {
+    HostRateLimiter limiter;
+    limiter.SetHostRates({{"slow:80", 5}});
+    std::atomic<bool> go{false};
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(limiter.AwaitTurn("slow:80", 100, go));
+    EXPECT_GE(SecondsSince(start), 0.55) << "three gaps of a fifth of a second";
+    start = Clock::now();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(limiter.AwaitTurn("fast:80", 100, go));
+    EXPECT_LT(SecondsSince(start), 0.55) << "another host keeps its own pace";
+
+    Project project;
+    for (const auto& [url, rate] : {std::pair{"http://a.test/x/", 4L},
+                                    {"http://A.test/y/", 2L},
+                                    {"http://a.test:8080/", 3L},
+                                    {"https://b.test/", 0L}}) {
+        auto* site = new WebSite(&project, url, false);
+        site->settings.hostrate = rate;
+        project.AddWebSite(site);
+    }
+    const auto rates = StrictestHostRates(project);
+    EXPECT_EQ(rates.size(), 2u);
+    EXPECT_EQ(rates.at("a.test:80"), 2) << "the strictest of the sites on one host";
+    EXPECT_EQ(rates.at("a.test:8080"), 3) << "another port is another host";
+}
+
+// A server that answers 429 or 503 with Retry-After is asked again after the wait it asks for, at
+// most the site's cap, a bounded number of times; without the setting, or without the header, the
+// answer is what it always was.
+TEST(Politeness, RetryAfterInTheCrawl) {
+    TestServer server(LINKMOOR_TEST_SERVER);
+    ASSERT_TRUE(server.Ok());
+    char pattern[] = "/tmp/linkmoor-polite-XXXXXX";
+    const std::string local = mkdtemp(pattern);
+    const struct {
+        const char* what;
+        std::string query;
+        long cap;
+        long retries;
+        long status;
+        int requests;
+        double atLeast, below;
+    } cases[] = {
+        {"asked twice to wait a second", "times=2&code=429&after=1", 10, 0, 200, 3, 1.9, 6},
+        {"a long wait is cut to the cap", "times=2&code=503&after=3600", 1, 0, 200, 3, 1.9, 6},
+        {"a date already past", "times=1&code=503&after=Thu,%2001%20Jan%201970%2000:00:01%20GMT",
+         10, 0, 200, 2, 0, 3},
+        {"asked without end: five waits, then the answer stands", "times=99&code=429&after=0", 10,
+         0, 429, 6, 0, 3},
+        {"503 without Retry-After stays an error", "times=9&code=503", 10, 0, 503, 1, 0, 3},
+        {"... and still gets the site's own retries", "times=9&code=503", 10, 2, 503, 3, 0, 3},
+        {"off: a 429 is an error as before", "times=2&code=429&after=1", 0, 0, 429, 1, 0, 0.9},
+        {"off: a 503 with Retry-After only gets the retries", "times=1&code=503&after=1", 0, 1, 200,
+         2, 0, 0.9},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project project;
+        project.localpath = local.c_str();
+        // Each case its own URL: the server counts the answers per URL.
+        const std::string url =
+            server.Url("/__case/busy/" + std::to_string(++serial) + "?" + c.query);
+        auto* site = new WebSite(&project, server.Url("/").c_str(), true);
+        project.AddWebSite(site);
+        site->settings.maxretryafter = c.cap;
+        site->settings.retries = c.retries;
+        site->settings.downloadfiles = false;
+        site->MakeLocalDirs(site->rooturl.GetString());
+        site->OpenLog();
+        FileNode* page = site->AddFileNode(url.c_str());
+        InetFile stats;
+        stats.GetTextFile(server.Url("/__stats?reset=1").c_str(), true, 0, 0);
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(site->ProcessFileOutcome(page, url.c_str()), WebSite::FileOutcome::Kept);
+        const double took = SecondsSince(start);
+        EXPECT_GE(took, c.atLeast);
+        EXPECT_LT(took, c.below);
+        stats.GetTextFile(server.Url("/__stats").c_str(), true, 0, 0);
+        EXPECT_NE(std::string(stats.data).find("\"requests\": " + std::to_string(c.requests)),
+                  std::string::npos)
+            << stats.data;
+        EXPECT_EQ(page->httpstatus, c.status);
+        EXPECT_EQ(site->errors, c.status == 200 ? 0 : 1);
+        site->CloseLog();
+        std::ifstream in(site->GetLogPath().GetString());
+        std::stringstream log;
+        log << in.rdbuf();
+        const bool waited = c.cap > 0 && c.query.find("after=") != std::string::npos;
+        EXPECT_EQ(log.str().find("then asking again (1 of 5)") != std::string::npos, waited)
+            << log.str();
+    }
+    fs::remove_all(local);
+}
+
+// A pause during the wait ends it at once: the file is left for the next run, as a pause during a
+// fetch leaves it.
+TEST(Politeness, PauseDuringRetryAfter) {
+    TestServer server(LINKMOOR_TEST_SERVER);
+    ASSERT_TRUE(server.Ok());
+    char pattern[] = "/tmp/linkmoor-polite-XXXXXX";
+    const std::string local = mkdtemp(pattern);
+    Project project;
+    project.localpath = local.c_str();
+    const std::string url = server.Url("/__case/busy/page?times=9&code=503&after=60");
+    auto* site = new WebSite(&project, url.c_str(), false);
+    project.AddWebSite(site);
+    site->settings.maxretryafter = 60;
+    FileNode* page = site->AddFileNode(url.c_str());
+    std::thread pause([site] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        site->stoprequest = true;
+    });
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(site->ProcessFileOutcome(page, url.c_str()), WebSite::FileOutcome::Interrupted);
+    pause.join();
+    EXPECT_LT(SecondsSince(start), 5.0) << "not the minute the server asked for";
+    EXPECT_EQ(site->errors, 0);
+    fs::remove_all(local);
+}
+
+} // namespace
