@@ -20,6 +20,7 @@
 #include <set>
 #include <vector>
 
+class CharsetDecoder;
 class LinkNode;
 class Project;
 class ScriptEngine;
@@ -168,7 +169,9 @@ public:
     bool ParseHTML(FileNode* page);
     bool ParseText(FileNode* page);
     bool ParseBase(const char* body, const char* lower, FileNode* page);
-    bool SearchKeywords(FileNode* page, const char* body, bool isHTML);
+    // A decoder that converts reads the whole body in the page's character set.
+    bool SearchKeywords(FileNode* page, const char* body, bool isHTML,
+                        CharsetDecoder* decoder = nullptr);
     bool CheckURLKeywords(const char* pageUrl);
 
     // ---- Script events; without a loaded script a firing is a script error ----

@@ -1,6 +1,8 @@
 // WebSite keywords: whether a page talks about what the site is restricted to.
+#include "app/engine/EngineText.h"
 #include "app/engine/HtmlScan.h"
 #include "app/engine/MetaInfo.h"
+#include "app/engine/PageCharset.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
 #include "core/Ascii.h"
@@ -22,7 +24,8 @@ bool BeginsWithNoCase(const String& text, const char* prefix) {
 
 } // namespace
 
-bool WebSite::SearchKeywords(FileNode* page, const char* body, bool isHTML) {
+bool WebSite::SearchKeywords(FileNode* page, const char* body, bool isHTML,
+                             CharsetDecoder* decoder) {
     if (!page || !body || keywords.count == 0) return false;
 
     std::string text;
@@ -40,7 +43,7 @@ bool WebSite::SearchKeywords(FileNode* page, const char* body, bool isHTML) {
         }
         break;
     case 2:
-        text = body;
+        text = decoder ? decoder->ToUtf8(body) : body;
         break;
     default:
         break;
@@ -75,10 +78,13 @@ bool WebSite::CheckURLKeywords(const char* pageUrl) {
     const bool isHTML = BeginsWithNoCase(client.mediaType, "text/html");
     const bool isText = BeginsWithNoCase(client.mediaType, "text/");
     const char* body = client.data ? client.data : "";
+    const std::string lower = isHTML ? MakeScanCopy(body, std::strlen(body)) : std::string();
+    CharsetDecoder decoder;
+    if (settings.usecharset)
+        decoder.Open(PageCharset(engine_text::Str(client.mediaType), body, lower));
     if (isHTML) {
-        const std::string lower = MakeScanCopy(body, std::strlen(body));
-        ParseTitle(body, lower.c_str(), page.title);
-        ParseMetaTags(body, lower.c_str(), &page);
+        ParseTitleIn(decoder, body, lower.c_str(), page.title);
+        ParseMetaTagsIn(decoder, body, lower.c_str(), &page);
     }
-    return (isHTML || isText) && SearchKeywords(&page, body, isHTML);
+    return (isHTML || isText) && SearchKeywords(&page, body, isHTML, &decoder);
 }

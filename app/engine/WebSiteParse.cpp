@@ -1,8 +1,10 @@
 // WebSite parsing: runs the scanners over the fetched page, with the keyword test and the log.
 #include "app/engine/CssLinks.h"
+#include "app/engine/EngineText.h"
 #include "app/engine/ExtraLinkPasses.h"
 #include "app/engine/HtmlScan.h"
 #include "app/engine/LinkNode.h"
+#include "app/engine/PageCharset.h"
 #include "app/engine/WebSite.h"
 
 #include <cstring>
@@ -10,21 +12,24 @@
 #include <string>
 #include <string_view>
 
+using engine_text::Str;
+
 namespace {
 
 // Hands what the scanners find on one page to the site.
 class PageLinks : public LinkScanSink {
 public:
-    PageLinks(WebSite& site, FileNode* page, bool exclude)
-        : site(site), page(page), exclude(exclude) {}
+    PageLinks(WebSite& site, FileNode* page, bool exclude, CharsetDecoder& decoder)
+        : site(site), page(page), exclude(exclude), decoder(decoder) {}
 
     LinkNode* FoundLink(const char* value, long position) override {
         return site.ProcessLink(page, value, exclude, position);
     }
     void FoundLinkInfo(LinkNode* record, const char* info) override {
+        const std::string text = decoder.Converts() ? decoder.ToUtf8(info) : std::string();
         // The master record is in the site's links, which the user interface reads.
         std::lock_guard guard(site.lock);
-        record->info = info;
+        record->info = decoder.Converts() ? text.c_str() : info;
     }
     bool IsFileType(const char* text) override { return site.FindFileType(text, false) != nullptr; }
     void Log(const char* line) override { site.WriteLog(line); }
@@ -33,6 +38,7 @@ private:
     WebSite& site;
     FileNode* page;
     bool exclude;
+    CharsetDecoder& decoder;
 };
 
 LinkScanOptions ScanOptions(const WebSiteSettings& settings) {
@@ -96,13 +102,17 @@ bool WebSite::ParseHTML(FileNode* page) {
     const std::string lower = MakeScanCopy(body, static_cast<size_t>(length));
 
     ParseBase(body, lower.c_str(), page);
-    ParseTitle(body, lower.c_str(), page->title);
-    if (settings.savemetatags) ParseMetaTags(body, lower.c_str(), page);
+    // Converts nothing unless the site reads pages in their character set.
+    CharsetDecoder decoder;
+    if (settings.usecharset)
+        decoder.Open(PageCharset(Str(httpclient.mediaType), {body, size_t(length)}, lower));
+    ParseTitleIn(decoder, body, lower.c_str(), page->title);
+    if (settings.savemetatags) ParseMetaTagsIn(decoder, body, lower.c_str(), page);
 
     bool exclude = false;
     if (keywords.count > 0) {
         WriteLog("Searching For Keywords...\r\n");
-        if (SearchKeywords(page, body, true)) {
+        if (SearchKeywords(page, body, true, &decoder)) {
             WriteLog("Keeping File - Keywords Found\r\n");
         } else {
             // The links are still examined: pages found on it are followed.
@@ -111,7 +121,7 @@ bool WebSite::ParseHTML(FileNode* page) {
         }
     }
 
-    PageLinks links(*this, page, exclude);
+    PageLinks links(*this, page, exclude, decoder);
     if (settings.parsesrcset || settings.parsecss)
         ScanHTMLLinksWithExtras(body, lower.c_str(), length, ScanOptions(settings),
                                 {settings.parsesrcset, settings.parsecss}, links);
@@ -124,11 +134,15 @@ bool WebSite::ParseText(FileNode* page) {
     if (!page) return false;
     long length = 0;
     const char* body = PageBody(httpclient, length);
+    // Only the keywords read a text file's words.
+    CharsetDecoder decoder;
+    if (settings.usecharset && keywords.count > 0)
+        decoder.Open(PageCharset(Str(httpclient.mediaType), {body, size_t(length)}, {}));
 
     bool exclude = false;
     if (keywords.count > 0) {
         WriteLog("\r\nSearching For Keywords...");
-        if (SearchKeywords(page, body, false)) {
+        if (SearchKeywords(page, body, false, &decoder)) {
             WriteLog("Keeping File - Keywords Found\r\n");
         } else {
             exclude = true;
@@ -137,7 +151,7 @@ bool WebSite::ParseText(FileNode* page) {
     }
 
     const std::string lower = MakeScanCopy(body, static_cast<size_t>(length));
-    PageLinks links(*this, page, exclude);
+    PageLinks links(*this, page, exclude, decoder);
     if (settings.parsecss && IsStyleSheet(PageURL(page).GetString(), page->contenttype.GetString()))
         ScanStyleSheetLinks(body, lower.c_str(), length, links);
     else

@@ -53,6 +53,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -198,7 +199,8 @@ int main(int argc, char** argv) {
             "dialog-site-settings-main",     "dialog-site-settings-files",
             "dialog-site-settings-spider",   "dialog-site-settings-includes",
             "dialog-site-settings-excludes", "dialog-site-settings-keywords",
-            "dialog-site-settings-scripts"};
+            "dialog-site-settings-scripts",  "dialog-site-settings-advanced"};
+        static_assert(std::size(shots) == CWebSiteSettingsDlg::kPageCount);
         for (int page = 0; page < CWebSiteSettingsDlg::kPageCount; ++page) {
             CWebSiteSettingsDlg dialog(frame->Context(), site, page, frame);
             Save(&dialog, shots[page]);

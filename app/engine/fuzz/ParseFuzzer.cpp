@@ -1,8 +1,11 @@
 // Page scanning fuzzer: arbitrary bytes as the body of an HTML page and of a text file of a site.
 #include "app/engine/FileType.h"
 #include "app/engine/HtmlScan.h"
+#include "app/engine/PageCharset.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+
+#include <QStringDecoder>
 
 #include <cstddef>
 #include <cstdint>
@@ -87,16 +90,24 @@ std::string LiteralStrip(std::string text) {
     return text.substr(first, text.find_last_not_of(blanks) + 1 - first);
 }
 
+// Whether text is well-formed UTF-8, as Qt's decoder judges it.
+bool IsUtf8(const std::string& text) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    return !utf8.hasError();
+}
+
 } // namespace
 
-// The first two bytes pick the site's switches so that every pass and keyword
+// The first three bytes pick the site's switches so that every pass and keyword
 // mode is reached; the rest is the body.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
+    if (size < 3) return 0;
     const uint8_t passes = data[0];
     const uint8_t keywords = data[1];
-    data += 2;
-    size -= 2;
+    const uint8_t extras = data[2];
+    data += 3;
+    size -= 3;
 
     WebSite site(nullptr, "http://h/a/", false);
     site.globalfiletypes = &KnownTypes();
@@ -117,8 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.kwsearchtype = (keywords >> 2) & 3;
     s.kwstriphtml = keywords & 16;
     s.kwcasesensitive = keywords & 32;
-    s.parsesrcset = keywords & 64;
-    s.parsecss = keywords & 128;
+    s.parsesrcset = extras & 1;
+    s.parsecss = extras & 2;
+    // Pages read in their set name it in the header or leave it to their meta tags.
+    s.usecharset = keywords & 64;
+    if (keywords & 128) site.httpclient.mediaType = "text/html; charset=shift_jis";
 
     if (site.httpclient.NewFileBuffer(size + 1) != 0) return 0;
     std::memcpy(site.httpclient.data, data, size);
@@ -137,5 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string stripped = raw;
     StripHTML(stripped);
     if (stripped != LiteralStrip(raw)) __builtin_trap();
+
+    // Whatever a set reads, what comes out is UTF-8.
+    for (const char* charset : {"shift_jis", "iso-2022-jp", "gb18030", "latin1"}) {
+        CharsetDecoder decoder(charset);
+        if (!IsUtf8(decoder.ToUtf8(raw))) __builtin_trap();
+    }
     return 0;
 }

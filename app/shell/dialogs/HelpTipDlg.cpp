@@ -85,6 +85,24 @@ const QHash<QString, QString>& Texts() {
         {"maxPathRepeat",
          "Links repeating one path segment more often than this are discarded; 0 means no "
          "limit."},
+        // Advanced page: opt-in settings for today's web.
+        {"parseSrcset",
+         "Follow every image a srcset offers and the sources of picture, video and audio."},
+        {"parseCss",
+         "Follow the url() and @import links of style sheets, style blocks and style attributes; "
+         "localized copies point them at the local files."},
+        {"parseSitemaps",
+         "Queue the pages listed in the sitemaps that robots.txt names and in /sitemap.xml, "
+         "within the site's scope and rules."},
+        {"maxRetryAfter",
+         "When a server answers 429 or 503 with Retry-After, wait that long, at most this many "
+         "seconds, and ask again; Off counts such answers as errors."},
+        {"hostRate",
+         "The most requests per second to one host, shared by every web site of the project on "
+         "that host."},
+        {"useCharset",
+         "Read titles, meta tags, link text and keywords in the page's character set and keep "
+         "them as UTF-8; links keep their bytes."},
         // Rule lists.
         {"rules", "The site's rules, relative to the web site root."},
         {"keywords", "The keywords and phrases pages are searched for."},

@@ -27,14 +27,6 @@ const char* const kOfferedAgents[] = {
     "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)",
 };
 
-QSpinBox* NumberBox(QWidget* parent, const char* name, long value, int maximum) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setRange(0, maximum);
-    box->setValue(static_cast<int>(std::clamp<long>(value, 0, maximum)));
-    return box;
-}
-
 QString Text(const String& text) {
     return QString::fromUtf8(text.GetString() ? text.GetString() : "");
 }
@@ -102,11 +94,11 @@ CSiteSpiderPage::CSiteSpiderPage(const DialogContext& dialogContext, WebSite* we
     layout->addLayout(groups);
 
     auto* limits = new QGridLayout;
-    timeout = NumberBox(this, "timeout", settings.timeout, 3600);
-    retries = NumberBox(this, "retries", settings.retries, 100);
-    delay = NumberBox(this, "downloadDelay", settings.downloaddelay, 3600);
-    maxurllength = NumberBox(this, "maxUrlLength", settings.maxurllength, 1000000);
-    maxpathrepeat = NumberBox(this, "maxPathRepeat", settings.maxpathrepeat, 1000);
+    timeout = PageNumberBox(this, "timeout", settings.timeout, 3600);
+    retries = PageNumberBox(this, "retries", settings.retries, 100);
+    delay = PageNumberBox(this, "downloadDelay", settings.downloaddelay, 3600);
+    maxurllength = PageNumberBox(this, "maxUrlLength", settings.maxurllength, 1000000);
+    maxpathrepeat = PageNumberBox(this, "maxPathRepeat", settings.maxpathrepeat, 1000);
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
     limits->addWidget(label("Timeout (seconds):"), 0, 0);
     limits->addWidget(timeout, 0, 1);
@@ -153,10 +145,7 @@ CSiteSpiderPage::~CSiteSpiderPage() {
 }
 
 QCheckBox* CSiteSpiderPage::Switch(const char* text, const char* name, bool on) {
-    auto* box = new QCheckBox(QString::fromUtf8(text), this);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setChecked(on);
-    return box;
+    return PageSwitch(this, text, name, on);
 }
 
 // The list stays sorted; an entry is found by its exact text.

@@ -1,9 +1,10 @@
-// CWebSiteSettingsDlg: builds the seven pages, checks them all on OK and applies them in tab
+// CWebSiteSettingsDlg: builds the eight pages, checks them all on OK and applies them in tab
 // order; also the site text file helpers the pages share.
 #include "WebSiteSettingsDlg.h"
 
 #include "HelpTipDlg.h"
 #include "ShellMessage.h"
+#include "SiteAdvancedPage.h"
 #include "SiteFilesPage.h"
 #include "SiteKeywordsPage.h"
 #include "SiteMainPage.h"
@@ -14,6 +15,7 @@
 #include "uictl/TabbedCtrl.h"
 #include "views/DesktopOpen.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +23,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CSiteSettingsPage::CSiteSettingsPage(const DialogContext& dialogContext, WebSite* webSite,
                                      QWidget* parent)
@@ -35,8 +40,8 @@ CWebSiteSettingsDlg::CWebSiteSettingsDlg(const DialogContext& dialogContext, Web
                              QString::fromUtf8(site->GetName() ? site->GetName() : "")));
     GetButtons()->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok"));
     GetButtons()->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
-    const char* const labels[kPageCount] = {"Main",     "Files",    "Spider", "Includes",
-                                            "Excludes", "Keywords", "Scripts"};
+    const char* const labels[kPageCount] = {"Main",     "Files",    "Spider",  "Includes",
+                                            "Excludes", "Keywords", "Scripts", "Advanced"};
     for (int kind = 0; kind < kPageCount; ++kind) {
         CSiteSettingsPage* page = nullptr;
         switch (kind) {
@@ -55,6 +60,9 @@ CWebSiteSettingsDlg::CWebSiteSettingsDlg(const DialogContext& dialogContext, Web
             break;
         case kKeywordsPage:
             page = new CSiteKeywordsPage(context, site, this);
+            break;
+        case kAdvancedPage:
+            page = new CSiteAdvancedPage(context, site, this);
             break;
         default:
             page = new CSiteScriptsPage(context, site, this);
@@ -159,6 +167,21 @@ QPushButton* PageButton(QWidget* parent, const QString& text, const char* name) 
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
     return button;
+}
+
+QCheckBox* PageSwitch(QWidget* parent, const char* text, const char* name, bool on) {
+    auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(on);
+    return box;
+}
+
+QSpinBox* PageNumberBox(QWidget* parent, const char* name, long value, int maximum) {
+    auto* box = new QSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(0, maximum);
+    box->setValue(static_cast<int>(std::clamp<long>(value, 0, maximum)));
+    return box;
 }
 
 QBoxLayout* ButtonColumn(std::initializer_list<QPushButton*> buttons) {

@@ -1,4 +1,4 @@
-// CWebSiteSettingsDlg: every setting of one web site on seven pages, given to the site on OK.
+// CWebSiteSettingsDlg: every setting of one web site on eight pages, given to the site on OK.
 #pragma once
 
 #include "DialogContext.h"
@@ -10,8 +10,10 @@
 #include <initializer_list>
 
 class QBoxLayout;
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class WebSite;
 
 // A page of the settings dialog. UpdateData(true) checks the page's values
@@ -49,6 +51,7 @@ public:
         kExcludesPage,
         kKeywordsPage,
         kScriptsPage,
+        kAdvancedPage,
         kPageCount
     };
 
@@ -86,6 +89,10 @@ QString ChooseSiteTextFile(QWidget* parent, const DialogContext& context, bool s
 // ---- Controls the pages and their small dialogs build alike ----
 // A button that never takes Enter as its own.
 QPushButton* PageButton(QWidget* parent, const QString& text, const char* name);
+// A check box for a flag setting.
+QCheckBox* PageSwitch(QWidget* parent, const char* text, const char* name, bool on);
+// A box for a count from 0 up to maximum; a value beyond shows as the nearest end.
+QSpinBox* PageNumberBox(QWidget* parent, const char* name, long value, int maximum);
 // The buttons beside a list, top down.
 QBoxLayout* ButtonColumn(std::initializer_list<QPushButton*> buttons);
 // A site file's row: its label, the name box, a browse and an open button.

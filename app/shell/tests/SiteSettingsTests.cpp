@@ -14,6 +14,7 @@
 #include "dialogs/HelpTipDlg.h"
 #include "dialogs/LogFileSettingsDlg.h"
 #include "dialogs/ScriptEventDlg.h"
+#include "dialogs/SiteAdvancedPage.h"
 #include "dialogs/SiteFilesPage.h"
 #include "dialogs/SiteKeywordsPage.h"
 #include "dialogs/SiteListPanel.h"
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -212,7 +214,7 @@ private slots:
         site->settings.localizefiles = localize;
         CWebSiteSettingsDlg dialog(Context(), site);
         QCOMPARE(dialog.windowTitle(), "Web Site Settings (" + Text(site->rooturl) + ")");
-        QCOMPARE(dialog.GetTabCtrl()->GetTabCount(), 7);
+        QCOMPARE(dialog.GetTabCtrl()->GetTabCount(), 8);
         auto* main = PageOf<CSiteMainPage>(dialog, CWebSiteSettingsDlg::kMainPage);
         QTEST(main->ScopeGroup()->Scope(), "scope");
         QTEST(static_cast<int>(main->ScopeGroup()->Levels()), "levels");
@@ -249,7 +251,7 @@ private slots:
         QCOMPARE(messages.Last(), QStringLiteral("Invalid Web Site URL!"));
         QCOMPARE(messages.icons.last(), QMessageBox::Critical);
         QVERIFY(!dialog.Page(CWebSiteSettingsDlg::kMainPage));
-        QCOMPARE(dialog.GetTabCtrl()->GetTabCount(), 6);
+        QCOMPARE(dialog.GetTabCtrl()->GetTabCount(), 7);
         QVERIFY(dialog.GetTabCtrl()->GetCurrentTab() ==
                 dialog.Page(CWebSiteSettingsDlg::kFilesPage));
         dialog.accept();
@@ -260,7 +262,7 @@ private slots:
     void aTemplateKeepsItsName() {
         WebSite* site = AddSite(WebSite::kTemplateName, false);
         CWebSiteSettingsDlg dialog(Context(), site);
-        QCOMPARE(dialog.GetTabCtrl()->GetTabCount(), 7);
+        QCOMPARE(dialog.GetTabCtrl()->GetTabCount(), 8);
         QVERIFY(!Child<QPushButton>(&dialog, "unlock")->isEnabled());
         Child<QSpinBox>(&dialog, "maxFiles")->setValue(12);
         dialog.accept();
@@ -489,6 +491,81 @@ private slots:
         QVERIFY(!site->settings.unloadwhendone);
         QCOMPARE(site->settings.maxurllength, 300L);
         QCOMPARE(site->httpclient.timeout, 30L);
+    }
+
+    // The opt-in settings for today's web start off; OK on an untouched page leaves the project
+    // file without them, and what is turned on comes back from the file.
+    void advancedPageOptInSettings() {
+        WebSite* site = AddSite("http://127.0.0.1:9/", true);
+        const char* const flags[] = {"parseSrcset", "parseCss", "parseSitemaps", "useCharset"};
+        const char* const names[] = {"parsesrcset",   "parsecss", "parsesitemaps",
+                                     "maxretryafter", "hostrate", "usecharset"};
+        const QString path = temp.filePath("advanced.lmp");
+        auto saved = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        // Shown off, changed and cancelled, then OK untouched.
+        for (bool confirm : {false, true}) {
+            CWebSiteSettingsDlg dialog(Context(), site, CWebSiteSettingsDlg::kAdvancedPage);
+            auto* page = PageOf<CSiteAdvancedPage>(dialog, CWebSiteSettingsDlg::kAdvancedPage);
+            QVERIFY(dialog.GetTabCtrl()->GetCurrentTab() == page);
+            QCOMPARE(dialog.GetTabCtrl()->GetTabBar()->tabText(CWebSiteSettingsDlg::kAdvancedPage),
+                     QStringLiteral("Advanced"));
+            for (const char* name : flags)
+                QVERIFY2(!Child<QCheckBox>(page, name)->isChecked(), name);
+            auto* wait = Child<QSpinBox>(page, "maxRetryAfter");
+            auto* rate = Child<QSpinBox>(page, "hostRate");
+            QCOMPARE(wait->text(), QStringLiteral("Off"));
+            QCOMPARE(rate->text(), QStringLiteral("No limit"));
+            if (confirm) {
+                dialog.accept();
+            } else {
+                for (const char* name : flags)
+                    Child<QCheckBox>(page, name)->click();
+                wait->setValue(120);
+                rate->setValue(4);
+                dialog.reject();
+            }
+        }
+        QVERIFY(SaveProject(*project, path.toUtf8().constData()));
+        for (const char* name : names)
+            QVERIFY2(!saved().contains(name), name);
+
+        {
+            CWebSiteSettingsDlg dialog(Context(), site, CWebSiteSettingsDlg::kAdvancedPage);
+            QWidget* page = dialog.Page(CWebSiteSettingsDlg::kAdvancedPage);
+            for (const char* name : flags)
+                Child<QCheckBox>(page, name)->click();
+            // The largest values the project file takes.
+            auto* wait = Child<QSpinBox>(page, "maxRetryAfter");
+            auto* rate = Child<QSpinBox>(page, "hostRate");
+            wait->setValue(1000000);
+            rate->setValue(1000000);
+            QCOMPARE(wait->value(), 86400);
+            QCOMPARE(rate->value(), 1000);
+            rate->setValue(4);
+            dialog.accept();
+        }
+        const WebSiteSettings& on = site->settings;
+        QVERIFY(on.parsesrcset && on.parsecss && on.parsesitemaps && on.usecharset);
+        QCOMPARE(on.maxretryafter, 86400L);
+        QCOMPARE(on.hostrate, 4L);
+        QVERIFY(SaveProject(*project, path.toUtf8().constData()));
+        for (const char* name : names)
+            QVERIFY2(saved().contains(name), name);
+
+        Project reread;
+        QVERIFY(LoadProject(reread, path.toUtf8().constData()));
+        auto* back = static_cast<WebSite*>(reread.websites.head);
+        QVERIFY(back);
+        CWebSiteSettingsDlg dialog(Context(), back, CWebSiteSettingsDlg::kAdvancedPage);
+        QWidget* page = dialog.Page(CWebSiteSettingsDlg::kAdvancedPage);
+        for (const char* name : flags)
+            QVERIFY2(Child<QCheckBox>(page, name)->isChecked(), name);
+        QCOMPARE(Child<QSpinBox>(page, "maxRetryAfter")->value(), 86400);
+        QCOMPARE(Child<QSpinBox>(page, "hostRate")->value(), 4);
+        dialog.reject();
     }
 
     void passwordNeverReachesTheProjectFile() {

@@ -1,0 +1,290 @@
+// PageCharset: finds a page's declared character set and converts its texts with the system's
+// iconv.
+#include "app/engine/PageCharset.h"
+
+#include "app/engine/FileNode.h"
+#include "app/engine/HtmlScan.h"
+#include "app/engine/MetaInfo.h"
+#include "core/Ascii.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+// Longer names are no character set's.
+constexpr size_t kLabelMax = 40;
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+bool IsLabelChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == ':';
+}
+
+std::string_view TrimSpace(std::string_view text) {
+    while (!text.empty() && IsSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The label that starts at text[at], after blanks and an opening quote.
+std::string LabelAt(std::string_view text, size_t at) {
+    while (at < text.size() && IsSpace(text[at]))
+        ++at;
+    if (at < text.size() && (text[at] == '\'' || text[at] == '"')) ++at;
+    size_t end = at;
+    while (end < text.size() && IsLabelChar(text[end]))
+        ++end;
+    return std::string(text.substr(at, end - at));
+}
+
+// Labels as browsers read them: a page labelled Latin-1 or ASCII is read as
+// windows-1252, whose extra characters (curly quotes, the euro) such pages use;
+// Shift_JIS and its kin as Microsoft's code page 932, which keeps the
+// backslash and tilde where browsers show them; the Chinese and Korean sets as
+// their supersets. An empty name reads nothing: the page's bytes stay.
+struct Label {
+    const char* label;
+    const char* name;
+};
+constexpr Label kLabels[] = {
+    {"utf-8", ""},
+    {"utf8", ""},
+    {"unicode-1-1-utf-8", ""},
+    {"x-unicode20utf8", ""},
+    {"unicode20utf8", ""},
+    {"utf-16", ""},
+    {"utf-16le", ""},
+    {"utf-16be", ""},
+    {"utf-32", ""},
+    {"ucs-2", ""},
+    {"unicode", ""},
+    {"unicodefffe", ""},
+    {"x-user-defined", ""},
+    {"replacement", ""},
+    {"iso-8859-1", "CP1252"},
+    {"iso8859-1", "CP1252"},
+    {"iso_8859-1", "CP1252"},
+    {"iso88591", "CP1252"},
+    {"latin1", "CP1252"},
+    {"l1", "CP1252"},
+    {"cp819", "CP1252"},
+    {"ibm819", "CP1252"},
+    {"csisolatin1", "CP1252"},
+    {"iso-ir-100", "CP1252"},
+    {"us-ascii", "CP1252"},
+    {"ascii", "CP1252"},
+    {"ansi_x3.4-1968", "CP1252"},
+    {"windows-1252", "CP1252"},
+    {"cp1252", "CP1252"},
+    {"x-cp1252", "CP1252"},
+    {"iso-8859-9", "CP1254"},
+    {"latin5", "CP1254"},
+    {"windows-1254", "CP1254"},
+    {"iso-8859-11", "CP874"},
+    {"tis-620", "CP874"},
+    {"windows-874", "CP874"},
+    {"shift_jis", "CP932"},
+    {"shift-jis", "CP932"},
+    {"sjis", "CP932"},
+    {"x-sjis", "CP932"},
+    {"ms_kanji", "CP932"},
+    {"csshiftjis", "CP932"},
+    {"windows-31j", "CP932"},
+    {"ms932", "CP932"},
+    {"cp932", "CP932"},
+    {"gb2312", "GB18030"},
+    {"gbk", "GB18030"},
+    {"x-gbk", "GB18030"},
+    {"chinese", "GB18030"},
+    {"csgb2312", "GB18030"},
+    {"cp936", "GB18030"},
+    {"windows-936", "GB18030"},
+    {"gb18030", "GB18030"},
+    {"big5", "BIG5-HKSCS"},
+    {"big5-hkscs", "BIG5-HKSCS"},
+    {"x-x-big5", "BIG5-HKSCS"},
+    {"cn-big5", "BIG5-HKSCS"},
+    {"euc-kr", "CP949"},
+    {"ks_c_5601-1987", "CP949"},
+    {"windows-949", "CP949"},
+    {"korean", "CP949"},
+    {"iso-8859-8-i", "ISO-8859-8"},
+    {"x-mac-roman", "MACINTOSH"},
+    {"mac", "MACINTOSH"},
+};
+
+// The iconv name of a label; empty when the page's bytes are to stay.
+std::string IconvName(std::string_view charset) {
+    const std::string_view label = TrimSpace(charset);
+    if (label.empty() || label.size() > kLabelMax) return {};
+    std::string lower;
+    for (char c : label) {
+        // Anything else could be read by iconv as more than a name.
+        if (!IsLabelChar(c)) return {};
+        lower += AsciiToLower(c);
+    }
+    for (const Label& known : kLabels)
+        if (lower == known.label) return known.name;
+    return lower;
+}
+
+} // namespace
+
+std::string ContentTypeCharset(std::string_view contentType) {
+    for (size_t semicolon = contentType.find(';'); semicolon != npos;) {
+        const size_t next = contentType.find(';', semicolon + 1);
+        const std::string_view parameter = TrimSpace(
+            contentType.substr(semicolon + 1, next == npos ? npos : next - semicolon - 1));
+        const size_t equals = parameter.find('=');
+        const std::string_view name = TrimSpace(parameter.substr(0, equals));
+        if (equals != npos && name.size() == 7 &&
+            AsciiCompareNoCaseN(name.data(), "charset", 7) == 0)
+            return LabelAt(parameter, equals + 1);
+        semicolon = next;
+    }
+    return {};
+}
+
+std::string MetaCharset(std::string_view lower) {
+    const std::string_view text = lower.substr(0, kCharsetPrescanBytes);
+    size_t at = text.find('<');
+    while (at != npos) {
+        if (text.compare(at, 4, "<!--") == 0) {
+            const size_t close = text.find("-->", at + 4);
+            if (close == npos) break;
+            at = text.find('<', close + 3);
+            continue;
+        }
+        const size_t gt = text.find('>', at);
+        if (gt == npos) break;
+        if (text.compare(at, 5, "<meta") == 0 && gt > at + 5 &&
+            (IsSpace(text[at + 5]) || text[at + 5] == '/')) {
+            const std::string_view tag = text.substr(at, gt - at);
+            // The scan copy has single quotes only; a charset inside a quoted
+            // value counts in a Content-Type meta tag, never in a description.
+            const bool contentType =
+                tag.find("http-equiv") != npos && tag.find("content-type") != npos;
+            for (size_t found = tag.find("charset"); found != npos;
+                 found = tag.find("charset", found + 7)) {
+                const char before = tag[found - 1];
+                if (!IsSpace(before) && before != '/' && before != ';' && before != '\'') continue;
+                size_t after = found + 7;
+                while (after < tag.size() && IsSpace(tag[after]))
+                    ++after;
+                if (after >= tag.size() || tag[after] != '=') continue;
+                const bool quoted = std::count(tag.begin(), tag.begin() + found, '\'') % 2 == 1;
+                if (quoted && !contentType) continue;
+                std::string label = LabelAt(tag, after + 1);
+                if (!label.empty()) return label;
+            }
+        }
+        at = text.find('<', gt);
+    }
+    return {};
+}
+
+std::string PageCharset(std::string_view contentType, std::string_view body,
+                        std::string_view lower) {
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") return "utf-8";
+    if (body.substr(0, 2) == "\xFE\xFF" || body.substr(0, 2) == "\xFF\xFE") return "utf-16";
+    std::string charset = ContentTypeCharset(contentType);
+    if (charset.empty() && !lower.empty()) charset = MetaCharset(lower);
+    return charset;
+}
+
+CharsetDecoder::~CharsetDecoder() {
+    Close();
+}
+
+void CharsetDecoder::Close() {
+    if (handle) iconv_close(static_cast<iconv_t>(handle));
+    handle = nullptr;
+}
+
+bool CharsetDecoder::Open(std::string_view charset) {
+    Close();
+    const std::string name = IconvName(charset);
+    if (name.empty()) return false;
+    const iconv_t opened = iconv_open("UTF-8", name.c_str());
+    if (opened == reinterpret_cast<iconv_t>(-1)) return false;
+    handle = opened;
+    return true;
+}
+
+std::string CharsetDecoder::ToUtf8(std::string_view text) {
+    if (!handle) return std::string(text);
+    const auto cd = static_cast<iconv_t>(handle);
+    // Every text starts in the set's initial state.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out(text.size() + text.size() / 2 + 16, '\0');
+    size_t used = 0;
+    auto room = [&](size_t needed) {
+        if (out.size() - used < needed) out.resize(out.size() * 2 + needed);
+    };
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    while (inLeft > 0) {
+        char* to = out.data() + used;
+        size_t toLeft = out.size() - used;
+        const size_t result = iconv(cd, &in, &inLeft, &to, &toLeft);
+        const int error = errno;
+        used = out.size() - toLeft;
+        if (result != static_cast<size_t>(-1)) break;
+        if (error == E2BIG) {
+            room(out.size());
+            continue;
+        }
+        // A byte that is no character, or a character cut off at the end.
+        room(3);
+        std::memcpy(out.data() + used, kReplacement, 3);
+        used += 3;
+        if (error != EILSEQ) break;
+        ++in;
+        --inLeft;
+    }
+    // A set that shifts between states may owe the bytes of its last one.
+    for (;;) {
+        char* to = out.data() + used;
+        size_t toLeft = out.size() - used;
+        const size_t result = iconv(cd, nullptr, nullptr, &to, &toLeft);
+        used = out.size() - toLeft;
+        if (result != static_cast<size_t>(-1) || errno != E2BIG) break;
+        room(out.size());
+    }
+    out.resize(used);
+    return out;
+}
+
+bool ParseTitleIn(CharsetDecoder& decoder, const char* body, const char* lower, String& title) {
+    if (!decoder.Converts()) return ParseTitle(body, lower, title);
+    String found;
+    if (!ParseTitle(body, lower, found)) return false;
+    title = decoder.ToUtf8(found.GetString() ? found.GetString() : "").c_str();
+    return true;
+}
+
+bool ParseMetaTagsIn(CharsetDecoder& decoder, const char* body, const char* lower, FileNode* page) {
+    if (!decoder.Converts() || !page) return ParseMetaTags(body, lower, page);
+    // Read into a list of their own: the page may hold tags of an earlier
+    // run, already converted.
+    FileNode found("");
+    const bool ran = ParseMetaTags(body, lower, &found);
+    for (Node* n = found.metatags.head; n; n = n->next) {
+        const auto* meta = static_cast<MetaInfo*>(n);
+        const std::string name = decoder.ToUtf8(meta->GetName() ? meta->GetName() : "");
+        const std::string value =
+            decoder.ToUtf8(meta->value.GetString() ? meta->value.GetString() : "");
+        page->metatags.AddNode(new MetaInfo(name.c_str(), value.c_str()), kAddSortedNoCase);
+    }
+    return ran;
+}

@@ -1,0 +1,274 @@
+// Character sets: which one a page declares, how its texts read as UTF-8, and crawls of pages in
+// older sets with the setting on and off.
+#include "app/engine/HtmlScan.h"
+#include "app/engine/LinkNode.h"
+#include "app/engine/MetaInfo.h"
+#include "app/engine/PageCharset.h"
+#include "app/engine/Project.h"
+#include "app/engine/SiteFile.h"
+#include "app/engine/SiteRules.h"
+#include "app/engine/WebSite.h"
+#include "tests/server/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PageCharset, DeclaredSet) {
+    const std::string late = "<html><head>" + std::string(kCharsetPrescanBytes, ' ') +
+                             "<meta charset='Shift_JIS'></head></html>";
+    struct Case {
+        const char* contentType;
+        std::string body;
+        bool html;
+        const char* charset;
+    } cases[] = {
+        {"text/html; charset=ISO-8859-1", "<html>", true, "ISO-8859-1"},
+        {"text/html;charset=\"Shift_JIS\"", "<html>", true, "Shift_JIS"},
+        {"text/html; Charset = euc-jp ; format=flowed", "", true, "euc-jp"},
+        {"text/html; format=flowed", "", true, ""},
+        {"text/html", "<html><head><meta charset=\"Shift_JIS\"/></head>", true, "shift_jis"},
+        {"text/html", "<HEAD><META CHARSET=windows-1251>", true, "windows-1251"},
+        {"text/html",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-15\">", true,
+         "iso-8859-15"},
+        // The header comes first; a byte order mark before either.
+        {"text/html; charset=iso-8859-1", "<meta charset='shift_jis'>", true, "iso-8859-1"},
+        {"text/html; charset=iso-8859-1", "\xEF\xBB\xBF<html>", true, "utf-8"},
+        // What only looks like a declaration.
+        {"text/html", "<meta name='description' content='set charset=koi8-r here'>", true, ""},
+        {"text/html", "<!-- <meta charset='koi8-r'> --><meta charset='utf-8'>", true, "utf-8"},
+        {"text/html", "<metadata charset='koi8-r'>", true, ""},
+        {"text/html", late, true, ""},
+        // A text file has no meta tags.
+        {"text/plain", "<meta charset='koi8-r'>", false, ""},
+        {"text/plain; charset=koi8-r", "", false, "koi8-r"},
+    };
+    for (const auto& c : cases) {
+        const std::string lower = c.html ? MakeScanCopy(c.body.data(), c.body.size()) : "";
+        EXPECT_EQ(PageCharset(c.contentType, c.body, lower), c.charset)
+            << c.contentType << " " << c.body.substr(0, 80);
+    }
+}
+
+TEST(PageCharset, ReadsAsUtf8) {
+    struct Case {
+        const char* charset;
+        std::string text;
+        std::string utf8;
+        bool converts;
+    } cases[] = {
+        {"ISO-8859-1", "Caf\xE9 cr\xE8me", "Café crème", true},
+        // Pages labelled Latin-1 use windows-1252's quotes and dashes, as browsers read them.
+        {"latin1", "\x93quoted\x94 \x96 5\x80", "“quoted” – 5€", true},
+        // Code page 932: a trail byte of 0x5C stays in its character, a lone one is a backslash.
+        {"Shift_JIS", "\x83\x65\x83\x58\x83\x67\x95\x5C\x8E\xA6 C:\\", "テスト表示 C:\\", true},
+        {"windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет", true},
+        {"EUC-KR", "\xC7\xD1\xB1\xB9\xBE\xEE", "한국어", true},
+        {"gb2312", "\xD6\xD0\xCE\xC4", "中文", true},
+        // A byte that is no character, or a character cut off, reads as U+FFFD.
+        {"shift_jis",
+         "a\xFD"
+         "b\x83",
+         "a\xEF\xBF\xBD"
+         "b\xEF\xBF\xBD",
+         true},
+        {"windows-1252", "x\x81y", "x\xEF\xBF\xBDy", true},
+        // Nothing to read, or nothing known to read it with: the bytes stay.
+        {"UTF-8", "caf\xC3\xA9 \xE9", "caf\xC3\xA9 \xE9", false},
+        {"", "caf\xE9", "caf\xE9", false},
+        {"x-no-such-set", "caf\xE9", "caf\xE9", false},
+        {"utf-16le", "caf\xE9", "caf\xE9", false},
+        {"iso-8859-1//TRANSLIT", "caf\xE9", "caf\xE9", false},
+    };
+    for (const auto& c : cases) {
+        CharsetDecoder decoder(c.charset);
+        EXPECT_EQ(decoder.Converts(), c.converts) << c.charset;
+        EXPECT_EQ(decoder.ToUtf8(c.text), c.utf8) << c.charset;
+        EXPECT_EQ(decoder.ToUtf8(c.text), c.utf8) << c.charset << ", read a second time";
+    }
+    // A text far longer than the first guess of its converted size.
+    CharsetDecoder latin("iso-8859-1");
+    EXPECT_EQ(latin.ToUtf8(std::string(5000, '\x80')).size(), 15000u);
+}
+
+// Today's pages in older character sets: a French one whose server names its set, a Japanese one
+// that names it in a meta tag, both long enough that their keyword lies deep inside.
+class CharsetCrawl {
+public:
+    CharsetCrawl() {
+        char pattern[] = "/tmp/linkmoor-charset-XXXXXX";
+        dir = mkdtemp(pattern);
+        std::string filler;
+        while (filler.size() < 200000)
+            filler += "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit.</p>\n";
+        Write("fr.html",
+              "<!DOCTYPE html>\n<html lang=\"fr\"><head>\n"
+              "<meta name=\"viewport\" content=\"width=device-width\">\n"
+              "<title>Caf\xE9 de la Gare \x96 Accueil</title>\n"
+              "<meta name=\"description\" content=\"Cuisine du march\xE9 et cr\xEApes\">\n"
+              "</head><body><nav><a href=\"./menu?jour=lundi\">Le menu du <b>d\xE9"
+              "jeuner</b></a>\n<a href=\"/fr/r\xE9servation\">R\xE9server</a></nav>\n" +
+                  filler +
+                  "<p>Notre cr\xE8me br\xFBl\xE9"
+                  "e maison.</p></body></html>\n");
+        Write("jp.html",
+              "<!DOCTYPE html>\n<html lang=\"ja\"><head>\n"
+              "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">\n"
+              "<title>\x83\x65\x83\x58\x83\x67\x95\x5C\x8E\xA6</title>\n"
+              "<meta name=\"description\" "
+              "content=\"\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x90\xE0\x96\xBE\">\n"
+              "</head><body><a href=\"./news\">\x82\xA8\x92\x6D\x82\xE7\x82\xB9</a>\n" +
+                  filler +
+                  "<p>\x89\x63\x8B\xC6\x8E\x9E\x8A\xD4\x82\xCC\x82\xB2\x88\xC4\x93\xE0</p>"
+                  "</body></html>\n");
+        Write("small.html", "<html><body>ok</body></html>");
+        Write("notes.txt", "Recette de la cr\xE8me br\xFBl\xE9"
+                           "e\n");
+        Write("routes.json", R"({"routes": [
+            {"path": "/fr/accueil", "body_file": "fr.html",
+             "headers": {"Content-Type": "text/html; charset=ISO-8859-1"}},
+            {"path": "/fr/menu", "body_file": "small.html",
+             "headers": {"Content-Type": "text/html"}},
+            {"path": "/fr/notes.txt", "body_file": "notes.txt",
+             "headers": {"Content-Type": "text/plain; charset=iso-8859-1"}},
+            {"path": "/jp/", "body_file": "jp.html", "headers": {"Content-Type": "text/html"}},
+            {"path": "/jp/news", "body_file": "small.html",
+             "headers": {"Content-Type": "text/html"}}]})");
+        server = std::make_unique<TestServer>(
+            LINKMOOR_TEST_SERVER, std::vector<std::string>{"--routes", dir + "/routes.json"});
+        project.localpath = (dir + "/local").c_str();
+    }
+    ~CharsetCrawl() { fs::remove_all(dir); }
+
+    // A site of the page that maps it and the pages it links, reading them in their set or not.
+    WebSite* Site(const char* path, bool usecharset) {
+        auto* site = new WebSite(&project, server->Url(path).c_str(), true);
+        site->settings.downloadfiles = false;
+        site->settings.localizefiles = false;
+        site->settings.usecharset = usecharset;
+        project.AddWebSite(site);
+        return site;
+    }
+
+    static void CrawlToTheEnd(WebSite* site) {
+        for (int step = 0; step < 20 && site->Crawl(true) == WebSite::CrawlResult::FileDone;
+             ++step) {
+        }
+    }
+
+    std::string dir;
+    std::unique_ptr<TestServer> server;
+    Project project;
+
+private:
+    void Write(const char* name, const std::string& text) {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    }
+};
+
+// The record of a processed file, by its path below the site's root.
+FileNode* Processed(const WebSite* site, const char* name) {
+    auto* entry = static_cast<SiteFile*>(site->filelist.FindNode(name, 1, 0));
+    return entry && entry->processed ? entry->file : nullptr;
+}
+
+std::string Meta(const FileNode* page, const char* name) {
+    for (Node* n = page->metatags.head; n; n = n->next) {
+        auto* meta = static_cast<MetaInfo*>(n);
+        if (std::string(meta->GetName()) == name) return meta->value.GetString();
+    }
+    return "(none)";
+}
+
+std::string Info(const WebSite* site, const std::string& url) {
+    auto* link = static_cast<LinkNode*>(site->linkslist.FindNode(url.c_str(), 0, 1));
+    return link && link->info.GetString() ? link->info.GetString() : "(none)";
+}
+
+std::set<std::string> LinkNames(const WebSite* site) {
+    std::set<std::string> names;
+    for (Node* n = site->linkslist.head; n; n = n->next)
+        names.insert(static_cast<NamedNode*>(n)->GetName());
+    return names;
+}
+
+TEST(PageCharset, CrawledPagesReadInTheirSet) {
+    CharsetCrawl crawl;
+    ASSERT_TRUE(crawl.server->Ok());
+    struct Case {
+        const char* path;
+        const char* linked;
+        std::string title;
+        std::string description;
+        std::string anchor;
+    } cases[] = {
+        {"/fr/accueil", "/fr/menu?jour=lundi", "Café de la Gare – Accueil",
+         "Cuisine du marché et crêpes", "Le menu du déjeuner"},
+        {"/jp/?p=1", "/jp/news", "テスト表示", "日本語の説明", "お知らせ"},
+        // Off: the bytes as the server sent them.
+        {"/fr/accueil", "/fr/menu?jour=lundi", "Caf\xE9 de la Gare \x96 Accueil",
+         "Cuisine du march\xE9 et cr\xEApes", "Le menu du d\xE9jeuner"},
+        {"/jp/?p=1", "/jp/news", "\x83\x65\x83\x58\x83\x67\x95\x5C\x8E\xA6",
+         "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x90\xE0\x96\xBE", "\x82\xA8\x92\x6D\x82\xE7\x82\xB9"},
+    };
+    std::set<std::string> links;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const bool on = i < 2;
+        SCOPED_TRACE(std::string(c.path) + (on ? " read in its set" : " as bytes"));
+        WebSite* site = crawl.Site(c.path, on);
+        CharsetCrawl::CrawlToTheEnd(site);
+        FileNode* page = Processed(site, c.path + 1);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->title.GetString(), c.title);
+        EXPECT_EQ(Meta(page, "description"), c.description);
+        EXPECT_EQ(Info(site, crawl.server->Url(c.linked)), c.anchor);
+        // Link bytes are never read in the set.
+        if (i == 0) {
+            links = LinkNames(site);
+            EXPECT_EQ(links.count(crawl.server->Url("/fr/r\xE9servation")), 1u);
+        } else if (i == 2) {
+            EXPECT_EQ(LinkNames(site), links);
+        }
+    }
+}
+
+TEST(PageCharset, KeywordsMatchTheTextAsRead) {
+    CharsetCrawl crawl;
+    ASSERT_TRUE(crawl.server->Ok());
+    struct Case {
+        const char* path;
+        const char* keyword;
+        long mode;
+    } cases[] = {
+        {"/fr/accueil", "crème brûlée", 2},
+        {"/fr/accueil", "Café de la Gare", 0},
+        {"/fr/notes.txt", "crème brûlée", 2},
+        {"/jp/?p=1", "営業時間", 2},
+        {"/jp/?p=1", "日本語", 1},
+    };
+    for (const auto& c : cases) {
+        for (bool on : {true, false}) {
+            SCOPED_TRACE(std::string(c.path) + " " + c.keyword + (on ? " on" : " off"));
+            WebSite* site = crawl.Site(c.path, on);
+            site->settings.kwsearchtype = c.mode;
+            site->keywords.AddTail(new Keyword(c.keyword, true));
+            CharsetCrawl::CrawlToTheEnd(site);
+            EXPECT_EQ(Processed(site, c.path + 1) != nullptr, on)
+                << "kept only when its text is read in its set";
+            EXPECT_EQ(site->CheckURLKeywords(crawl.server->Url(c.path).c_str()), on);
+        }
+    }
+}
+
+} // namespace

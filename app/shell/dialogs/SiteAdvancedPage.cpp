@@ -1,0 +1,90 @@
+// CSiteAdvancedPage: loads the opt-in settings for today's web and stores them on OK.
+#include "SiteAdvancedPage.h"
+
+#include "app/engine/WebSite.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The largest values the project file and the command line take.
+constexpr int kMaxRetryAfter = 86400;
+constexpr int kMaxHostRate = 1000;
+
+// 0 turns the setting off, and the box says so in words.
+QSpinBox* NumberBox(QWidget* parent, const char* name, long value, int maximum, const char* zero) {
+    QSpinBox* box = PageNumberBox(parent, name, value, maximum);
+    box->setSpecialValueText(QString::fromUtf8(zero));
+    return box;
+}
+
+} // namespace
+
+CSiteAdvancedPage::CSiteAdvancedPage(const DialogContext& dialogContext, WebSite* webSite,
+                                     QWidget* parent)
+    : CSiteSettingsPage(dialogContext, webSite, parent) {
+    setObjectName(QStringLiteral("advancedPage"));
+    const WebSiteSettings& settings = site->settings;
+    auto* layout = new QVBoxLayout(this);
+
+    auto* links = new QGroupBox(QStringLiteral("More Links"), this);
+    auto* linksColumn = new QVBoxLayout(links);
+    linksColumn->addWidget(parsesrcset =
+                               PageSwitch(links, "Parse Responsive Images (srcset, <source>)",
+                                          "parseSrcset", settings.parsesrcset));
+    linksColumn->addWidget(parsecss = PageSwitch(links, "Parse Style Sheets (url(), @import)",
+                                                 "parseCss", settings.parsecss));
+    linksColumn->addWidget(parsesitemaps =
+                               PageSwitch(links, "Follow Sitemaps (robots.txt, sitemap.xml)",
+                                          "parseSitemaps", settings.parsesitemaps));
+    layout->addWidget(links);
+
+    auto* polite = new QGroupBox(QStringLiteral("Polite Crawling"), this);
+    auto* politeGrid = new QGridLayout(polite);
+    maxretryafter =
+        NumberBox(polite, "maxRetryAfter", settings.maxretryafter, kMaxRetryAfter, "Off");
+    hostrate = NumberBox(polite, "hostRate", settings.hostrate, kMaxHostRate, "No limit");
+    const int width = std::max(maxretryafter->sizeHint().width(), hostrate->sizeHint().width());
+    for (QSpinBox* box : {maxretryafter, hostrate})
+        box->setMinimumWidth(width + 8);
+    politeGrid->addWidget(new QLabel(QStringLiteral("Wait for Retry-After, at most:"), polite), 0,
+                          0);
+    politeGrid->addWidget(maxretryafter, 0, 1);
+    politeGrid->addWidget(new QLabel(QStringLiteral("seconds"), polite), 0, 2);
+    politeGrid->addWidget(new QLabel(QStringLiteral("Requests per second to one host:"), polite), 1,
+                          0);
+    politeGrid->addWidget(hostrate, 1, 1);
+    politeGrid->setColumnStretch(3, 1);
+    layout->addWidget(polite);
+
+    auto* charsets = new QGroupBox(QStringLiteral("Character Sets"), this);
+    auto* charsetsColumn = new QVBoxLayout(charsets);
+    charsetsColumn->addWidget(usecharset = PageSwitch(charsets, "Read Pages in Their Character Set",
+                                                      "useCharset", settings.usecharset));
+    layout->addWidget(charsets);
+    layout->addStretch(1);
+}
+
+bool CSiteAdvancedPage::UpdateData(bool saveAndValidate) {
+    if (!saveAndValidate) return true;
+    for (QSpinBox* box : {maxretryafter, hostrate})
+        box->interpretText();
+    return true;
+}
+
+void CSiteAdvancedPage::Apply() {
+    WebSiteSettings& settings = site->settings;
+    settings.parsesrcset = parsesrcset->isChecked();
+    settings.parsecss = parsecss->isChecked();
+    settings.parsesitemaps = parsesitemaps->isChecked();
+    settings.maxretryafter = maxretryafter->value();
+    settings.hostrate = hostrate->value();
+    settings.usecharset = usecharset->isChecked();
+}
