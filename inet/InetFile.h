@@ -106,6 +106,8 @@ public:
     static bool IsLinkHTTP(const char* url);
     static bool GetFilename(const char* url, String& out, bool withoutParameters);
     static bool GetFilenameExt(const char* url, String& out);
+    // What StripServiceType leaves, as a part of url.
+    static std::string_view WithoutServiceType(std::string_view url);
     // The extension GetFilenameExt gives, as written in url ("" when none).
     static std::string_view ExtensionOf(std::string_view url);
     static bool URLBasesSame(const String& a, const String& b);

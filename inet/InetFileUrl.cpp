@@ -241,16 +241,6 @@ std::string_view Before(std::string_view text, char c) {
     return text.substr(0, text.find(c));
 }
 
-// StripServiceType's rule, as a part of the URL.
-std::string_view WithoutScheme(std::string_view text) {
-    const size_t colon = text.find(':');
-    if (colon == std::string_view::npos) return text;
-    text.remove_prefix(colon + 1);
-    const size_t slashes = text.find("//");
-    if (slashes != std::string_view::npos) text.remove_prefix(slashes + 2);
-    return text;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            AsciiCompareNoCaseN(text.data(), prefix.data(), prefix.size()) == 0;
@@ -315,15 +305,24 @@ void InetFile::GetServiceTypeString(const char* url, String& out) {
     out.SetString(text.data(), pos == std::string_view::npos ? text.size() : pos + 3);
 }
 
+std::string_view InetFile::WithoutServiceType(std::string_view text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return text;
+    text.remove_prefix(colon + 1);
+    const size_t slashes = text.find("//");
+    if (slashes != std::string_view::npos) text.remove_prefix(slashes + 2);
+    return text;
+}
+
 void InetFile::StripServiceType(const char* url, String& out) {
-    const std::string_view rest = WithoutScheme(View(url));
+    const std::string_view rest = WithoutServiceType(View(url));
     out.SetString(rest.data(), rest.size());
 }
 
 bool InetFile::StripRoot(const char* url, const char* root, String& out) {
     const std::string_view text = View(url);
-    const std::string_view strippedUrl = WithoutScheme(text);
-    const std::string_view strippedRoot = WithoutScheme(View(root));
+    const std::string_view strippedUrl = WithoutServiceType(text);
+    const std::string_view strippedRoot = WithoutServiceType(View(root));
     if (FindNoCase(strippedUrl, strippedRoot, 0) == std::string_view::npos) {
         out.SetString(text.data(), text.size());
         return false;
@@ -365,7 +364,7 @@ void InetFile::StripFilename(const char* url, String& out) {
 }
 
 bool InetFile::IsLinkExternal(const char* url, const char* base) {
-    return !StartsWithNoCase(WithoutScheme(View(url)), WithoutScheme(View(base)));
+    return !StartsWithNoCase(WithoutServiceType(View(url)), WithoutServiceType(View(base)));
 }
 
 bool InetFile::IsLinkHTTP(const char* url) {

@@ -21,14 +21,8 @@ std::string DirNode::KeyOf(const char* directoryUrl) {
     return std::string(KeyView(directoryUrl ? directoryUrl : ""));
 }
 
-// What StripServiceType leaves: everything after the first colon and the "//" that follows it.
 std::string_view DirNode::KeyView(std::string_view url) {
-    const size_t colon = url.find(':');
-    if (colon == std::string_view::npos) return url;
-    url.remove_prefix(colon + 1);
-    const size_t slashes = url.find("//");
-    if (slashes != std::string_view::npos) url.remove_prefix(slashes + 2);
-    return url;
+    return InetFile::WithoutServiceType(url);
 }
 DirNode::~DirNode() = default;
 
