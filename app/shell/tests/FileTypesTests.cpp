@@ -102,6 +102,7 @@ private slots:
         answers.reply = QMessageBox::Yes;
         Child<QCheckBox>(&dialog, "parse")->setChecked(true);
         Child<QCheckBox>(&dialog, "exclude")->setChecked(true);
+        QVERIFY(!answers.asked.isEmpty());
         QVERIFY(answers.asked.last().startsWith("Excluding a File Type will disable downloads"));
         QVERIFY(!Child<QCheckBox>(&dialog, "parse")->isChecked());
         QVERIFY(!Child<QCheckBox>(&dialog, "download")->isChecked());
@@ -180,6 +181,7 @@ private slots:
         QFile::remove(CSpiderApp::UserFileTypesPath());
         frame->EditFileTypes(SiteId::None);
         QVERIFY(adding.done && editing.done);
+        QVERIFY(!answers.asked.isEmpty());
         QVERIFY(answers.asked.last().startsWith("Are you sure that you want to remove the .ppt"));
 
         FileTypeList reread;

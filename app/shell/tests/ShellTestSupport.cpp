@@ -156,9 +156,15 @@ void ClickItem(QAbstractItemView* view, const QModelIndex& index, bool twice) {
 
 DialogDriver::DialogDriver(const QString& name, std::function<void(QDialog*)> act)
     : timer(std::make_unique<QTimer>()) {
-    QObject::connect(timer.get(), &QTimer::timeout, [this, name, act] {
+    QObject::connect(timer.get(), &QTimer::timeout, [this, name, act, waited = 0]() mutable {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || done || dialog->objectName() != name) return;
+        // Focus moves (Tab, editing finished) only reach an active window, and a loaded machine
+        // activates a new dialog some ticks after it shows; act once it is, or after a second.
+        if (QApplication::activeWindow() != dialog && ++waited < 50) {
+            dialog->activateWindow();
+            return;
+        }
         done = true;
         act(dialog);
         if (dialog->isVisible()) dialog->reject();
