@@ -4,6 +4,7 @@
 #include "ORVCoreExport.h"
 
 #include <cstddef>
+#include <string_view>
 
 // Folds 'A'..'Z' to 'a'..'z' and leaves every other byte alone, so UTF-8
 // sequences compare byte for byte.
@@ -17,5 +18,7 @@ inline char AsciiToUpper(char c) {
 // strcmp-style comparisons of unsigned bytes after folding ASCII letters to lower case.
 ORVCORE_API int AsciiCompareNoCase(const char* a, const char* b);
 ORVCORE_API int AsciiCompareNoCaseN(const char* a, const char* b, size_t n);
+// Where part first occurs in text at or after from, letters compared folded; npos when nowhere.
+ORVCORE_API size_t AsciiFindNoCase(std::string_view text, std::string_view part, size_t from = 0);
 // Byte-order comparison, the case-sensitive twin of AsciiCompareNoCase.
 ORVCORE_API int ByteCompare(const char* a, const char* b);

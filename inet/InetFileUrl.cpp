@@ -246,13 +246,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
            AsciiCompareNoCaseN(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
-size_t FindNoCase(std::string_view text, std::string_view part, size_t from) {
-    if (part.empty()) return from <= text.size() ? from : std::string_view::npos;
-    for (size_t at = from; at + part.size() <= text.size(); ++at)
-        if (StartsWithNoCase(text.substr(at), part)) return at;
-    return std::string_view::npos;
-}
-
 bool IsFileView(std::string_view url) {
     const std::string_view text = Before(url, '?');
     const size_t dot = text.rfind('.');
@@ -323,14 +316,15 @@ bool InetFile::StripRoot(const char* url, const char* root, String& out) {
     const std::string_view text = View(url);
     const std::string_view strippedUrl = WithoutServiceType(text);
     const std::string_view strippedRoot = WithoutServiceType(View(root));
-    if (FindNoCase(strippedUrl, strippedRoot, 0) == std::string_view::npos) {
+    if (AsciiFindNoCase(strippedUrl, strippedRoot, 0) == std::string_view::npos) {
         out.SetString(text.data(), text.size());
         return false;
     }
     // Searched after the scheme, where the stripped URL begins: a short
     // server name must not match inside "http://".
-    const size_t pos =
-        strippedRoot.empty() ? 0 : FindNoCase(text, strippedRoot, text.size() - strippedUrl.size());
+    const size_t pos = strippedRoot.empty()
+                           ? 0
+                           : AsciiFindNoCase(text, strippedRoot, text.size() - strippedUrl.size());
     std::string_view rest = text.substr(pos + strippedRoot.size());
     if (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
     out.SetString(rest.data(), rest.size());

@@ -31,12 +31,6 @@ bool Contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
-bool ContainsNoCase(std::string_view text, std::string_view part) {
-    for (size_t at = 0; at + part.size() <= text.size(); ++at)
-        if (AsciiCompareNoCaseN(text.data() + at, part.data(), part.size()) == 0) return true;
-    return false;
-}
-
 // The bytes trimmed from both ends of a link, and the semicolon from its end.
 constexpr const char* kTrimLeft = "\r\n\t '\"`";
 constexpr const char* kTrimRight = "\r\n\t '\"`;";
@@ -267,7 +261,8 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
 
     const LinkContext& context = LinkContextOf(page);
     if (StartsWith(link, "#")) return AddLink(page, (context.pageurl + link).c_str(), original);
-    if (ContainsNoCase(link, "script:")) return AddLink(page, link.c_str(), original);
+    if (AsciiFindNoCase(link, "script:") != std::string_view::npos)
+        return AddLink(page, link.c_str(), original);
 
     const std::string& base = context.base;
     const std::string& dir = context.dir;

@@ -1,4 +1,5 @@
 // String: the slicing quirks, searches, trimming and comparisons that callers depend on.
+#include "core/Ascii.h"
 #include "core/String.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,23 @@ TEST(String, StatesAndCopies) {
     EXPECT_EQ(s.GetString(), nullptr);
     s += "x";
     EXPECT_EQ(Text(s), "x") << "appending to a string without a buffer starts it";
+}
+
+TEST(Ascii, FindNoCase) {
+    struct Case {
+        std::string_view text, part;
+        size_t from, expected;
+    } cases[] = {
+        {"JavaScript:void(0)", "script:", 0, 4},
+        {"abcABC", "abc", 1, 3},
+        {"abc", "", 3, 3},
+        {"abc", "", 4, std::string_view::npos},
+        {"ab", "abc", 0, std::string_view::npos},
+        {std::string_view("a\0bC", 4), "bc", 0, 2},
+        {"\xc3\x84x", "\xc3\xa4x", 0, std::string_view::npos},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AsciiFindNoCase(c.text, c.part, c.from), c.expected) << c.text << " / " << c.part;
 }
 
 TEST(String, SubStringIntoItself) {
