@@ -32,8 +32,8 @@ int CompareBytes(std::string_view a, std::string_view b) {
 
 } // namespace
 
-ListIndex::ListIndex(bool sensitive, KeyFunction function)
-    : caseSensitive(sensitive), keyFunction(function), ordered(Less{this}) {}
+ListIndex::ListIndex(bool sensitive, KeyFunction function, size_t limit)
+    : caseSensitive(sensitive), keyFunction(function), runLimit(std::max<size_t>(limit, 2)) {}
 
 std::string_view ListIndex::KeyOf(const Node* node) const {
     std::string_view name = NameOf(node);
@@ -65,14 +65,24 @@ int ListIndex::CompareNode(const Node* node, std::string_view key) const {
     return name[key.size()] ? 1 : 0;
 }
 
-bool ListIndex::Less::operator()(const Node* a, const Node* b) const {
-    return index->CompareNode(a, index->KeyOf(b)) < 0;
-}
-bool ListIndex::Less::operator()(const Node* a, std::string_view b) const {
-    return index->CompareNode(a, b) < 0;
-}
-bool ListIndex::Less::operator()(std::string_view a, const Node* b) const {
-    return index->CompareNode(b, a) > 0;
+ListIndex::Place ListIndex::LowerBound(std::string_view key) const {
+    // The first run whose last key is not less than key holds the place, if any run does.
+    size_t low = 0;
+    size_t high = runs.size();
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (CompareNode(runs[mid].back(), key) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low == runs.size()) return {low, 0};
+    const std::vector<Node*>& run = runs[low];
+    auto at =
+        std::lower_bound(run.begin(), run.end(), key, [this](const Node* node, std::string_view k) {
+            return CompareNode(node, k) < 0;
+        });
+    return {low, static_cast<size_t>(at - run.begin())};
 }
 
 namespace {
@@ -126,7 +136,23 @@ void ListIndex::Grow() {
 void ListIndex::Add(Node* node) {
     const std::string_view key = KeyOf(node);
     // Before any equal key, as ordered insertion puts an equal name first.
-    ordered.insert(ordered.lower_bound(key), node);
+    Place place = LowerBound(key);
+    if (runs.empty()) {
+        runs.emplace_back();
+        place = {0, 0};
+    } else if (place.run == runs.size()) {
+        place = {runs.size() - 1, runs.back().size()};
+    }
+    std::vector<Node*>& run = runs[place.run];
+    run.insert(run.begin() + static_cast<std::ptrdiff_t>(place.at), node);
+    if (run.size() >= runLimit) {
+        // Split in halves, each with room to grow without reallocating.
+        std::vector<Node*> upper;
+        upper.reserve(runLimit);
+        upper.assign(run.begin() + runLimit / 2, run.end());
+        run.resize(runLimit / 2);
+        runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(place.run) + 1, std::move(upper));
+    }
     // At most 70% full, counting removed table, so probes stay short.
     if ((used + 1) * 10 > table.size() * 7) Grow();
     const uint64_t hash = HashOf(key);
@@ -150,11 +176,16 @@ void ListIndex::Remove(Node* node) {
             }
         }
     }
-    auto [from, to] = ordered.equal_range(key);
-    for (auto it = from; it != to; ++it) {
-        if (*it == node) {
-            ordered.erase(it);
-            break;
+    // Among the nodes of an equal key, which stand together from the lower bound on.
+    for (Place place = LowerBound(key); place.run < runs.size(); place = {place.run + 1, 0}) {
+        std::vector<Node*>& run = runs[place.run];
+        for (; place.at < run.size(); ++place.at) {
+            if (run[place.at] == node) {
+                run.erase(run.begin() + static_cast<std::ptrdiff_t>(place.at));
+                if (run.empty()) runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(place.run));
+                return;
+            }
+            if (CompareNode(run[place.at], key) != 0) return;
         }
     }
 }
@@ -162,7 +193,7 @@ void ListIndex::Remove(Node* node) {
 void ListIndex::Clear() {
     table.clear();
     used = live = 0;
-    ordered.clear();
+    runs.clear();
 }
 
 Node* ListIndex::Find(std::string_view key, bool exact) const {
@@ -182,6 +213,6 @@ Node* ListIndex::Find(std::string_view key, bool exact) const {
 }
 
 Node* ListIndex::FirstNotLess(std::string_view key) const {
-    auto at = ordered.lower_bound(key);
-    return at == ordered.end() ? nullptr : *at;
+    const Place place = LowerBound(key);
+    return place.run == runs.size() ? nullptr : runs[place.run][place.at];
 }

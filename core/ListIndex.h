@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +20,8 @@ public:
     // The key within a name: a part of the name itself, never new text.
     using KeyFunction = std::string_view (*)(std::string_view name);
 
-    ListIndex(bool caseSensitive, KeyFunction keyFunction);
+    // runLimit: the longest run of the ordered part before it splits (small in tests only).
+    ListIndex(bool caseSensitive, KeyFunction keyFunction, size_t runLimit = 512);
     ListIndex(const ListIndex&) = delete;
     ListIndex& operator=(const ListIndex&) = delete;
 
@@ -40,18 +40,20 @@ public:
     const KeyFunction keyFunction;
 
 private:
-    struct Less {
-        const ListIndex* index;
-        using is_transparent = void;
-        bool operator()(const Node* a, const Node* b) const;
-        bool operator()(const Node* a, std::string_view b) const;
-        bool operator()(std::string_view a, const Node* b) const;
-    };
     int Compare(std::string_view a, std::string_view b) const;
     // The order of node's key against key.
     int CompareNode(const Node* node, std::string_view key) const;
-    // Order, for ordered insertion.
-    std::multiset<Node*, Less> ordered;
+    // Order, for ordered insertion: runs of node pointers in key order, each run shorter than
+    // runLimit, so an entry costs a pointer rather than a tree node and an insertion moves a
+    // few hundred pointers at most.
+    const size_t runLimit;
+    struct Place {
+        size_t run;
+        size_t at;
+    };
+    // Where the first node whose key is not less than key stands, or the end.
+    Place LowerBound(std::string_view key) const;
+    std::vector<std::vector<Node*>> runs;
     // Equality, for lookups that a large list answers without a tree walk: an open table of
     // each node's hash beside the node, so a probe reads a name only when the hashes agree.
     // Equal keys are told apart by the order they came in: the newest is found first, as in

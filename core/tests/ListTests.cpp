@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -224,19 +226,24 @@ TEST(ListIndex, BehavesLikeTheWalk) {
         unsigned seed = 12345;
         auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
         std::vector<std::string> made;
-        for (int i = 0; i < 600; ++i) {
+        std::vector<std::unique_ptr<Node>> removed;
+        // Enough names that the index's runs split, and, folded, equal names side by side.
+        for (int i = 0; i < 4000; ++i) {
             std::string name;
-            for (unsigned n = 1 + next() % 3; n > 0; --n)
+            for (unsigned n = 1 + next() % 4; n > 0; --n)
                 name += alphabet[next() % 8];
             made.push_back(name);
-            if (!plain.FindNode(name.c_str(), caseSensitive, 1)) {
+            if (!plain.FindNode(name.c_str(), 1, 0)) {
                 plain.AddNode(new NamedNode(name.c_str()), position);
                 indexed.AddNode(new NamedNode(name.c_str()), position);
             }
             if (next() % 5 == 0) {
                 long at = static_cast<long>(next() % plain.count);
                 plain.RemoveNode(plain.FindNode(at), 1);
-                indexed.RemoveNode(indexed.FindNode(at), 1);
+                // Kept alive, so an index entry left behind would be found, not read freed.
+                Node* gone = indexed.FindNode(at);
+                indexed.RemoveNode(gone, 0);
+                removed.emplace_back(gone);
             }
         }
         ASSERT_EQ(Names(indexed), Names(plain)) << "case " << caseSensitive;
@@ -261,6 +268,50 @@ TEST(ListIndex, BehavesLikeTheWalk) {
         }
         indexed.Empty();
         EXPECT_EQ(indexed.FindNode("a", 0, 0), nullptr);
+    }
+}
+
+// With short runs, equal keys straddle run boundaries; the first of them is still found, and a
+// removed node leaves nothing behind.
+TEST(ListIndex, RunsSplitAndShrink) {
+    for (bool caseSensitive : {false, true}) {
+        ListIndex index(caseSensitive, nullptr, 4);
+        auto compare = [caseSensitive](const char* a, const char* b) {
+            return caseSensitive ? ByteCompare(a, b) : AsciiCompareNoCase(a, b);
+        };
+        std::vector<std::unique_ptr<NamedNode>> nodes;
+        std::vector<Node*> model; // key order, newest first among equal keys
+        const char* names[] = {"a", "A", "b", "B", "ab", "aB", "Ab", "AB", "c"};
+        unsigned seed = 99;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+        auto nameOf = [](const Node* node) {
+            return static_cast<const NamedNode*>(node)->GetName();
+        };
+        for (int step = 0; step < 400; ++step) {
+            if (model.empty() || next() % 3 != 0) {
+                nodes.push_back(std::make_unique<NamedNode>(names[next() % 9]));
+                Node* node = nodes.back().get();
+                auto at = std::find_if(model.begin(), model.end(), [&](const Node* n) {
+                    return compare(nameOf(n), nameOf(node)) >= 0;
+                });
+                model.insert(at, node);
+                index.Add(node);
+            } else {
+                auto at = model.begin() + static_cast<long>(next() % model.size());
+                index.Remove(*at);
+                model.erase(at);
+            }
+            for (const char* key : names) {
+                auto first = std::find_if(model.begin(), model.end(), [&](const Node* n) {
+                    return compare(nameOf(n), key) >= 0;
+                });
+                ASSERT_EQ(index.FirstNotLess(key), first == model.end() ? nullptr : *first)
+                    << "step " << step << " key " << key;
+                Node* found =
+                    first != model.end() && compare(nameOf(*first), key) == 0 ? *first : nullptr;
+                ASSERT_EQ(index.Find(key, caseSensitive), found) << "step " << step;
+            }
+        }
     }
 }
 
