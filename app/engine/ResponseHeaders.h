@@ -4,27 +4,34 @@
 #include "LinkmoorEngineExport.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 // A crawl keeps the headers of every file it fetches, so a header costs its bytes, not a node:
-// the pairs lie one after another in one string, each name and value ended by a NUL.
+// the pairs lie one after another in one exactly sized block, each value ended by a NUL. A
+// common name is one code byte; any other name is its bytes ended by a NUL.
 class LINKMOOR_ENGINE_API ResponseHeaders {
 public:
     using Header = std::pair<std::string_view, std::string_view>; // name, value
 
     class Iterator {
     public:
-        Iterator(const std::string* block, size_t at) : block(block), at(at) {}
+        Iterator(const char* block, size_t at) : block(block), at(at) {}
         Header operator*() const;
         Iterator& operator++();
         bool operator==(const Iterator& other) const { return at == other.at; }
 
     private:
-        const std::string* block;
+        const char* block;
         size_t at;
     };
+
+    ResponseHeaders() = default;
+    ResponseHeaders(const ResponseHeaders&) = delete;
+    ResponseHeaders& operator=(const ResponseHeaders&) = delete;
 
     // Keeps the header lines of the last response in a raw header block (status lines, header
     // lines separated by CR LF, as the HTTP client returns them); the status line and lines
@@ -39,10 +46,14 @@ public:
     // The value of the first header of that name, compared without case; empty when none.
     std::string_view Find(std::string_view name) const;
 
-    Iterator begin() const { return Iterator(&block, 0); }
-    Iterator end() const { return Iterator(&block, block.size()); }
+    Iterator begin() const { return Iterator(block.get(), 0); }
+    Iterator end() const { return Iterator(block.get(), size); }
 
 private:
-    std::string block;
-    long count = 0;
+    static void Encode(std::string& out, std::string_view name, std::string_view value);
+    void Keep(const std::string& encoded, long headers);
+
+    std::unique_ptr<char[]> block;
+    uint32_t size = 0;
+    uint32_t count = 0;
 };

@@ -100,6 +100,15 @@ TEST(SiteRecords, ResponseHeadersKeepTheLastResponse) {
         {"HTTP/2 200\nlink: <a>; rel=preload\nx-time:12:30:00\n",
          {{"link", "<a>; rel=preload"}, {"x-time", "12:30:00"}}},
         {"HTTP/1.1 200 OK\r\nno colon here\r\n: no name\r\nEmpty:\r\n", {{"Empty", ""}}},
+        // Common names are stored short; other spellings, and names that begin with a byte a
+        // short name could be taken for, come back as they were.
+        {"HTTP/1.1 200 OK\r\n\x01odd: a\r\n\x1fodd: b\r\nCONTENT-TYPE: x\r\ncontent-type: "
+         "y\r\nDate: d\r\n",
+         {{"\x01odd", "a"},
+          {"\x1fodd", "b"},
+          {"CONTENT-TYPE", "x"},
+          {"content-type", "y"},
+          {"Date", "d"}}},
         {"", {}},
     };
     for (const auto& c : cases) {
