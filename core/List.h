@@ -24,8 +24,8 @@ public:
 
     Node* next = nullptr;
     Node* prev = nullptr;
-    unsigned long type = 0;
-    long priority = 0;
+    unsigned int type = 0;
+    int priority = 0;
 };
 
 class ORVCORE_API NamedNode : public Node {
@@ -44,7 +44,7 @@ public:
     List() = default;
     List(const List&) = delete;
     List& operator=(const List&) = delete;
-    virtual ~List();
+    ~List();
 
     void AddHead(Node* node);
     void AddTail(Node* node);

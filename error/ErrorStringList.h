@@ -14,7 +14,7 @@ public:
     static constexpr long kLineSize = 256;
 
     ErrorStringList() = default;
-    ~ErrorStringList() override;
+    ~ErrorStringList();
 
     // 0 on success, else one of the codes above. Entries read before a
     // failure stay in the table.

@@ -19,13 +19,13 @@ public:
     DirNode* parent;
     long serial = 0;
     bool hasparams = false;
+    bool downloaded = false;
     long linklevel = 0;
     unsigned long servicetype = kRecordServiceUnknown;
     String base;
     String filename;
     long httpstatus = 0;
     long size = 0;
-    bool downloaded = false;
     long seconds = 0;
     String dateprocessed;
     String datemodified;

@@ -63,7 +63,7 @@ public:
     static constexpr long kFixedImages = 12;
 
     FileTypeList();
-    ~FileTypeList() override;
+    ~FileTypeList();
 
     FileType* FindExtension(const char* ext) const;
     long GetImageIndex(const char* ext) const;
