@@ -3,9 +3,16 @@
 
 #include "core/Ascii.h"
 
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -13,18 +20,72 @@ namespace {
 // records cost no allocation; it is never written (length 0) and never freed.
 char kEmpty[1] = {0};
 
-void Release(char* buffer) {
-    if (buffer != kEmpty) std::free(buffer);
+// The shared texts lie in one reserved range, so telling a shared buffer from an owned one
+// is two comparisons. Pages are only touched as texts are added.
+constexpr size_t kSharedBytes = size_t{64} << 20;
+std::atomic<uintptr_t> sharedStart{0};
+std::atomic<uintptr_t> sharedEnd{0};
+
+bool IsShared(const char* text) {
+    const auto at = reinterpret_cast<uintptr_t>(text);
+    return at >= sharedStart.load(std::memory_order_relaxed) &&
+           at < sharedEnd.load(std::memory_order_relaxed);
 }
 
-char* CopyOf(const char* text, size_t length) {
-    if (length == 0) return kEmpty;
+struct SharedTexts {
+    std::mutex lock;
+    char* next = nullptr;
+    char* end = nullptr;
+    std::unordered_set<std::string_view> texts;
+
+    SharedTexts() {
+        void* range = mmap(nullptr, kSharedBytes, PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (range == MAP_FAILED) return;
+        next = static_cast<char*>(range);
+        end = next + kSharedBytes;
+        sharedEnd.store(reinterpret_cast<uintptr_t>(end));
+        sharedStart.store(reinterpret_cast<uintptr_t>(next));
+    }
+
+    // The shared copy of text, or null when the range is full or missing.
+    const char* Find(std::string_view text) {
+        std::lock_guard guard(lock);
+        if (auto found = texts.find(text); found != texts.end()) return found->data();
+        if (static_cast<size_t>(end - next) <= text.size()) return nullptr;
+        char* copy = next;
+        std::memcpy(copy, text.data(), text.size());
+        copy[text.size()] = 0;
+        next += text.size() + 1;
+        texts.emplace(copy, text.size());
+        return copy;
+    }
+};
+
+SharedTexts& Shared() {
+    // Never destroyed: strings in static records may refer to it until the very end.
+    static SharedTexts* texts = new SharedTexts;
+    return *texts;
+}
+
+void Release(char* buffer) {
+    if (buffer != kEmpty && !IsShared(buffer)) std::free(buffer);
+}
+
+char* CopyOwned(const char* text, size_t length) {
     char* copy = static_cast<char*>(std::malloc(length + 1));
     if (copy) {
         std::memcpy(copy, text, length);
         copy[length] = 0;
     }
     return copy;
+}
+
+// A shared text stays shared: copying it is taking another reference to the process's copy.
+char* CopyOf(const char* text, size_t length) {
+    if (length == 0) return kEmpty;
+    if (IsShared(text) && text[length] == 0) return const_cast<char*>(text);
+    return CopyOwned(text, length);
 }
 
 // Comparisons treat a missing buffer or argument as the empty text rather than crash.
@@ -64,6 +125,21 @@ bool String::SetString(const char* text, size_t length) {
     Release(buffer);
     buffer = copy;
     return copy != nullptr;
+}
+
+bool String::SetShared(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) text = text.substr(0, text.find('\0'));
+    const char* shared = text.empty() ? kEmpty : Shared().Find(text);
+    if (!shared) return SetString(text.data(), text.size());
+    if (shared != buffer) {
+        Release(buffer);
+        buffer = const_cast<char*>(shared);
+    }
+    return true;
+}
+
+void String::OwnBuffer() {
+    if (buffer && IsShared(buffer)) buffer = CopyOwned(buffer, std::strlen(buffer));
 }
 
 void String::FreeString() {
@@ -207,6 +283,7 @@ void String::TrimLeft() {
 
 void String::TrimRight() {
     if (!buffer) return;
+    OwnBuffer();
     for (long i = GetLength() - 1; i >= 0 && (buffer[i] == ' ' || buffer[i] == '\t'); --i) {
         buffer[i] = 0;
     }
@@ -219,5 +296,6 @@ char String::GetAt(long index) const {
 
 void String::SetAt(long index, char byte) {
     if (index < 0 || index >= GetLength()) return;
+    OwnBuffer();
     buffer[index] = byte;
 }

@@ -4,6 +4,7 @@
 #include "ORVCoreExport.h"
 
 #include <cstddef>
+#include <string_view>
 
 // Lengths and positions count bytes. Several operations have deliberate quirks
 // that callers rely on (Left of n yields n - 1 bytes); see String.cpp.
@@ -18,6 +19,11 @@ public:
     bool SetString(const char* text);
     // The first length bytes of text, which may lie in this string's own buffer.
     bool SetString(const char* text, size_t length);
+    // Refers to the process's one copy of text instead of a copy of its own, for texts many
+    // records repeat (dates, media types). Such a copy lives as long as the process, so only
+    // texts of few distinct values belong here. Copies of the string share it too; a change
+    // to the string gives it its own buffer first.
+    bool SetShared(std::string_view text);
     void FreeString();
     const char* GetString() const { return buffer; }
     long GetLength() const;
@@ -55,5 +61,8 @@ public:
     void SetAt(long index, char byte);
 
 private:
+    // Before a change in place: a shared text is never written.
+    void OwnBuffer();
+
     char* buffer;
 };

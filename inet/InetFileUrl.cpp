@@ -502,7 +502,8 @@ void InetFile::GetDateString(String& out) {
     std::snprintf(text, sizeof text, "%d/%d/%d %d:%02d:%02d %s", local.tm_mon + 1, local.tm_mday,
                   local.tm_year + 1900, hour, local.tm_min, local.tm_sec,
                   local.tm_hour < 12 ? "AM" : "PM");
-    out = text;
+    // The same second's date is on many records: they share one copy.
+    out.SetShared(text);
 }
 
 bool InetFile::GetHTTPStatusString(long code, String& out) {

@@ -155,7 +155,7 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
         page->size = httpclient.length ? httpclient.length : httpclient.contentLength;
         totalbytes += page->size;
         page->seconds = httpclient.elapsed;
-        page->contenttype = httpclient.mediaType;
+        page->contenttype.SetShared(Str(httpclient.mediaType));
         page->httpstatus = status;
         InetFile::GetDateString(page->dateprocessed);
         if (settings.saveserverresponse) page->responseheaders.Assign(Str(httpclient.rawHeaders));

@@ -232,6 +232,10 @@ void ReadSettings(WebSite& site, const char* line) {
     site.ApplySettingsToClient();
 }
 
+std::string_view View(const String& text) {
+    return text.GetString() ? std::string_view(text.GetString()) : std::string_view();
+}
+
 struct FileLine {
     String base{""};
     String url{""};
@@ -302,7 +306,8 @@ SiteFile* ReadFileEntry(WebSite& site, const char* line) {
     entry->parsable = f.parsable;
     entry->excluded = f.excluded;
     entry->processed = f.processed;
-    entry->dateprocessed = f.dateprocessed;
+    // Dates and media types repeat from file to file: one shared copy each.
+    entry->dateprocessed.SetShared(View(f.dateprocessed));
     // Appended as stored: the file keeps the queue's order.
     site.filelist.AddTail(entry);
     if (!f.processed) return entry;
@@ -314,13 +319,13 @@ SiteFile* ReadFileEntry(WebSite& site, const char* line) {
     entry->file = node;
     // The base is kept too, so that a project saved again is the same file.
     node->base = f.base;
-    node->contenttype = f.contenttype;
+    node->contenttype.SetShared(View(f.contenttype));
     node->size = f.size;
     node->downloaded = f.downloaded;
     node->seconds = f.seconds;
     node->httpstatus = f.httpstatus;
     node->hasparams = f.hasparams;
-    node->dateprocessed = f.dateprocessed;
+    node->dateprocessed = entry->dateprocessed;
     node->datemodified = f.datemodified;
     node->linklevel = f.linklevel;
     node->title = f.title;

@@ -161,6 +161,43 @@ TEST(Ascii, FindNoCase) {
         EXPECT_EQ(AsciiFindNoCase(c.text, c.part, c.from), c.expected) << c.text << " / " << c.part;
 }
 
+// Shared texts are one copy however often they are set or copied, and a change in place never
+// reaches the other holders.
+TEST(String, SharedTexts) {
+    String a;
+    String b;
+    ASSERT_TRUE(a.SetShared("12/14/2026 9:40:00 PM"));
+    ASSERT_TRUE(b.SetShared(std::string("12/14/2026 9:40:00 PM")));
+    EXPECT_EQ(a.GetString(), b.GetString());
+    String copy(a);
+    String assigned;
+    assigned = a;
+    String set;
+    set.SetString(a.GetString());
+    EXPECT_EQ(copy.GetString(), a.GetString());
+    EXPECT_EQ(assigned.GetString(), a.GetString());
+    EXPECT_EQ(set.GetString(), a.GetString());
+
+    copy.SetAt(0, 'X');
+    assigned.TrimRight();
+    b += "!";
+    EXPECT_EQ(Text(copy), "X2/14/2026 9:40:00 PM");
+    EXPECT_EQ(Text(a), "12/14/2026 9:40:00 PM");
+    EXPECT_EQ(Text(b), "12/14/2026 9:40:00 PM!");
+    String part;
+    part.SetString(a.GetString(), 2);
+    EXPECT_EQ(Text(part), "12");
+    EXPECT_EQ(Text(a.Mid(3, 2)), "14");
+
+    String cut;
+    cut.SetShared(std::string_view("text/html\0tail", 14));
+    EXPECT_EQ(Text(cut), "text/html");
+    cut.SetShared("");
+    EXPECT_EQ(Text(cut), "");
+    a.FreeString();
+    EXPECT_EQ(Text(set), "12/14/2026 9:40:00 PM") << "freeing one holder keeps the text";
+}
+
 TEST(String, SubStringIntoItself) {
     String s("abcdef");
     s.SubString(s, 2, 3);
