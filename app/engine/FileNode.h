@@ -6,6 +6,8 @@
 #include "app/engine/ServiceTypes.h"
 #include "core/List.h"
 
+#include <memory>
+
 class DirNode;
 
 // The name is the file's path below the root URL.
@@ -32,7 +34,24 @@ public:
     String title;
     String contenttype;
     ResponseHeaders responseheaders; // arrival order
-    List metatags;                   // MetaInfo, document order
-    List pagelinks;                  // LinkNode, name order
-    List linkpositions;              // LinkPosition, ascending position
+
+    // Most files have no meta tags, page links or link positions, so the three lists are made
+    // when first written to. Reading never makes them: a file without them reads empty lists.
+    const List& MetaTags() const;      // MetaInfo, document order
+    const List& PageLinks() const;     // LinkNode, name order
+    const List& LinkPositions() const; // LinkPosition, ascending position
+    List& EditMetaTags();
+    List& EditPageLinks();
+    List& EditLinkPositions();
+    void DropPageLinks();
+    void DropLinkPositions();
+
+private:
+    struct Lists {
+        List metatags;
+        List pagelinks;
+        List linkpositions;
+    };
+    Lists& EditLists();
+    std::unique_ptr<Lists> lists;
 };

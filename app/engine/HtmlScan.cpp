@@ -414,7 +414,7 @@ bool ParseMetaTags(const char* body, const char* lower, FileNode* page) {
         std::string value(body + meta + contentStart, tag.size() - contentStart);
         RemoveChars(value, "'\">");
 
-        page->metatags.AddNode(new MetaInfo(name.c_str(), value.c_str()), kAddSortedNoCase);
+        page->EditMetaTags().AddNode(new MetaInfo(name.c_str(), value.c_str()), kAddSortedNoCase);
         p = meta + tag.size() + 1;
     }
     return true;

@@ -279,12 +279,12 @@ bool ParseMetaTagsIn(CharsetDecoder& decoder, const char* body, const char* lowe
     // run, already converted.
     FileNode found("");
     const bool ran = ParseMetaTags(body, lower, &found);
-    for (Node* n = found.metatags.head; n; n = n->next) {
+    for (Node* n = found.MetaTags().head; n; n = n->next) {
         const auto* meta = static_cast<MetaInfo*>(n);
         const std::string name = decoder.ToUtf8(meta->GetName() ? meta->GetName() : "");
         const std::string value =
             decoder.ToUtf8(meta->value.GetString() ? meta->value.GetString() : "");
-        page->metatags.AddNode(new MetaInfo(name.c_str(), value.c_str()), kAddSortedNoCase);
+        page->EditMetaTags().AddNode(new MetaInfo(name.c_str(), value.c_str()), kAddSortedNoCase);
     }
     return ran;
 }

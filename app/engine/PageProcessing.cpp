@@ -43,7 +43,7 @@ bool WebSite::SaveLocalizedFile(FileNode* page, const char* fileUrl) {
     if (!page || !fileUrl) return false;
     // A body that went straight to disk was never parsed, so it has no links
     // to rewrite.
-    if (page->linkpositions.count == 0 || httpclient.BodyInFile())
+    if (page->LinkPositions().count == 0 || httpclient.BodyInFile())
         return SaveFile(fileUrl, &httpclient);
     String path;
     if (!GetLocalFilePath(fileUrl, path)) return false;
@@ -58,7 +58,7 @@ bool WebSite::SaveLocalizedFile(FileNode* page, const char* fileUrl) {
     const long length = body ? httpclient.length : 0;
     long from = 0;
     bool ok = true;
-    for (Node* n = page->linkpositions.head; n && ok; n = n->next) {
+    for (Node* n = page->LinkPositions().head; n && ok; n = n->next) {
         auto* at = static_cast<LinkPosition*>(n);
         // Positions come from this body; one out of order or past its end
         // is skipped rather than read beyond the buffer.
@@ -166,7 +166,7 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
             std::string decides = type ? Str(type->mime) : Str(httpclient.mediaType);
             bool exclude = decides.rfind("text/html", 0) == 0 ? ParseHTML(page) : ParseText(page);
             if (exclude) {
-                page->linkpositions.Empty();
+                page->DropLinkPositions();
                 return FileOutcome::Dropped;
             }
         }
@@ -189,7 +189,7 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
                 bool saved;
                 if (settings.localizefiles) {
                     saved = SaveLocalizedFile(page, fileUrl);
-                    page->linkpositions.Empty();
+                    page->DropLinkPositions();
                 } else {
                     saved = SaveFile(fileUrl, &httpclient);
                 }
@@ -204,7 +204,7 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
             }
         }
         httpclient.DiscardBodyFile();
-        page->linkpositions.Empty();
+        page->DropLinkPositions();
     }
 
     std::lock_guard guard(lock);

@@ -120,7 +120,7 @@ void CopyEntries(WebSite& web, const Query& query, const std::atomic<bool>& stop
         entry.httpstatus = file->httpstatus;
         entry.downloaded = file->downloaded;
         if (query.kind == Kind::Links) {
-            for (const Node* l = file->pagelinks.head; l; l = l->next) {
+            for (const Node* l = file->PageLinks().head; l; l = l->next) {
                 const auto* link = static_cast<const LinkNode*>(l);
                 entry.values.push_back(link->GetName() ? link->GetName() : "");
                 entry.counts.push_back(link->count);
@@ -129,7 +129,7 @@ void CopyEntries(WebSite& web, const Query& query, const std::atomic<bool>& stop
             if (query.part == FilePart::Title) {
                 entry.values.push_back(Text(file->title));
             } else if (query.part == FilePart::MetaTags) {
-                for (const Node* m = file->metatags.head; m; m = m->next)
+                for (const Node* m = file->MetaTags().head; m; m = m->next)
                     entry.values.push_back(Text(static_cast<const MetaInfo*>(m)->value));
             } else {
                 String path;

@@ -44,7 +44,7 @@ FileRow RowOf(const WebSite& site, const FileNode& file) {
     row.httpstatus = file.httpstatus;
     row.downloaded = file.downloaded;
     row.hasparams = file.hasparams;
-    row.pagelinks = file.pagelinks.count;
+    row.pagelinks = file.PageLinks().count;
     return row;
 }
 
@@ -121,7 +121,7 @@ SiteAccess ReadFileFacts(const Project& project, const NodeRef& file,
         out.datemodified = Text(node->datemodified);
         out.seconds = node->seconds;
         out.detailedlinks = web.settings.detailedlinks;
-        for (const Node* n = node->metatags.head; n; n = n->next) {
+        for (const Node* n = node->MetaTags().head; n; n = n->next) {
             const auto* meta = static_cast<const MetaInfo*>(n);
             out.metatags.emplace_back(meta->GetName() ? meta->GetName() : "", Text(meta->value));
         }
@@ -271,7 +271,7 @@ SiteAccess ListLinks(const Project& project, const NodeRef& from, std::chrono::m
         if (from.IsFile()) {
             FileNode* page = FindFile(web, from);
             if (!page) return;
-            links = &page->pagelinks;
+            links = &page->PageLinks();
         }
         found = true;
         out = LinkListing{};

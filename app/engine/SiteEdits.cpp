@@ -159,7 +159,7 @@ bool StartLinkCheck(Project& project, const NodeRef& from, std::string url,
         outcome.date = date.GetString() ? date.GetString() : "";
         project.UseWebSite(from.site, std::chrono::seconds(10), [&](WebSite& site) {
             const bool withCase = site.settings.casesensitiveurls;
-            auto write = [&](List& links) {
+            auto write = [&](const List& links) {
                 auto* link = static_cast<LinkNode*>(links.FindNode(url.c_str(), withCase, 0));
                 if (!link) return;
                 link->status = outcome.status;
@@ -168,7 +168,7 @@ bool StartLinkCheck(Project& project, const NodeRef& from, std::string url,
             };
             write(site.linkslist);
             if (!from.IsFile()) return;
-            if (FileNode* page = SiteBrowse::FindFileNode(site, from)) write(page->pagelinks);
+            if (FileNode* page = SiteBrowse::FindFileNode(site, from)) write(page->PageLinks());
         });
         if (done) done(outcome);
         inflight.fetch_sub(1);

@@ -31,6 +31,45 @@ FileNode::FileNode(const char* name, DirNode* directory) : NamedNode(name), pare
 }
 FileNode::~FileNode() = default;
 
+namespace {
+
+const List& NoList() {
+    static const List empty;
+    return empty;
+}
+
+} // namespace
+
+FileNode::Lists& FileNode::EditLists() {
+    if (!lists) lists = std::make_unique<Lists>();
+    return *lists;
+}
+
+const List& FileNode::MetaTags() const {
+    return lists ? lists->metatags : NoList();
+}
+const List& FileNode::PageLinks() const {
+    return lists ? lists->pagelinks : NoList();
+}
+const List& FileNode::LinkPositions() const {
+    return lists ? lists->linkpositions : NoList();
+}
+List& FileNode::EditMetaTags() {
+    return EditLists().metatags;
+}
+List& FileNode::EditPageLinks() {
+    return EditLists().pagelinks;
+}
+List& FileNode::EditLinkPositions() {
+    return EditLists().linkpositions;
+}
+void FileNode::DropPageLinks() {
+    if (lists) lists->pagelinks.Empty();
+}
+void FileNode::DropLinkPositions() {
+    if (lists) lists->linkpositions.Empty();
+}
+
 LinkNode::LinkNode(const char* name) : NamedNode(name) {
     type = kType;
 }

@@ -152,7 +152,7 @@ void WebSite::Reset(bool reload) {
             auto* entry = static_cast<SiteFile*>(n);
             entry->processed = false;
             entry->excluded = false;
-            if (entry->file) entry->file->pagelinks.Empty();
+            if (entry->file) entry->file->DropPageLinks();
         }
         loaded = true;
     } else {

@@ -36,7 +36,7 @@ bool WebSite::SearchKeywords(FileNode* page, const char* body, bool isHTML,
         break;
     case 1:
         if (!isHTML) return false;
-        for (Node* n = page->metatags.head; n; n = n->next) {
+        for (Node* n = page->MetaTags().head; n; n = n->next) {
             const String& value = static_cast<MetaInfo*>(n)->value;
             text += value.GetString() ? value.GetString() : "";
             text += "\r\n";

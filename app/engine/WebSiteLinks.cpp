@@ -417,13 +417,13 @@ LinkNode* WebSite::AddLink(FileNode* page, const char* linkUrl, const char* text
     if (settings.detailedlinks && page) {
         if (state != kStateReading)
             pageLink = static_cast<LinkNode*>(
-                page->pagelinks.FindNode(linkUrl, settings.casesensitiveurls, 1));
+                page->PageLinks().FindNode(linkUrl, settings.casesensitiveurls, 1));
         if (pageLink) {
             ++pageLink->count;
         } else {
             WriteLog(Format("Page Link %04lx: %s (%s)", service, linkUrl, linkText).c_str());
             pageLink = make();
-            page->pagelinks.AddNode(pageLink, SortCode(settings.casesensitiveurls));
+            page->EditPageLinks().AddNode(pageLink, SortCode(settings.casesensitiveurls));
         }
     }
     if (state != kStateReading) {
@@ -484,7 +484,7 @@ void WebSite::AddLinkPosition(FileNode* page, LinkPosition* record) {
         delete record;
         return;
     }
-    LinkPosition::InsertOrdered(page->linkpositions, record);
+    LinkPosition::InsertOrdered(page->EditLinkPositions(), record);
 }
 
 namespace {

@@ -145,8 +145,8 @@ void WriteFile(ElementWriter& w, const SiteFile& entry, const WebSiteSettings& s
         w.Escaped("title", node->title);
         w.EndParent();
         WriteResponseList(w, node->responseheaders, s.saveserverresponse);
-        WriteMetaList(w, "MetaList", node->metatags, s.savemetatags);
-        WriteLinkList(w, "PageLinksList", "PageLink", node->pagelinks, s.detailedlinks);
+        WriteMetaList(w, "MetaList", node->MetaTags(), s.savemetatags);
+        WriteLinkList(w, "PageLinksList", "PageLink", node->PageLinks(), s.detailedlinks);
     } else {
         w.EndParent();
     }
@@ -463,11 +463,11 @@ void ReadFileList(WebSite& site, File& file) {
                 node->responseheaders.Append(name.GetString() ? name.GetString() : "",
                                              value.GetString() ? value.GetString() : "");
             else
-                node->metatags.AddTail(new MetaInfo(name.GetString(), value.GetString()));
+                node->EditMetaTags().AddTail(new MetaInfo(name.GetString(), value.GetString()));
         } else if (StartsWith(l, "<PageLink ")) {
             FileNode* node = current ? current->file : nullptr;
             if (!node || inside != Inside::PageLinks) continue;
-            node->pagelinks.AddTail(ReadLink(l, "<PageLink "));
+            node->EditPageLinks().AddTail(ReadLink(l, "<PageLink "));
         }
     }
 }

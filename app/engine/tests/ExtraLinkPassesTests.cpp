@@ -255,7 +255,7 @@ struct SiteFile {
     // The replacement texts with the text they replace.
     std::vector<std::pair<std::string, std::string>> Rewrites(const std::string& body) const {
         std::vector<std::pair<std::string, std::string>> rewrites;
-        for (Node* n = page->linkpositions.head; n; n = n->next) {
+        for (Node* n = page->LinkPositions().head; n; n = n->next) {
             auto* at = static_cast<LinkPosition*>(n);
             rewrites.emplace_back(
                 body.substr(static_cast<size_t>(at->position), static_cast<size_t>(at->length)),

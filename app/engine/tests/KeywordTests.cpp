@@ -51,8 +51,8 @@ TEST(Keywords, StripHTML) {
 struct KeywordSite {
     KeywordSite() : site(nullptr, "http://h/", false), page("p.htm") {
         page.title = "Apple Pie Recipes";
-        page.metatags.AddTail(new MetaInfo("keywords", "fruit, baking"));
-        page.metatags.AddTail(new MetaInfo("author", "Red Car"));
+        page.EditMetaTags().AddTail(new MetaInfo("keywords", "fruit, baking"));
+        page.EditMetaTags().AddTail(new MetaInfo("author", "Red Car"));
     }
     void Keywords(const std::vector<std::pair<const char*, bool>>& phrases) {
         site.keywords.Empty();

@@ -183,7 +183,7 @@ FileNode* Processed(const WebSite* site, const char* name) {
 }
 
 std::string Meta(const FileNode* page, const char* name) {
-    for (Node* n = page->metatags.head; n; n = n->next) {
+    for (Node* n = page->MetaTags().head; n; n = n->next) {
         auto* meta = static_cast<MetaInfo*>(n);
         if (std::string(meta->GetName()) == name) return meta->value.GetString();
     }

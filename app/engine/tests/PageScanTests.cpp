@@ -212,7 +212,7 @@ TEST(PageScan, MetaTags) {
     std::string lower = MakeScanCopy(html.c_str(), html.size());
     EXPECT_TRUE(ParseMetaTags(html.c_str(), lower.c_str(), &page));
     std::vector<std::pair<std::string, std::string>> got;
-    for (Node* n = page.metatags.head; n; n = n->next) {
+    for (Node* n = page.MetaTags().head; n; n = n->next) {
         auto* meta = static_cast<MetaInfo*>(n);
         got.emplace_back(meta->GetName(), Str(meta->value));
     }
@@ -224,7 +224,7 @@ TEST(PageScan, MetaTags) {
     lower = MakeScanCopy(headless.c_str(), headless.size());
     FileNode none("q.htm");
     EXPECT_FALSE(ParseMetaTags(headless.c_str(), lower.c_str(), &none));
-    EXPECT_EQ(none.metatags.count, 0);
+    EXPECT_EQ(none.MetaTags().count, 0);
 }
 
 TEST(PageScan, Base) {
@@ -298,8 +298,8 @@ TEST(PageScan, ParseHTMLRecordsThePage) {
     EXPECT_FALSE(p.site.ParseHTML(p.page));
     EXPECT_EQ(Str(p.page->title), "Start");
     EXPECT_EQ(Str(p.page->base), "http://h/a/sub");
-    ASSERT_EQ(p.page->metatags.count, 1);
-    EXPECT_EQ(Str(static_cast<MetaInfo*>(p.page->metatags.head)->value), "Fruit");
+    ASSERT_EQ(p.page->MetaTags().count, 1);
+    EXPECT_EQ(Str(static_cast<MetaInfo*>(p.page->MetaTags().head)->value), "Fruit");
 
     const std::vector<std::pair<std::string, std::string>> links = {
         {"http://h/a/sub/Page.HTM", "Next page"},
@@ -317,7 +317,7 @@ TEST(PageScan, ParseHTMLRecordsThePage) {
     p.site.settings.savemetatags = false;
     FileNode* other = p.site.AddFileNode("http://h/a/other.htm");
     p.site.ParseHTML(other);
-    EXPECT_EQ(other->metatags.count, 0);
+    EXPECT_EQ(other->MetaTags().count, 0);
 }
 
 TEST(PageScan, PositionsReachLinkRecords) {
@@ -325,7 +325,7 @@ TEST(PageScan, PositionsReachLinkRecords) {
     p.site.settings.localizefiles = true;
     p.site.ParseHTML(p.page);
     std::vector<std::pair<long, long>> got;
-    for (Node* n = p.page->linkpositions.head; n; n = n->next) {
+    for (Node* n = p.page->LinkPositions().head; n; n = n->next) {
         auto* at = static_cast<LinkPosition*>(n);
         got.emplace_back(at->position, at->length);
     }

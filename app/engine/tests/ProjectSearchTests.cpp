@@ -109,9 +109,9 @@ TEST(ProjectSearch, InFilesMatchesEachPartWithCaseAndFilter) {
     AddStandardPages(f);
     auto* home = static_cast<FileNode*>(f.site->rootdir->dirfiles.FindNode("index.html", 0, 1));
     ASSERT_NE(home, nullptr);
-    home->metatags.AddTail(new MetaInfo("keywords", "abc, crawl"));
-    home->metatags.AddTail(new MetaInfo("description", "nothing here"));
-    home->metatags.AddTail(new MetaInfo("author", "ABC Writers"));
+    home->EditMetaTags().AddTail(new MetaInfo("keywords", "abc, crawl"));
+    home->EditMetaTags().AddTail(new MetaInfo("description", "nothing here"));
+    home->EditMetaTags().AddTail(new MetaInfo("author", "ABC Writers"));
 
     const std::string index = "http://www.example.com/index.html | ";
     const std::string list = "http://www.example.com/list.asp?id=1 | ";
@@ -148,8 +148,8 @@ TEST(ProjectSearch, FilenamesAndLinksSearchTheRecordedURLs) {
     FileNode* home = static_cast<FileNode*>(f.site->rootdir->dirfiles.FindNode("index.html", 0, 1));
     auto* link = new LinkNode("http://www.example.com/Gone.htm");
     link->count = 3;
-    home->pagelinks.AddTail(link);
-    home->pagelinks.AddTail(new LinkNode("mailto:someone@example.com"));
+    home->EditPageLinks().AddTail(link);
+    home->EditPageLinks().AddTail(new LinkNode("mailto:someone@example.com"));
 
     std::vector<Match> names = f.Find(Make(Kind::Filenames, FilePart::Title, "GONE"));
     ASSERT_EQ(names.size(), 1u);

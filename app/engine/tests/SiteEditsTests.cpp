@@ -179,7 +179,7 @@ TEST(SiteEdits, ALinkCheckWritesTheSiteAndPageRecordsAndSurvivesItsSiteBeingDele
     EXPECT_TRUE(got.recorded);
     EXPECT_EQ(got.status, 503);
     auto* master = static_cast<LinkNode*>(site->linkslist.head);
-    auto* own = static_cast<LinkNode*>(page->pagelinks.head);
+    auto* own = static_cast<LinkNode*>(page->PageLinks().head);
     EXPECT_EQ(master->status, 503);
     EXPECT_EQ(own->status, 503);
     EXPECT_FALSE(master->date.IsEmpty());

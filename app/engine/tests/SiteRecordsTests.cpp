@@ -135,9 +135,9 @@ TEST(SiteRecords, DirectoryOwnsItsSubtree) {
     root->subdirs.AddNode(sub, kAddSortedNoCase);
     auto* page = new FileNode("sub/page.html", sub);
     page->responseheaders.Append("Server", "test");
-    page->metatags.AddTail(new MetaInfo("keywords", "a, b"));
-    page->pagelinks.AddNode(new LinkNode("http://example.test/x"), kAddSortedNoCase);
-    LinkPosition::InsertOrdered(page->linkpositions, new LinkPosition("x", 12, 3));
+    page->EditMetaTags().AddTail(new MetaInfo("keywords", "a, b"));
+    page->EditPageLinks().AddNode(new LinkNode("http://example.test/x"), kAddSortedNoCase);
+    LinkPosition::InsertOrdered(page->EditLinkPositions(), new LinkPosition("x", 12, 3));
     sub->dirfiles.AddNode(page, kAddSortedNoCase);
     EXPECT_EQ(root->subdirs.count, 1);
     delete root;

@@ -140,8 +140,8 @@ TEST(WebSiteLinks, RulesAndCounts) {
         p.site.ProcessLink(p.page, "q.htm", false, 0);
         LinkNode* master = p.site.ProcessLink(p.page, "Q.htm", false, 0);
         EXPECT_EQ(master->count, 2);
-        ASSERT_EQ(p.page->pagelinks.count, 1);
-        auto* pageLink = static_cast<LinkNode*>(p.page->pagelinks.head);
+        ASSERT_EQ(p.page->PageLinks().count, 1);
+        auto* pageLink = static_cast<LinkNode*>(p.page->PageLinks().head);
         EXPECT_EQ(pageLink->count, 2);
         EXPECT_EQ(pageLink->master, master);
         EXPECT_EQ(p.site.links, 2);
@@ -188,14 +188,14 @@ TEST(WebSiteLinks, LinkPositionsForLocalCopies) {
     p.site.ProcessLink(p.page, "http://h/a/c/q.htm", false, 25);
     p.site.ProcessLink(p.page, "/a/b/r.htm", false, 60);
     std::vector<std::pair<long, std::string>> got;
-    for (Node* n = p.page->linkpositions.head; n; n = n->next) {
+    for (Node* n = p.page->LinkPositions().head; n; n = n->next) {
         auto* at = static_cast<LinkPosition*>(n);
         got.emplace_back(at->position, at->GetName());
     }
     std::vector<std::pair<long, std::string>> expected = {
         {25, "../c/q.htm"}, {40, "s.asp@id=1.htm"}, {60, "r.htm"}};
     EXPECT_EQ(got, expected) << "relative links that keep their name are left alone";
-    EXPECT_EQ(static_cast<LinkPosition*>(p.page->linkpositions.head)->length, 18);
+    EXPECT_EQ(static_cast<LinkPosition*>(p.page->LinkPositions().head)->length, 18);
 }
 
 TEST(WebSiteLinks, LocalNames) {

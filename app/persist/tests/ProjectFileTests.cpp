@@ -107,10 +107,10 @@ void BuildAlpha(WebSite& site) {
     FileNode* home = Processed(site, root + "index.htm", 0, "Docs <Home> & \"more\"");
     home->responseheaders.Append("Content-Type", "text/html");
     home->responseheaders.Append("Server", "Test Server/1.0 (Unix)");
-    home->metatags.AddTail(new MetaInfo("description", "A page / with 'quotes' 100%"));
-    home->pagelinks.AddTail(
+    home->EditMetaTags().AddTail(new MetaInfo("description", "A page / with 'quotes' 100%"));
+    home->EditPageLinks().AddTail(
         MakeLink((root + "sub/page.htm").c_str(), "sub/page.htm", 2, false, "Next page"));
-    home->pagelinks.AddTail(
+    home->EditPageLinks().AddTail(
         MakeLink("http://other.example/", "http://other.example/", 1, true, "Elsewhere"));
     Processed(site, root + "sub/page.htm?id=2&x=*", 1, "With parameters")->hasparams = true;
     Processed(site, root + kLongName, 2, "Long title after a long url");
@@ -320,8 +320,8 @@ TEST_F(ProjectFileTest, SavedLoadedAndSavedAgainIsTheSameFile) {
     EXPECT_EQ(home->file->title, "Docs <Home> & \"more\"");
     EXPECT_EQ(home->file->responseheaders.Count(), 2);
     EXPECT_EQ(home->file->responseheaders.Find("server"), "Test Server/1.0 (Unix)");
-    EXPECT_EQ(home->file->pagelinks.count, 2);
-    EXPECT_EQ(static_cast<MetaInfo*>(home->file->metatags.head)->value,
+    EXPECT_EQ(home->file->PageLinks().count, 2);
+    EXPECT_EQ(static_cast<MetaInfo*>(home->file->MetaTags().head)->value,
               "A page / with 'quotes' 100%");
     SiteFile* logo = alpha->FindFile("images/logo.gif");
     ASSERT_NE(logo, nullptr);

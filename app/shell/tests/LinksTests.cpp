@@ -266,10 +266,10 @@ private slots:
         Edit([&](WebSite& web) {
             auto* index =
                 static_cast<FileNode*>(web.rootdir->dirfiles.FindNode("index.html", 0, 1));
-            QVERIFY(index && index->pagelinks.count > 0);
+            QVERIFY(index && index->PageLinks().count > 0);
             page = NodeRef{site, web.rootdir->GetName(), index->GetName()};
             const std::string missing = root + "missing.htm";
-            for (Node* n = index->pagelinks.head; n; n = n->next) {
+            for (Node* n = index->PageLinks().head; n; n = n->next) {
                 auto* link = static_cast<LinkNode*>(n);
                 if (std::string(link->GetName()) != missing) continue;
                 link->date = "";
