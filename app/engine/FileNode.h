@@ -19,16 +19,18 @@ public:
     ~FileNode() override;
 
     DirNode* parent;
-    long serial = 0;
+    // A crawl keeps one of these for every file it fetches: numbers that stay small are 32-bit,
+    // and the flags share their word.
+    int serial = 0;
+    int linklevel = 0;
+    unsigned int servicetype = kRecordServiceUnknown;
+    int httpstatus = 0;
+    int seconds = 0;
     bool hasparams = false;
     bool downloaded = false;
-    long linklevel = 0;
-    unsigned long servicetype = kRecordServiceUnknown;
+    long size = 0;
     String base;
     String filename;
-    long httpstatus = 0;
-    long size = 0;
-    long seconds = 0;
     String dateprocessed;
     String datemodified;
     String title;

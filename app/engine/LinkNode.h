@@ -15,10 +15,12 @@ public:
 
     LinkNode* master = nullptr; // a page link's record in the site's links
     String link;
-    unsigned long servicetype = kRecordServiceUnknown;
-    bool external = false;
-    long count = 0;
     String info;
     String date;
-    long status = 0;
+    // One of these stands for every link a crawl finds: the numbers are 32-bit and share words
+    // with the flag.
+    unsigned int servicetype = kRecordServiceUnknown;
+    int status = 0;
+    int count = 0;
+    bool external = false;
 };

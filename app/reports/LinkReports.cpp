@@ -66,7 +66,7 @@ std::string Cell(const std::string& attributes, const std::string& html) {
 
 void LinkRow(ReportPage& page, ReportKind kind, const WebSite& site, const LinkNode& link) {
     const std::string url = Text(link.name);
-    const std::string countCell = Cell(" align='right' nowrap", FormatText("%ld", link.count));
+    const std::string countCell = Cell(" align='right' nowrap", FormatText("%d", link.count));
     const std::string infoCell = Cell(" nowrap", EscapeHtml(Text(link.info)));
     if (kind == ReportKind::kEmailAddresses) {
         page.Row({Cell(" nowrap", HtmlLink(url, url)), countCell, infoCell});

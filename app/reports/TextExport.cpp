@@ -109,7 +109,7 @@ ExportField LinkValue(const WebSite& site, const LinkNode& link, LinkField field
         return Quoted(Text(relative));
     }
     case LinkField::kCount:
-        return Quoted(FormatText("%ld", link.count));
+        return Quoted(FormatText("%d", link.count));
     case LinkField::kType:
         return Quoted(LinkTypeText(site, link));
     case LinkField::kDateChecked:
