@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -32,8 +33,9 @@ int CompareBytes(std::string_view a, std::string_view b) {
 
 } // namespace
 
-ListIndex::ListIndex(bool sensitive, KeyFunction function, size_t limit)
-    : caseSensitive(sensitive), keyFunction(function), runLimit(std::max<size_t>(limit, 2)) {}
+ListIndex::ListIndex(bool sensitive, KeyFunction function, size_t limit, size_t tableFrom)
+    : caseSensitive(sensitive), keyFunction(function), runLimit(std::max<size_t>(limit, 2)),
+      hashFrom(tableFrom) {}
 
 std::string_view ListIndex::KeyOf(const Node* node) const {
     std::string_view name = NameOf(node);
@@ -115,21 +117,24 @@ size_t ListIndex::SlotOf(uint64_t hash) const {
 }
 
 void ListIndex::Grow() {
-    std::vector<Slot> old;
-    old.swap(table);
-    // Sized for the nodes still held: removed table are dropped, not carried along.
+    // Built again from the ordered runs, where the newest of equal keys comes first: serials
+    // count down along them, so it keeps the highest. Removed slots are dropped.
     size_t size = 16;
     while ((live + 1) * 2 > size)
         size *= 2;
     table.assign(size, Slot{});
     used = 0;
-    for (const Slot& slot : old) {
-        if (!slot.node || slot.node == kRemoved) continue;
-        size_t at = SlotOf(HashOf(KeyOf(slot.node)));
-        while (table[at].node)
-            at = (at + 1) & (table.size() - 1);
-        table[at] = slot;
-        ++used;
+    serial = static_cast<uint32_t>(live);
+    uint32_t next = serial;
+    for (const std::vector<Node*>& run : runs) {
+        for (Node* node : run) {
+            const uint64_t hash = HashOf(KeyOf(node));
+            size_t at = SlotOf(hash);
+            while (table[at].node)
+                at = (at + 1) & (table.size() - 1);
+            table[at] = Slot{static_cast<uint32_t>(hash >> 32), next--, node};
+            ++used;
+        }
     }
 }
 
@@ -153,14 +158,22 @@ void ListIndex::Add(Node* node) {
         run.resize(runLimit / 2);
         runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(place.run) + 1, std::move(upper));
     }
-    // At most 70% full, counting removed table, so probes stay short.
-    if ((used + 1) * 10 > table.size() * 7) Grow();
+    ++live;
+    // A short list is searched through its runs: a table costs more than it saves there.
+    if (table.empty()) {
+        if (live >= hashFrom) Grow();
+        return;
+    }
+    // At most 70% full, counting removed slots, so probes stay short.
+    if ((used + 1) * 10 > table.size() * 7) {
+        Grow(); // holds the new node already
+        return;
+    }
     const uint64_t hash = HashOf(key);
     size_t at = SlotOf(hash);
     while (table[at].node && table[at].node != kRemoved)
         at = (at + 1) & (table.size() - 1);
     if (!table[at].node) ++used;
-    ++live;
     table[at] = Slot{static_cast<uint32_t>(hash >> 32), ++serial, node};
 }
 
@@ -171,7 +184,6 @@ void ListIndex::Remove(Node* node) {
         for (size_t at = SlotOf(HashOf(key)); table[at].node; at = (at + 1) & (table.size() - 1)) {
             if (table[at].node == node) {
                 table[at].node = kRemoved;
-                --live;
                 break;
             }
         }
@@ -181,6 +193,7 @@ void ListIndex::Remove(Node* node) {
         std::vector<Node*>& run = runs[place.run];
         for (; place.at < run.size(); ++place.at) {
             if (run[place.at] == node) {
+                --live;
                 run.erase(run.begin() + static_cast<std::ptrdiff_t>(place.at));
                 if (run.empty()) runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(place.run));
                 return;
@@ -197,7 +210,16 @@ void ListIndex::Clear() {
 }
 
 Node* ListIndex::Find(std::string_view key, bool exact) const {
-    if (table.empty()) return nullptr;
+    if (table.empty()) {
+        // The first of equal keys in order is the newest.
+        for (Place place = LowerBound(key); place.run < runs.size(); place = {place.run + 1, 0}) {
+            for (Node* node : std::span(runs[place.run]).subspan(place.at)) {
+                if (CompareNode(node, key) != 0) return nullptr;
+                if (!exact || caseSensitive || KeyOf(node) == key) return node;
+            }
+        }
+        return nullptr;
+    }
     const uint64_t hash = HashOf(key);
     const auto high = static_cast<uint32_t>(hash >> 32);
     const Slot* found = nullptr;

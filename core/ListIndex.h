@@ -20,8 +20,10 @@ public:
     // The key within a name: a part of the name itself, never new text.
     using KeyFunction = std::string_view (*)(std::string_view name);
 
-    // runLimit: the longest run of the ordered part before it splits (small in tests only).
-    ListIndex(bool caseSensitive, KeyFunction keyFunction, size_t runLimit = 512);
+    // runLimit: the longest run of the ordered part before it splits; hashFrom: how many nodes
+    // the list holds before lookups go through a hash table. Other values are for tests.
+    ListIndex(bool caseSensitive, KeyFunction keyFunction, size_t runLimit = 512,
+              size_t hashFrom = 256);
     ListIndex(const ListIndex&) = delete;
     ListIndex& operator=(const ListIndex&) = delete;
 
@@ -47,6 +49,7 @@ private:
     // runLimit, so an entry costs a pointer rather than a tree node and an insertion moves a
     // few hundred pointers at most.
     const size_t runLimit;
+    const size_t hashFrom;
     struct Place {
         size_t run;
         size_t at;

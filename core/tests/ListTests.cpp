@@ -274,8 +274,11 @@ TEST(ListIndex, BehavesLikeTheWalk) {
 // With short runs, equal keys straddle run boundaries; the first of them is still found, and a
 // removed node leaves nothing behind.
 TEST(ListIndex, RunsSplitAndShrink) {
-    for (bool caseSensitive : {false, true}) {
-        ListIndex index(caseSensitive, nullptr, 4);
+    // Searched through its runs alone, and through a table from the first node.
+    for (auto config : {std::pair{false, 1000}, {true, 1000}, {false, 0}, {true, 0}}) {
+        const bool caseSensitive = config.first;
+        const int hashFrom = config.second;
+        ListIndex index(caseSensitive, nullptr, 4, static_cast<size_t>(hashFrom));
         auto compare = [caseSensitive](const char* a, const char* b) {
             return caseSensitive ? ByteCompare(a, b) : AsciiCompareNoCase(a, b);
         };
@@ -310,6 +313,15 @@ TEST(ListIndex, RunsSplitAndShrink) {
                 Node* found =
                     first != model.end() && compare(nameOf(*first), key) == 0 ? *first : nullptr;
                 ASSERT_EQ(index.Find(key, caseSensitive), found) << "step " << step;
+                // Asked exactly: the newest whose name is the key byte for byte.
+                Node* exact = nullptr;
+                for (auto at = first; at != model.end() && compare(nameOf(*at), key) == 0; ++at) {
+                    if (std::string_view(nameOf(*at)) == key) {
+                        exact = *at;
+                        break;
+                    }
+                }
+                ASSERT_EQ(index.Find(key, true), exact) << "step " << step << " key " << key;
             }
         }
     }
