@@ -5,6 +5,8 @@
 #include "app/engine/ServiceTypes.h"
 #include "core/List.h"
 
+#include <cstdint>
+
 class FileNode;
 
 // The name is the file's path below the root URL. Node::type holds the file
@@ -16,12 +18,14 @@ public:
     ~SiteFile() override;
 
     FileNode* file = nullptr; // not owned: the directory tree owns it
-    unsigned long servicetype = kRecordServiceUnknown;
+    String dateprocessed;
+    // One of these stands for every file a crawl finds: the numbers are 32-bit and share words
+    // with the flags.
+    unsigned int servicetype = kRecordServiceUnknown;
+    int linklevel = 0;
+    // Order of queueing, for the crawl's queue of pending entries.
+    uint32_t queueseq = 0;
     bool parsable = false;
     bool excluded = false;
     bool processed = false;
-    String dateprocessed;
-    long linklevel = 0;
-    // Order of queueing, for the crawl's queue of pending entries.
-    unsigned long long queueseq = 0;
 };

@@ -8,6 +8,10 @@
 #include "app/engine/SiteRules.h"
 #include "inet/InetFile.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 SiteFile::SiteFile(const char* name) : NamedNode(name) {}
 SiteFile::~SiteFile() = default;
 
@@ -91,7 +95,49 @@ void LinkPosition::InsertOrdered(List& positions, LinkPosition* record) {
     positions.AddTail(record);
 }
 
-MetaInfo::MetaInfo(const char* name, const char* text) : NamedNode(name), value(text ? text : "") {}
+namespace {
+
+// Meta names most pages repeat; any other name is the tag's own copy, so a page cannot fill
+// the shared texts with names of its making.
+bool IsCommonMetaName(std::string_view name) {
+    static constexpr std::string_view kNames[] = {
+        "keywords",
+        "description",
+        "viewport",
+        "robots",
+        "author",
+        "generator",
+        "theme-color",
+        "referrer",
+        "format-detection",
+        "og:title",
+        "og:description",
+        "og:type",
+        "og:url",
+        "og:image",
+        "og:site_name",
+        "og:locale",
+        "twitter:card",
+        "twitter:title",
+        "twitter:description",
+        "twitter:image",
+        "twitter:site",
+        "Content-Type",
+        "content-type",
+        "X-UA-Compatible",
+        "google-site-verification",
+        "msapplication-TileColor",
+        "apple-mobile-web-app-title",
+        "application-name",
+    };
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+} // namespace
+
+MetaInfo::MetaInfo(const char* name, const char* text) : NamedNode(name), value(text ? text : "") {
+    if (name && IsCommonMetaName(name)) this->name.SetShared(name);
+}
 MetaInfo::~MetaInfo() = default;
 
 IncludeFile::IncludeFile(const char* name) : NamedNode(name) {}

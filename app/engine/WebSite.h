@@ -270,7 +270,7 @@ private:
     void RebuildQueue();
     std::set<SiteFile*, QueueOrder> pending;
     std::vector<SiteFile*> parked;
-    unsigned long long queuecounter = 0;
+    uint32_t queuecounter = 0;
     bool queuevalid = false;
     // What every link of one page is resolved against, worked out once for the page rather than
     // for each of its links. The crawl is one thread per site, and so is its user.

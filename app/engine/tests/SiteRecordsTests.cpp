@@ -127,6 +127,19 @@ TEST(SiteRecords, ResponseHeadersKeepTheLastResponse) {
     EXPECT_EQ(headers.Find("Set-Cookies"), "");
 }
 
+// Common meta names are one shared copy; a page's own names are its own.
+TEST(SiteRecords, MetaNamesShareOnlyCommonNames) {
+    MetaInfo a("keywords", "a");
+    MetaInfo b("keywords", "b");
+    MetaInfo c("x-made-up", "c");
+    MetaInfo d("x-made-up", "d");
+    EXPECT_EQ(a.GetName(), b.GetName());
+    EXPECT_NE(c.GetName(), d.GetName());
+    EXPECT_STREQ(c.GetName(), "x-made-up");
+    a.SetName("Keywords");
+    EXPECT_STREQ(b.GetName(), "keywords");
+}
+
 // Destroying a directory takes its subdirectories, their file details and
 // every list those details hold; the sanitizer build reports anything left.
 TEST(SiteRecords, DirectoryOwnsItsSubtree) {
