@@ -21,15 +21,14 @@ namespace {
 char kEmpty[1] = {0};
 
 // The shared texts lie in one reserved range, so telling a shared buffer from an owned one
-// is two comparisons. Pages are only touched as texts are added.
+// is one subtraction and one comparison. Pages are only touched as texts are added. The start
+// is the one value a reader needs, so no thread can see half of the range.
 constexpr size_t kSharedBytes = size_t{64} << 20;
 std::atomic<uintptr_t> sharedStart{0};
-std::atomic<uintptr_t> sharedEnd{0};
 
 bool IsShared(const char* text) {
-    const auto at = reinterpret_cast<uintptr_t>(text);
-    return at >= sharedStart.load(std::memory_order_relaxed) &&
-           at < sharedEnd.load(std::memory_order_relaxed);
+    const uintptr_t start = sharedStart.load(std::memory_order_acquire);
+    return start != 0 && reinterpret_cast<uintptr_t>(text) - start < kSharedBytes;
 }
 
 struct SharedTexts {
@@ -44,8 +43,7 @@ struct SharedTexts {
         if (range == MAP_FAILED) return;
         next = static_cast<char*>(range);
         end = next + kSharedBytes;
-        sharedEnd.store(reinterpret_cast<uintptr_t>(end));
-        sharedStart.store(reinterpret_cast<uintptr_t>(next));
+        sharedStart.store(reinterpret_cast<uintptr_t>(next), std::memory_order_release);
     }
 
     // The shared copy of text, or null when the range is full or missing.

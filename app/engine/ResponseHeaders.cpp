@@ -22,10 +22,6 @@ bool IsStatusLine(std::string_view line) {
     return line.size() >= 5 && line.substr(0, 5) == "HTTP/";
 }
 
-} // namespace
-
-namespace {
-
 // Names most servers send, each stored as the byte of its place here (1 on). Spelled exactly:
 // another spelling is kept as its own bytes.
 constexpr std::string_view kCommonNames[] = {
