@@ -23,7 +23,8 @@ char kEmpty[1] = {0};
 // The shared texts lie in one reserved range, so telling a shared buffer from an owned one
 // is one subtraction and one comparison. Pages are only touched as texts are added. The start
 // is the one value a reader needs, so no thread can see half of the range.
-constexpr size_t kSharedBytes = size_t{64} << 20;
+// A day's dates take about 2 MB; the cap bounds what texts from a hostile peer could take.
+constexpr size_t kSharedBytes = size_t{8} << 20;
 std::atomic<uintptr_t> sharedStart{0};
 
 bool IsShared(const char* text) {

@@ -15,6 +15,8 @@ using namespace engine_text;
 
 namespace {
 
+constexpr size_t kSharedTypeLength = 64;
+
 bool Transient(long status) {
     return status == 408 || status == 503 || status == 504;
 }
@@ -155,7 +157,11 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
         page->size = httpclient.length ? httpclient.length : httpclient.contentLength;
         totalbytes += page->size;
         page->seconds = httpclient.elapsed;
-        page->contenttype.SetShared(Str(httpclient.mediaType));
+        // Most sites send a handful of media types; an odd long one is the file's own.
+        if (std::string type = Str(httpclient.mediaType); type.size() <= kSharedTypeLength)
+            page->contenttype.SetShared(type);
+        else
+            page->contenttype = httpclient.mediaType;
         page->httpstatus = status;
         InetFile::GetDateString(page->dateprocessed);
         if (settings.saveserverresponse) page->responseheaders.Assign(Str(httpclient.rawHeaders));
