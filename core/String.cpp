@@ -127,7 +127,7 @@ bool String::SetString(const char* text, size_t length) {
 }
 
 bool String::SetShared(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) text = text.substr(0, text.find('\0'));
+    text = text.substr(0, text.find('\0'));
     const char* shared = text.empty() ? kEmpty : Shared().Find(text);
     if (!shared) return SetString(text.data(), text.size());
     if (shared != buffer) {

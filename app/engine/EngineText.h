@@ -7,11 +7,17 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace engine_text {
 
 inline std::string Str(const String& s) {
     return s.GetString() ? s.GetString() : "";
+}
+
+// The same text read in place, without a copy.
+inline std::string_view View(const String& s) {
+    return s.GetString() ? std::string_view(s.GetString()) : std::string_view();
 }
 
 // A printf-style line of any length.

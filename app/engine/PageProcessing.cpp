@@ -158,7 +158,8 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
         totalbytes += page->size;
         page->seconds = httpclient.elapsed;
         // Most sites send a handful of media types; an odd long one is the file's own.
-        if (std::string type = Str(httpclient.mediaType); type.size() <= kSharedTypeLength)
+        if (const std::string_view type = View(httpclient.mediaType);
+            type.size() <= kSharedTypeLength)
             page->contenttype.SetShared(type);
         else
             page->contenttype = httpclient.mediaType;

@@ -135,8 +135,12 @@ bool IsCommonMetaName(std::string_view name) {
 
 } // namespace
 
-MetaInfo::MetaInfo(const char* name, const char* text) : NamedNode(name), value(text ? text : "") {
-    if (name && IsCommonMetaName(name)) this->name.SetShared(name);
+// Named in the body: a common name is set shared at once rather than copied and let go.
+MetaInfo::MetaInfo(const char* name, const char* text) : value(text ? text : "") {
+    if (name && IsCommonMetaName(name))
+        this->name.SetShared(name);
+    else
+        SetName(name);
 }
 MetaInfo::~MetaInfo() = default;
 

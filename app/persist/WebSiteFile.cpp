@@ -2,6 +2,7 @@
 // file list and directory tree operations while the site is in its reading state.
 #include "app/persist/WebSiteFile.h"
 
+#include "app/engine/EngineText.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/MetaInfo.h"
 #include "app/engine/Project.h"
@@ -232,10 +233,6 @@ void ReadSettings(WebSite& site, const char* line) {
     site.ApplySettingsToClient();
 }
 
-std::string_view View(const String& text) {
-    return text.GetString() ? std::string_view(text.GetString()) : std::string_view();
-}
-
 struct FileLine {
     String base{""};
     String url{""};
@@ -307,7 +304,7 @@ SiteFile* ReadFileEntry(WebSite& site, const char* line) {
     entry->excluded = f.excluded;
     entry->processed = f.processed;
     // Dates and media types repeat from file to file: one shared copy each.
-    entry->dateprocessed.SetShared(View(f.dateprocessed));
+    entry->dateprocessed.SetShared(engine_text::View(f.dateprocessed));
     // Appended as stored: the file keeps the queue's order.
     site.filelist.AddTail(entry);
     if (!f.processed) return entry;
@@ -319,7 +316,7 @@ SiteFile* ReadFileEntry(WebSite& site, const char* line) {
     entry->file = node;
     // The base is kept too, so that a project saved again is the same file.
     node->base = f.base;
-    node->contenttype.SetShared(View(f.contenttype));
+    node->contenttype.SetShared(engine_text::View(f.contenttype));
     node->size = f.size;
     node->downloaded = f.downloaded;
     node->seconds = f.seconds;
