@@ -89,8 +89,23 @@ ListIndex::Place ListIndex::LowerBound(std::string_view key) const {
 
 namespace {
 
-// Marks a slot whose node left, so probes for the keys beyond it go on.
-Node* const kRemoved = reinterpret_cast<Node*>(alignof(Node));
+// Marks a slot whose node left, so probes for the keys beyond it go on: no node lies at the
+// address of its alignment.
+constexpr uint64_t kRemoved = alignof(Node);
+constexpr int kAddressBits = 48;
+constexpr uint64_t kAddressMask = (uint64_t{1} << kAddressBits) - 1;
+
+uint64_t TagOf(uint64_t hash) {
+    return hash & ~kAddressMask;
+}
+
+Node* NodeOf(uint64_t slot) {
+    return reinterpret_cast<Node*>(slot & kAddressMask);
+}
+
+bool Fits(const Node* node) {
+    return (reinterpret_cast<uintptr_t>(node) >> kAddressBits) == 0;
+}
 
 } // namespace
 
@@ -117,22 +132,19 @@ size_t ListIndex::SlotOf(uint64_t hash) const {
 }
 
 void ListIndex::Grow() {
-    // Built again from the ordered runs, where the newest of equal keys comes first: serials
-    // count down along them, so it keeps the highest. Removed slots are dropped.
+    // Built again from the ordered runs; removed slots are dropped.
     size_t size = 16;
     while ((live + 1) * 2 > size)
         size *= 2;
     table.assign(size, Slot{});
     used = 0;
-    serial = static_cast<uint32_t>(live);
-    uint32_t next = serial;
     for (const std::vector<Node*>& run : runs) {
         for (Node* node : run) {
             const uint64_t hash = HashOf(KeyOf(node));
             size_t at = SlotOf(hash);
-            while (table[at].node)
+            while (table[at])
                 at = (at + 1) & (table.size() - 1);
-            table[at] = Slot{static_cast<uint32_t>(hash >> 32), next--, node};
+            table[at] = TagOf(hash) | reinterpret_cast<uintptr_t>(node);
             ++used;
         }
     }
@@ -159,7 +171,13 @@ void ListIndex::Add(Node* node) {
         runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(place.run) + 1, std::move(upper));
     }
     ++live;
+    if (!Fits(node)) {
+        runsOnly = true;
+        table = {};
+        used = 0;
+    }
     // A short list is searched through its runs: a table costs more than it saves there.
+    if (runsOnly) return;
     if (table.empty()) {
         if (live >= hashFrom) Grow();
         return;
@@ -171,19 +189,19 @@ void ListIndex::Add(Node* node) {
     }
     const uint64_t hash = HashOf(key);
     size_t at = SlotOf(hash);
-    while (table[at].node && table[at].node != kRemoved)
+    while (table[at] && table[at] != kRemoved)
         at = (at + 1) & (table.size() - 1);
-    if (!table[at].node) ++used;
-    table[at] = Slot{static_cast<uint32_t>(hash >> 32), ++serial, node};
+    if (!table[at]) ++used;
+    table[at] = TagOf(hash) | reinterpret_cast<uintptr_t>(node);
 }
 
 void ListIndex::Remove(Node* node) {
     // Found through its key: a name must not change while its node is indexed.
     const std::string_view key = KeyOf(node);
     if (!table.empty()) {
-        for (size_t at = SlotOf(HashOf(key)); table[at].node; at = (at + 1) & (table.size() - 1)) {
-            if (table[at].node == node) {
-                table[at].node = kRemoved;
+        for (size_t at = SlotOf(HashOf(key)); table[at]; at = (at + 1) & (table.size() - 1)) {
+            if (table[at] != kRemoved && NodeOf(table[at]) == node) {
+                table[at] = kRemoved;
                 break;
             }
         }
@@ -204,34 +222,37 @@ void ListIndex::Remove(Node* node) {
 }
 
 void ListIndex::Clear() {
-    table.clear();
+    table = {};
     used = live = 0;
     runs.clear();
 }
 
-Node* ListIndex::Find(std::string_view key, bool exact) const {
-    if (table.empty()) {
-        // The first of equal keys in order is the newest.
-        for (Place place = LowerBound(key); place.run < runs.size(); place = {place.run + 1, 0}) {
-            for (Node* node : std::span(runs[place.run]).subspan(place.at)) {
-                if (CompareNode(node, key) != 0) return nullptr;
-                if (!exact || caseSensitive || KeyOf(node) == key) return node;
-            }
+Node* ListIndex::FindInRuns(std::string_view key, bool exact) const {
+    for (Place place = LowerBound(key); place.run < runs.size(); place = {place.run + 1, 0}) {
+        for (Node* node : std::span(runs[place.run]).subspan(place.at)) {
+            if (CompareNode(node, key) != 0) return nullptr;
+            if (!exact || caseSensitive || KeyOf(node) == key) return node;
         }
-        return nullptr;
     }
+    return nullptr;
+}
+
+Node* ListIndex::Find(std::string_view key, bool exact) const {
+    if (table.empty()) return FindInRuns(key, exact);
     const uint64_t hash = HashOf(key);
-    const auto high = static_cast<uint32_t>(hash >> 32);
-    const Slot* found = nullptr;
-    for (size_t at = SlotOf(hash); table[at].node; at = (at + 1) & (table.size() - 1)) {
-        const Slot& slot = table[at];
-        if (slot.node == kRemoved || slot.hash != high || (found && slot.serial < found->serial))
-            continue;
-        if (!Equal(key, slot.node)) continue;
-        if (exact && !caseSensitive && KeyOf(slot.node) != key) continue;
-        found = &slot;
+    const uint64_t tag = TagOf(hash);
+    Node* found = nullptr;
+    for (size_t at = SlotOf(hash); table[at]; at = (at + 1) & (table.size() - 1)) {
+        const Slot slot = table[at];
+        if (slot == kRemoved || TagOf(slot) != tag) continue;
+        Node* node = NodeOf(slot);
+        if (!Equal(key, node)) continue;
+        if (exact && !caseSensitive && KeyOf(node) != key) continue;
+        // Equal keys are rare; their order stands in the runs.
+        if (found) return FindInRuns(key, exact);
+        found = node;
     }
-    return found ? found->node : nullptr;
+    return found;
 }
 
 Node* ListIndex::FirstNotLess(std::string_view key) const {

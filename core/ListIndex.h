@@ -58,14 +58,11 @@ private:
     Place LowerBound(std::string_view key) const;
     std::vector<std::vector<Node*>> runs;
     // Equality, for lookups that a large list answers without a tree walk: an open table of
-    // each node's hash beside the node, so a probe reads a name only when the hashes agree.
-    // Equal keys are told apart by the order they came in: the newest is found first, as in
-    // the list's own order.
-    struct Slot {
-        uint32_t hash = 0;
-        uint32_t serial = 0;
-        Node* node = nullptr; // null: never used; kRemoved: used before
-    };
+    // one word per node, its address in the low 48 bits and 16 bits of its hash above, so a
+    // probe reads a name only when those agree. 0: never used; kRemoved: used before.
+    using Slot = uint64_t;
+    // Among equal keys the newest is found, the first in the runs, as in the list's own order.
+    Node* FindInRuns(std::string_view key, bool exact) const;
     uint64_t HashOf(std::string_view key) const;
     bool Equal(std::string_view key, const Node* node) const;
     size_t SlotOf(uint64_t hash) const;
@@ -73,5 +70,6 @@ private:
     std::vector<Slot> table;
     size_t used = 0; // table holding a node or once holding one
     size_t live = 0; // table holding a node
-    uint32_t serial = 0;
+    // A node beyond 48 address bits cannot stand in a slot: such a list keeps to its runs.
+    bool runsOnly = false;
 };
