@@ -25,6 +25,7 @@ char kEmpty[1] = {0};
 // is the one value a reader needs, so no thread can see half of the range.
 // A day's dates take about 2 MB; the cap bounds what texts from a hostile peer could take.
 constexpr size_t kSharedBytes = size_t{8} << 20;
+static_assert(kSharedBytes <= size_t{1} << 24, "a shared text's place fits in three bytes");
 std::atomic<uintptr_t> sharedStart{0};
 
 bool IsShared(const char* text) {
@@ -135,6 +136,18 @@ bool String::SetShared(std::string_view text) {
         buffer = const_cast<char*>(shared);
     }
     return true;
+}
+
+long ShareText(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return -1;
+    const char* shared = Shared().Find(text);
+    if (!shared) return -1;
+    return static_cast<long>(reinterpret_cast<uintptr_t>(shared) -
+                             sharedStart.load(std::memory_order_acquire));
+}
+
+const char* SharedTextAt(uint32_t place) {
+    return reinterpret_cast<const char*>(sharedStart.load(std::memory_order_acquire) + place);
 }
 
 void String::OwnBuffer() {

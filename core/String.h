@@ -4,6 +4,7 @@
 #include "ORVCoreExport.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // Lengths and positions count bytes. Several operations have deliberate quirks
@@ -66,3 +67,9 @@ private:
 
     char* buffer;
 };
+
+// The process's one copy of text, as SetShared keeps it, named by where it lies in the shared
+// range so a record can refer to it in fewer bytes than a pointer: below 1 << 24, or -1 when
+// the range is full or text holds a NUL. SharedTextAt reads such a place back.
+ORVCORE_API long ShareText(std::string_view text);
+ORVCORE_API const char* SharedTextAt(uint32_t place);

@@ -103,7 +103,7 @@ long RetryAfterSeconds(std::string_view rawHeaders, std::time_t now) {
     // After a redirect followed within the server, the last answer's headers are the ones kept.
     ResponseHeaders headers;
     headers.Assign(rawHeaders);
-    const std::string_view value = headers.Find("Retry-After");
+    const std::string value = headers.Find("Retry-After");
     if (value.empty()) return -1;
     if (AllDigits(value)) return Number(value);
     const std::time_t when = HttpDate(value);

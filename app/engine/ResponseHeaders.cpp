@@ -2,10 +2,14 @@
 #include "app/engine/ResponseHeaders.h"
 
 #include "core/Ascii.h"
+#include "core/String.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace {
@@ -58,11 +62,101 @@ constexpr std::string_view kCommonNames[] = {
 };
 constexpr size_t kCodes = std::size(kCommonNames);
 static_assert(kCodes < 0x1F);
-// Ahead of a name whose first byte could be read as a code.
+// Values have marks of their own, read only where a value starts.
+// Ahead of a value: the three bytes after it are the place of a shared text.
+constexpr char kSharedValue = 0x1D;
+// Ahead of a value: the five bytes after it are a date's seconds, low byte first.
+constexpr char kDateValue = 0x1E;
+// Ahead of a name whose first byte could be read as a code, or of a value whose first byte
+// could be read as one of the two above.
 constexpr char kLiteral = 0x1F;
+constexpr size_t kPlaceBytes = 3;
+constexpr size_t kSecondsBytes = 5;
+// Longer values are seldom the same from file to file.
+constexpr size_t kSharedValueLength = 64;
 
 bool IsCode(char c) {
     return c > 0 && c <= static_cast<char>(kCodes);
+}
+
+bool NamedAmong(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Headers whose values most files of a server share.
+bool RepeatsAcrossFiles(std::string_view name) {
+    return NamedAmong(name, {"Server", "Content-Type", "Connection", "Accept-Ranges",
+                             "Cache-Control", "Vary", "Keep-Alive", "Content-Encoding",
+                             "Transfer-Encoding", "X-Powered-By", "Pragma", "server",
+                             "content-type", "cache-control", "vary", "accept-ranges"});
+}
+
+bool HoldsDate(std::string_view name) {
+    return NamedAmong(name,
+                      {"Date", "Last-Modified", "Expires", "date", "last-modified", "expires"});
+}
+
+constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr size_t kDateLength = 29; // "Sun, 06 Nov 1994 08:49:37 GMT"
+
+// The date in the one form HTTP servers are to send; false outside years 1000 to 9999.
+bool WriteDate(uint64_t seconds, char (&out)[32]) {
+    const auto time = static_cast<time_t>(seconds);
+    std::tm tm{};
+    if (!gmtime_r(&time, &tm) || tm.tm_year + 1900 < 1000 || tm.tm_year + 1900 > 9999)
+        return false;
+    std::snprintf(out, sizeof out, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday],
+                  tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+                  tm.tm_sec);
+    return true;
+}
+
+int Digits(std::string_view text) {
+    int number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// The seconds of a date written exactly as WriteDate writes it, so it reads back byte for
+// byte; any other spelling is kept as text.
+std::optional<uint64_t> SecondsOf(std::string_view value) {
+    if (value.size() != kDateLength) return std::nullopt;
+    std::tm tm{};
+    tm.tm_mday = Digits(value.substr(5, 2));
+    const auto month =
+        std::find_if(std::begin(kMonths), std::end(kMonths),
+                     [&](const char* m) { return value.substr(8, 3) == m; });
+    tm.tm_mon = static_cast<int>(month - std::begin(kMonths));
+    tm.tm_year = Digits(value.substr(12, 4)) - 1900;
+    tm.tm_hour = Digits(value.substr(17, 2));
+    tm.tm_min = Digits(value.substr(20, 2));
+    tm.tm_sec = Digits(value.substr(23, 2));
+    if (month == std::end(kMonths) || tm.tm_mday < 0 || tm.tm_year < 0 || tm.tm_hour < 0 ||
+        tm.tm_min < 0 || tm.tm_sec < 0)
+        return std::nullopt;
+    const time_t seconds = timegm(&tm);
+    char written[32];
+    if (seconds < 0 || !WriteDate(static_cast<uint64_t>(seconds), written) ||
+        value != written)
+        return std::nullopt;
+    return static_cast<uint64_t>(seconds);
+}
+
+uint64_t ReadBytes(const char* at, size_t bytes) {
+    uint64_t number = 0;
+    for (size_t i = bytes; i-- > 0;)
+        number = number << 8 | static_cast<unsigned char>(at[i]);
+    return number;
+}
+
+void WriteBytes(std::string& out, uint64_t number, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i, number >>= 8)
+        out += static_cast<char>(number & 0xFF);
 }
 
 // The name at at, and where its value starts.
@@ -73,16 +167,38 @@ std::pair<std::string_view, size_t> NameAt(const char* block, size_t at) {
     return {name, at + name.size() + 1};
 }
 
+// Where the pair after the value at at starts.
+size_t ValueEnd(const char* block, size_t at) {
+    switch (block[at]) {
+    case kSharedValue: return at + 1 + kPlaceBytes;
+    case kDateValue: return at + 1 + kSecondsBytes;
+    case kLiteral: ++at; break;
+    default: break;
+    }
+    return at + std::char_traits<char>::length(block + at) + 1;
+}
+
+std::string_view ValueAt(const char* block, size_t at, char (&date)[32]) {
+    switch (block[at]) {
+    case kSharedValue:
+        return SharedTextAt(static_cast<uint32_t>(ReadBytes(block + at + 1, kPlaceBytes)));
+    case kDateValue:
+        if (!WriteDate(ReadBytes(block + at + 1, kSecondsBytes), date)) date[0] = 0;
+        return date;
+    case kLiteral: return block + at + 1;
+    default: return block + at;
+    }
+}
+
 } // namespace
 
 ResponseHeaders::Header ResponseHeaders::Iterator::operator*() const {
     const auto [name, valueAt] = NameAt(block, at);
-    return {name, std::string_view(block + valueAt)};
+    return {name, ValueAt(block, valueAt, date)};
 }
 
 ResponseHeaders::Iterator& ResponseHeaders::Iterator::operator++() {
-    const size_t valueAt = NameAt(block, at).second;
-    at = valueAt + std::char_traits<char>::length(block + valueAt) + 1;
+    at = ValueEnd(block, NameAt(block, at).second);
     return *this;
 }
 
@@ -98,8 +214,29 @@ void ResponseHeaders::Encode(std::string& out, std::string_view name, std::strin
         out += kept;
         out += '\0';
     }
+    std::string kept;
     for (char c : value)
-        if (c != '\0') out += c;
+        if (c != '\0') kept += c;
+    if (known != std::end(kCommonNames)) {
+        if (HoldsDate(name)) {
+            if (const auto seconds = SecondsOf(kept)) {
+                out += kDateValue;
+                WriteBytes(out, *seconds, kSecondsBytes);
+                return;
+            }
+        } else if (RepeatsAcrossFiles(name) && !kept.empty() &&
+                   kept.size() <= kSharedValueLength) {
+            if (const long place = ShareText(kept); place >= 0) {
+                out += kSharedValue;
+                WriteBytes(out, static_cast<uint64_t>(place), kPlaceBytes);
+                return;
+            }
+        }
+    }
+    if (!kept.empty() &&
+        (kept.front() == kSharedValue || kept.front() == kDateValue || kept.front() == kLiteral))
+        out += kLiteral;
+    out += kept;
     out += '\0';
 }
 
@@ -145,10 +282,10 @@ void ResponseHeaders::Clear() {
     size = count = 0;
 }
 
-std::string_view ResponseHeaders::Find(std::string_view name) const {
+std::string ResponseHeaders::Find(std::string_view name) const {
     for (const auto& [key, value] : *this)
         if (key.size() == name.size() &&
             AsciiCompareNoCaseN(key.data(), name.data(), key.size()) == 0)
-            return value;
+            return std::string(value);
     return {};
 }

@@ -11,12 +11,15 @@
 #include <utility>
 
 // A crawl keeps the headers of every file it fetches, so a header costs its bytes, not a node:
-// the pairs lie one after another in one exactly sized block, each value ended by a NUL. A
-// common name is one code byte; any other name is its bytes ended by a NUL.
+// the pairs lie one after another in one exactly sized block. A common name is one code byte;
+// any other name is its bytes ended by a NUL. A value is its bytes ended by a NUL, or, for
+// values that repeat from file to file (a server's name, a media type) the place of the
+// process's shared copy, or, for a date in the form HTTP sends, its seconds.
 class LINKMOOR_ENGINE_API ResponseHeaders {
 public:
     using Header = std::pair<std::string_view, std::string_view>; // name, value
 
+    // A header read through an iterator stays valid until the iterator moves on.
     class Iterator {
     public:
         Iterator(const char* block, size_t at) : block(block), at(at) {}
@@ -27,6 +30,7 @@ public:
     private:
         const char* block;
         size_t at;
+        mutable char date[32]; // a date value written out
     };
 
     ResponseHeaders() = default;
@@ -44,7 +48,7 @@ public:
     long Count() const { return count; }
     bool IsEmpty() const { return count == 0; }
     // The value of the first header of that name, compared without case; empty when none.
-    std::string_view Find(std::string_view name) const;
+    std::string Find(std::string_view name) const;
 
     Iterator begin() const { return Iterator(block.get(), 0); }
     Iterator end() const { return Iterator(block.get(), size); }

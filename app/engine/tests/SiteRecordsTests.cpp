@@ -109,6 +109,24 @@ TEST(SiteRecords, ResponseHeadersKeepTheLastResponse) {
           {"CONTENT-TYPE", "x"},
           {"content-type", "y"},
           {"Date", "d"}}},
+        // Dates in HTTP's own form are kept as their seconds and repeated values as one shared
+        // copy; whatever they are stored as, every value comes back byte for byte.
+        {"HTTP/1.1 200 OK\r\nDate: Sun, 06 Nov 1994 08:49:37 GMT\r\n"
+         "Last-Modified: Mon, 06 Nov 1994 08:49:37 GMT\r\n"
+         "Expires: Thu, 31 Feb 2026 00:00:00 GMT\r\n"
+         "date: Sunday, 06-Nov-94 08:49:37 GMT\r\nExpires: Fri, 31 Dec 9999 23:59:59 GMT\r\n"
+         "Last-Modified: Thu, 01 Jan 1970 00:00:00 GMT\r\nServer: nginx/1.22.1\r\n"
+         "Content-Type: \x1d\x01\x02\r\nConnection: \x1fkeep\r\nVary: \x1e\r\n",
+         {{"Date", "Sun, 06 Nov 1994 08:49:37 GMT"},
+          {"Last-Modified", "Mon, 06 Nov 1994 08:49:37 GMT"},
+          {"Expires", "Thu, 31 Feb 2026 00:00:00 GMT"},
+          {"date", "Sunday, 06-Nov-94 08:49:37 GMT"},
+          {"Expires", "Fri, 31 Dec 9999 23:59:59 GMT"},
+          {"Last-Modified", "Thu, 01 Jan 1970 00:00:00 GMT"},
+          {"Server", "nginx/1.22.1"},
+          {"Content-Type", "\x1d\x01\x02"},
+          {"Connection", "\x1fkeep"},
+          {"Vary", "\x1e"}}},
         {"", {}},
     };
     for (const auto& c : cases) {
@@ -125,6 +143,14 @@ TEST(SiteRecords, ResponseHeadersKeepTheLastResponse) {
     headers.Assign("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nSet-Cookie: a\r\nset-cookie: b\r\n");
     EXPECT_EQ(headers.Find("SET-COOKIE"), "a") << "the first of that name, without case";
     EXPECT_EQ(headers.Find("Set-Cookies"), "");
+    // Only a date in HTTP's own form is stored as its seconds.
+    ResponseHeaders common;
+    common.Assign("HTTP/1.1 200 OK\r\nServer: nginx/1.22.1\r\n"
+                  "Date: Tue, 15 Dec 2026 00:20:00 GMT\r\n");
+    ResponseHeaders odd;
+    odd.Assign("HTTP/1.1 200 OK\r\nServer: nginx/1.22.1\r\nDate: Tue, 15-Dec-26 00:20:00\r\n");
+    EXPECT_EQ(common.Find("date"), "Tue, 15 Dec 2026 00:20:00 GMT");
+    EXPECT_EQ(odd.Find("date"), "Tue, 15-Dec-26 00:20:00");
 }
 
 // Common meta names are one shared copy; a page's own names are its own.
