@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git python3 curl
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcurl4-openssl-dev ca-certificates zlib1g-dev
+    libcurl4-openssl-dev ca-certificates zlib1g-dev libmimalloc-dev
     qt6-base-dev libqt6svg6 fonts-dejavu-core shared-mime-info qtkeychain-qt6-dev
     qt6-declarative-dev qt6-webengine-dev
     unixodbc-dev libsqliteodbc sqlite3
