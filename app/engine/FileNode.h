@@ -49,10 +49,11 @@ public:
     void DropLinkPositions();
 
 private:
+    // Pages mostly have meta tags and nothing else: the other two lists are made on their own.
     struct Lists {
         List metatags;
-        List pagelinks;
-        List linkpositions;
+        std::unique_ptr<List> pagelinks;
+        std::unique_ptr<List> linkpositions;
     };
     Lists& EditLists();
     std::unique_ptr<Lists> lists;

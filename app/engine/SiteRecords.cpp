@@ -53,25 +53,29 @@ const List& FileNode::MetaTags() const {
     return lists ? lists->metatags : NoList();
 }
 const List& FileNode::PageLinks() const {
-    return lists ? lists->pagelinks : NoList();
+    return lists && lists->pagelinks ? *lists->pagelinks : NoList();
 }
 const List& FileNode::LinkPositions() const {
-    return lists ? lists->linkpositions : NoList();
+    return lists && lists->linkpositions ? *lists->linkpositions : NoList();
 }
 List& FileNode::EditMetaTags() {
     return EditLists().metatags;
 }
 List& FileNode::EditPageLinks() {
-    return EditLists().pagelinks;
+    std::unique_ptr<List>& list = EditLists().pagelinks;
+    if (!list) list = std::make_unique<List>();
+    return *list;
 }
 List& FileNode::EditLinkPositions() {
-    return EditLists().linkpositions;
+    std::unique_ptr<List>& list = EditLists().linkpositions;
+    if (!list) list = std::make_unique<List>();
+    return *list;
 }
 void FileNode::DropPageLinks() {
-    if (lists) lists->pagelinks.Empty();
+    if (lists) lists->pagelinks.reset();
 }
 void FileNode::DropLinkPositions() {
-    if (lists) lists->linkpositions.Empty();
+    if (lists) lists->linkpositions.reset();
 }
 
 LinkNode::LinkNode(const char* name) : NamedNode(name) {
