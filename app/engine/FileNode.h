@@ -6,7 +6,9 @@
 #include "app/engine/ServiceTypes.h"
 #include "core/List.h"
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 class DirNode;
 
@@ -28,9 +30,13 @@ public:
     int seconds = 0;
     bool hasparams = false;
     bool downloaded = false;
+
+private:
+    uint16_t filenameTail = 0; // see ownFilename
+
+public:
     long size = 0;
     String base;
-    String filename;
     String dateprocessed;
     String datemodified;
     String title;
@@ -39,6 +45,10 @@ public:
 
     // Most files have no meta tags, page links or link positions, so the three lists are made
     // when first written to. Reading never makes them: a file without them reads empty lists.
+    // The last part of the file's URL, as lists show the file.
+    std::string_view Filename() const;
+    void SetFilename(std::string_view text);
+
     const List& MetaTags() const;      // MetaInfo, document order
     const List& PageLinks() const;     // LinkNode, name order
     const List& LinkPositions() const; // LinkPosition, ascending position
@@ -49,6 +59,8 @@ public:
     void DropLinkPositions();
 
 private:
+    // Mostly the filename is the end of the name, and then only its length is kept.
+    String ownFilename;
     // Pages mostly have meta tags and nothing else: the other two lists are made on their own.
     struct Lists {
         List metatags;

@@ -105,8 +105,7 @@ constexpr size_t kDateLength = 29; // "Sun, 06 Nov 1994 08:49:37 GMT"
 bool WriteDate(uint64_t seconds, char (&out)[32]) {
     const auto time = static_cast<time_t>(seconds);
     std::tm tm{};
-    if (!gmtime_r(&time, &tm) || tm.tm_year + 1900 < 1000 || tm.tm_year + 1900 > 9999)
-        return false;
+    if (!gmtime_r(&time, &tm) || tm.tm_year + 1900 < 1000 || tm.tm_year + 1900 > 9999) return false;
     std::snprintf(out, sizeof out, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday],
                   tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
                   tm.tm_sec);
@@ -128,9 +127,8 @@ std::optional<uint64_t> SecondsOf(std::string_view value) {
     if (value.size() != kDateLength) return std::nullopt;
     std::tm tm{};
     tm.tm_mday = Digits(value.substr(5, 2));
-    const auto month =
-        std::find_if(std::begin(kMonths), std::end(kMonths),
-                     [&](const char* m) { return value.substr(8, 3) == m; });
+    const auto month = std::find_if(std::begin(kMonths), std::end(kMonths),
+                                    [&](const char* m) { return value.substr(8, 3) == m; });
     tm.tm_mon = static_cast<int>(month - std::begin(kMonths));
     tm.tm_year = Digits(value.substr(12, 4)) - 1900;
     tm.tm_hour = Digits(value.substr(17, 2));
@@ -141,8 +139,7 @@ std::optional<uint64_t> SecondsOf(std::string_view value) {
         return std::nullopt;
     const time_t seconds = timegm(&tm);
     char written[32];
-    if (seconds < 0 || !WriteDate(static_cast<uint64_t>(seconds), written) ||
-        value != written)
+    if (seconds < 0 || !WriteDate(static_cast<uint64_t>(seconds), written) || value != written)
         return std::nullopt;
     return static_cast<uint64_t>(seconds);
 }
@@ -170,10 +167,15 @@ std::pair<std::string_view, size_t> NameAt(const char* block, size_t at) {
 // Where the pair after the value at at starts.
 size_t ValueEnd(const char* block, size_t at) {
     switch (block[at]) {
-    case kSharedValue: return at + 1 + kPlaceBytes;
-    case kDateValue: return at + 1 + kSecondsBytes;
-    case kLiteral: ++at; break;
-    default: break;
+    case kSharedValue:
+        return at + 1 + kPlaceBytes;
+    case kDateValue:
+        return at + 1 + kSecondsBytes;
+    case kLiteral:
+        ++at;
+        break;
+    default:
+        break;
     }
     return at + std::char_traits<char>::length(block + at) + 1;
 }
@@ -185,8 +187,10 @@ std::string_view ValueAt(const char* block, size_t at, char (&date)[32]) {
     case kDateValue:
         if (!WriteDate(ReadBytes(block + at + 1, kSecondsBytes), date)) date[0] = 0;
         return date;
-    case kLiteral: return block + at + 1;
-    default: return block + at;
+    case kLiteral:
+        return block + at + 1;
+    default:
+        return block + at;
     }
 }
 
@@ -224,8 +228,7 @@ void ResponseHeaders::Encode(std::string& out, std::string_view name, std::strin
                 WriteBytes(out, *seconds, kSecondsBytes);
                 return;
             }
-        } else if (RepeatsAcrossFiles(name) && !kept.empty() &&
-                   kept.size() <= kSharedValueLength) {
+        } else if (RepeatsAcrossFiles(name) && !kept.empty() && kept.size() <= kSharedValueLength) {
             if (const long place = ShareText(kept); place >= 0) {
                 out += kSharedValue;
                 WriteBytes(out, static_cast<uint64_t>(place), kPlaceBytes);

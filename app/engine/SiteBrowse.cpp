@@ -35,7 +35,7 @@ FileNode* FindFile(WebSite& site, const NodeRef& file) {
 FileRow RowOf(const WebSite& site, const FileNode& file) {
     FileRow row;
     row.name = file.GetName() ? file.GetName() : "";
-    row.filename = Text(file.filename);
+    row.filename = std::string(file.Filename());
     row.url = Text(site.BuildFileURL(file.GetName(), file.servicetype));
     row.title = Text(file.title);
     row.dateprocessed = Text(file.dateprocessed);

@@ -1,5 +1,6 @@
 // Constructors and destructors of the crawl's records; the lists they own free themselves.
 #include "app/engine/DirNode.h"
+#include "app/engine/EngineText.h"
 #include "app/engine/FileNode.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/LinkPosition.h"
@@ -43,6 +44,23 @@ const List& NoList() {
 }
 
 } // namespace
+
+std::string_view FileNode::Filename() const {
+    if (filenameTail == 0) return engine_text::View(ownFilename);
+    const std::string_view whole = engine_text::View(name);
+    return whole.substr(whole.size() - filenameTail);
+}
+
+void FileNode::SetFilename(std::string_view text) {
+    const std::string_view whole = engine_text::View(name);
+    if (!text.empty() && text.size() <= UINT16_MAX && whole.ends_with(text)) {
+        filenameTail = static_cast<uint16_t>(text.size());
+        ownFilename = "";
+    } else {
+        filenameTail = 0;
+        ownFilename.SetString(text.data(), text.size());
+    }
+}
 
 FileNode::Lists& FileNode::EditLists() {
     if (!lists) lists = std::make_unique<Lists>();

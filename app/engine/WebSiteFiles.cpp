@@ -1,4 +1,5 @@
 // The file list and directory tree of a web site: queueing files once, filing processed ones.
+#include "app/engine/EngineText.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
 
@@ -85,7 +86,8 @@ NamedNode* WebSite::FindSiteFileByURL(const List& list, const char* fileUrl, boo
     if (!fileUrl) return nullptr;
     std::string key = DirNode::KeyOf(Stripped(InetFile::StripBookmarks, fileUrl).GetString());
     const ListIndex* index = list.GetIndex();
-    if (index && index->keyFunction == &DirNode::KeyView && (caseSensitive || !index->caseSensitive))
+    if (index && index->keyFunction == &DirNode::KeyView &&
+        (caseSensitive || !index->caseSensitive))
         return static_cast<NamedNode*>(list.FindByKey(key, caseSensitive));
     for (Node* n = list.head; n; n = n->next) {
         std::string nodeKey = DirNode::KeyOf(static_cast<NamedNode*>(n)->GetName());
@@ -141,7 +143,9 @@ FileNode* WebSite::CreateFileNode(const char* fileUrl) {
         MakeLocalDirs(Stripped(InetFile::StripFilename, u.GetString()).GetString());
     auto* node = new FileNode(RelativeToRoot(u.GetString(), rooturl.GetString()).GetString());
     node->servicetype = InetFile::GetServiceType(fileUrl);
-    InetFile::GetFilename(fileUrl, node->filename, false);
+    String filename;
+    InetFile::GetFilename(fileUrl, filename, false);
+    node->SetFilename(engine_text::View(filename));
     return node;
 }
 
@@ -179,7 +183,9 @@ FileNode* WebSite::AddFileNode(const char* fileUrl) {
     auto* node = new FileNode(nodeName.GetString(), dir);
     FileInto(dir, node);
     node->servicetype = InetFile::GetServiceType(fileUrl);
-    InetFile::GetFilename(fileUrl, node->filename, false);
+    String filename;
+    InetFile::GetFilename(fileUrl, filename, false);
+    node->SetFilename(engine_text::View(filename));
     return node;
 }
 

@@ -223,13 +223,13 @@ TEST(WebSite, FileNodes) {
     FileNode* page = site.AddFileNode("http://h/a/d/list.asp");
     ASSERT_NE(page, nullptr);
     EXPECT_STREQ(page->GetName(), "d/list.asp");
-    EXPECT_STREQ(page->filename.GetString(), "list.asp");
+    EXPECT_EQ(page->Filename(), "list.asp");
     EXPECT_EQ(page->serial, 1);
     EXPECT_EQ(site.AddFileNode("http://h/a/d/LIST.asp"), page);
 
     FileNode* fresh = site.CreateFileNode("http://h/a/d/list.asp?p=2");
     EXPECT_EQ(fresh->parent, nullptr);
-    EXPECT_STREQ(fresh->filename.GetString(), "list.asp?p=2");
+    EXPECT_EQ(fresh->Filename(), "list.asp?p=2");
     EXPECT_EQ(site.AttachFileNode(fresh), fresh);
     EXPECT_EQ(fresh->parent, page->parent);
     EXPECT_TRUE(page->hasparams) << "the page without parameters learns it has variants";
