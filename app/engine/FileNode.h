@@ -43,12 +43,12 @@ public:
     String contenttype;
     ResponseHeaders responseheaders; // arrival order
 
-    // Most files have no meta tags, page links or link positions, so the three lists are made
-    // when first written to. Reading never makes them: a file without them reads empty lists.
     // The last part of the file's URL, as lists show the file.
     std::string_view Filename() const;
     void SetFilename(std::string_view text);
 
+    // Most files have no meta tags, page links or link positions, so the three lists are made
+    // when first written to. Reading never makes them: a file without them reads empty lists.
     const List& MetaTags() const;      // MetaInfo, document order
     const List& PageLinks() const;     // LinkNode, name order
     const List& LinkPositions() const; // LinkPosition, ascending position
