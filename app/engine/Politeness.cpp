@@ -45,8 +45,8 @@ int Month(std::string_view name) {
     return -1;
 }
 
-// The three forms of an HTTP date: "Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37
-// GMT" and "Sun Nov  6 08:49:37 1994". -1 when the text is none of them.
+} // namespace
+
 std::time_t HttpDate(std::string_view text) {
     std::vector<std::string_view> words;
     size_t at = 0;
@@ -96,8 +96,6 @@ std::time_t HttpDate(std::string_view text) {
     parts.tm_sec = second;
     return timegm(&parts);
 }
-
-} // namespace
 
 long RetryAfterSeconds(std::string_view rawHeaders, std::time_t now) {
     // After a redirect followed within the server, the last answer's headers are the ones kept.

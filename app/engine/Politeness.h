@@ -27,6 +27,11 @@ constexpr long kMaxRetryAfterWaits = 5;
 // its value does not read. now is the current time, for dates.
 LINKMOOR_ENGINE_API long RetryAfterSeconds(std::string_view rawHeaders, std::time_t now);
 
+// The time an HTTP date names, in any of its three forms: "Sun, 06 Nov 1994 08:49:37 GMT",
+// "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37 1994". -1 when the text is none of
+// them.
+LINKMOOR_ENGINE_API std::time_t HttpDate(std::string_view text);
+
 // Sleeps in short steps, so that a stop request is seen within a tenth of a second; false when
 // stop was set before the time was up.
 LINKMOOR_ENGINE_API bool SleepUnlessStopped(std::chrono::steady_clock::duration duration,

@@ -1,6 +1,7 @@
 // ResponseHeaders: parsing a raw header block into name and value pairs stored back to back.
 #include "app/engine/ResponseHeaders.h"
 
+#include "app/engine/Politeness.h"
 #include "core/Ascii.h"
 #include "core/String.h"
 
@@ -112,36 +113,23 @@ bool WriteDate(uint64_t seconds, char (&out)[32]) {
     return true;
 }
 
-int Digits(std::string_view text) {
-    int number = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return -1;
-        number = number * 10 + (c - '0');
-    }
-    return number;
-}
-
 // The seconds of a date written exactly as WriteDate writes it, so it reads back byte for
 // byte; any other spelling is kept as text.
 std::optional<uint64_t> SecondsOf(std::string_view value) {
     if (value.size() != kDateLength) return std::nullopt;
-    std::tm tm{};
-    tm.tm_mday = Digits(value.substr(5, 2));
-    const auto month = std::find_if(std::begin(kMonths), std::end(kMonths),
-                                    [&](const char* m) { return value.substr(8, 3) == m; });
-    tm.tm_mon = static_cast<int>(month - std::begin(kMonths));
-    tm.tm_year = Digits(value.substr(12, 4)) - 1900;
-    tm.tm_hour = Digits(value.substr(17, 2));
-    tm.tm_min = Digits(value.substr(20, 2));
-    tm.tm_sec = Digits(value.substr(23, 2));
-    if (month == std::end(kMonths) || tm.tm_mday < 0 || tm.tm_year < 0 || tm.tm_hour < 0 ||
-        tm.tm_min < 0 || tm.tm_sec < 0)
-        return std::nullopt;
-    const time_t seconds = timegm(&tm);
+    const std::time_t seconds = politeness::HttpDate(value);
     char written[32];
     if (seconds < 0 || !WriteDate(static_cast<uint64_t>(seconds), written) || value != written)
         return std::nullopt;
     return static_cast<uint64_t>(seconds);
+}
+
+// Header text is kept without NUL bytes, which end a name or a value in the block.
+std::string WithoutNul(std::string_view text) {
+    std::string kept;
+    for (char c : text)
+        if (c != '\0') kept += c;
+    return kept;
 }
 
 uint64_t ReadBytes(const char* at, size_t bytes) {
@@ -211,16 +199,12 @@ void ResponseHeaders::Encode(std::string& out, std::string_view name, std::strin
     if (known != std::end(kCommonNames)) {
         out += static_cast<char>(known - std::begin(kCommonNames) + 1);
     } else {
-        std::string kept;
-        for (char c : name)
-            if (c != '\0') kept += c;
+        const std::string kept = WithoutNul(name);
         if (!kept.empty() && (IsCode(kept.front()) || kept.front() == kLiteral)) out += kLiteral;
         out += kept;
         out += '\0';
     }
-    std::string kept;
-    for (char c : value)
-        if (c != '\0') kept += c;
+    const std::string kept = WithoutNul(value);
     if (known != std::end(kCommonNames)) {
         if (HoldsDate(name)) {
             if (const auto seconds = SecondsOf(kept)) {
