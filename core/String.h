@@ -28,7 +28,7 @@ public:
     void FreeString();
     const char* GetString() const { return buffer; }
     long GetLength() const;
-    bool IsEmpty() const { return GetLength() == 0; }
+    bool IsEmpty() const { return !buffer || !*buffer; }
 
     // The only case-insensitive operation; the operators compare bytes.
     int CompareString(const char* other) const;

@@ -146,19 +146,48 @@ void RemoveComments(std::string& text) {
 // searched to its end again for each of them.
 class Finder {
 public:
-    Finder(std::string_view text, std::string_view pattern) : text(text), pattern(pattern) {}
+    Finder(std::string_view text, std::string_view pattern)
+        : text(text), pattern(pattern), anchor(AnchorOf(pattern)) {}
 
     size_t At(size_t from) {
         if (searchedFrom != npos && from >= searchedFrom && (found == npos || from <= found))
             return found;
         searchedFrom = from;
-        found = text.find(pattern, from);
+        found = Search(from);
         return found;
     }
 
 private:
+    // Page text is mostly letters, so a pattern is sought by its first byte
+    // that is not one ("=" of "href=", "<" of "</a>"): far fewer candidates.
+    static size_t AnchorOf(std::string_view pattern) {
+        for (size_t i = 0; i < pattern.size(); ++i) {
+            const char c = AsciiToLower(pattern[i]);
+            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return i;
+        }
+        return 0;
+    }
+
+    size_t Search(size_t from) const {
+        if (pattern.empty()) return from <= text.size() ? from : npos;
+        if (from > text.size() || text.size() - from < pattern.size()) return npos;
+        const char* const base = text.data();
+        const char* const last = base + (text.size() - pattern.size());
+        const char* p = base + from + anchor;
+        const char* const end = last + anchor + 1;
+        while (p < end) {
+            const auto* hit = static_cast<const char*>(std::memchr(p, pattern[anchor], end - p));
+            if (!hit) return npos;
+            const char* start = hit - anchor;
+            if (std::memcmp(start, pattern.data(), pattern.size()) == 0) return start - base;
+            p = hit + 1;
+        }
+        return npos;
+    }
+
     std::string_view text;
     std::string_view pattern;
+    size_t anchor;
     size_t searchedFrom = npos;
     size_t found = npos;
 };
