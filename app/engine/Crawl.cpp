@@ -13,6 +13,7 @@ void WebSite::ClearFileList() {
     parked.clear();
     queuevalid = false;
     filelist.Empty();
+    ForgetQueuedLinks();
 }
 
 long WebSite::ReprocessErrors() {

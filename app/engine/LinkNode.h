@@ -5,6 +5,8 @@
 #include "app/engine/ServiceTypes.h"
 #include "core/List.h"
 
+#include <atomic>
+
 // Which list a record stands in tells its kind; the name is the resolved URL.
 class LINKMOOR_ENGINE_API LinkNode : public NamedNode {
 public:
@@ -23,4 +25,7 @@ public:
     int status = 0;
     int count = 0;
     bool external = false;
+    // Not kept in project files: a master record whose file the crawl has queued, or found
+    // queued, under the site's present file list and rules (see WebSite::QueuedBefore).
+    std::atomic<bool> queued{false};
 };

@@ -285,6 +285,18 @@ private:
     };
     LinkContext linkcontext;
     const LinkContext& LinkContextOf(const FileNode* page);
+    // Most links of a page name files queued long before: queueing such a file again would
+    // find its entry and change nothing, so a master record remembers that its file was
+    // queued. The marks hold while the file list only grows and the rules that make a link
+    // an entry (root, parameters, case) stay as they were; any change forgets them all.
+    struct QueuedRules {
+        std::string root;
+        bool parseparams = false;
+        bool casesensitive = false;
+    };
+    QueuedRules queuedrules;
+    bool QueuedBefore(const LinkNode* master);
+    void ForgetQueuedLinks();
     void ReplaceFiledNode(FileNode* fresh, const char* fileUrl);
     void NewRootDir();
     void DeleteDirTree();

@@ -374,13 +374,19 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         if (!IsIncluded(link.c_str())) return discard(link, "File Not Included");
         if (IsExcluded(link.c_str())) return discard(link, "Excluded File");
         record = AddLink(page, link.c_str(), original);
-        bool isPage = IsPageType(link.c_str());
-        AddFile(link.c_str(), isPage ? page->linklevel + 1 : page->linklevel, isPage, false);
+        if (!QueuedBefore(record)) {
+            bool isPage = IsPageType(link.c_str());
+            AddFile(link.c_str(), isPage ? page->linklevel + 1 : page->linklevel, isPage, false);
+            if (record) record->queued.store(true, std::memory_order_relaxed);
+        }
     } else {
         if (!IsIncluded(link.c_str())) return discard(link, "Dir Not Included");
         if (IsExcluded(link.c_str())) return discard(link, "Excluded Dir");
         record = AddLink(page, link.c_str(), original);
-        AddFile(link.c_str(), page->linklevel + 1, true, false);
+        if (!QueuedBefore(record)) {
+            AddFile(link.c_str(), page->linklevel + 1, true, false);
+            if (record) record->queued.store(true, std::memory_order_relaxed);
+        }
     }
     if (settings.localizefiles && position != 0) {
         String relative;
@@ -394,6 +400,25 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
             AddLinkPosition(page, new LinkPosition(local.GetString(), position, textLength));
     }
     return record;
+}
+
+bool WebSite::QueuedBefore(const LinkNode* master) {
+    // While reading a project every record is new, and AddFile does not look for entries.
+    if (!master || state == kStateReading) return false;
+    const char* root = rooturl.GetString() ? rooturl.GetString() : "";
+    if (queuedrules.root != root || queuedrules.parseparams != settings.parseparams ||
+        queuedrules.casesensitive != settings.casesensitiveurls) {
+        ForgetQueuedLinks();
+        queuedrules = {root, settings.parseparams, settings.casesensitiveurls};
+        return false;
+    }
+    return master->queued.load(std::memory_order_relaxed);
+}
+
+void WebSite::ForgetQueuedLinks() {
+    std::lock_guard guard(lock);
+    for (Node* n = linkslist.head; n; n = n->next)
+        static_cast<LinkNode*>(n)->queued.store(false, std::memory_order_relaxed);
 }
 
 LinkNode* WebSite::AddLink(FileNode* page, const char* linkUrl, const char* text) {

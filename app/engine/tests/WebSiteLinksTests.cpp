@@ -112,6 +112,28 @@ TEST(WebSiteLinks, BaseAndLevels) {
     EXPECT_FALSE(image->parsable);
 }
 
+// A link met again does not queue its file again, and counts once more; after the file list
+// is cleared, or a rule that makes a link an entry changes, it queues its file anew.
+TEST(WebSiteLinks, KnownLinksQueueOnceUntilTheListOrItsRulesChange) {
+    Page p;
+    p.site.settings.parseparams = false;
+    auto entries = [&] { return p.site.filelist.count; };
+    EXPECT_EQ(p.site.ProcessLink(p.page, "q.htm?x=1", false, 0)->count, 1);
+    EXPECT_NE(p.site.filelist.FindNode("b/q.htm", 1, 0), nullptr);
+    const long queued = entries();
+    EXPECT_EQ(p.site.ProcessLink(p.page, "./q.htm?x=1", false, 0)->count, 2);
+    EXPECT_EQ(entries(), queued);
+
+    p.site.ClearFileList();
+    EXPECT_EQ(p.site.ProcessLink(p.page, "q.htm?x=1", false, 0)->count, 3);
+    EXPECT_NE(p.site.filelist.FindNode("b/q.htm", 1, 0), nullptr) << "queued again";
+
+    p.site.settings.parseparams = true;
+    p.site.ProcessLink(p.page, "q.htm?x=1", false, 0);
+    EXPECT_NE(p.site.filelist.FindNode("b/q.htm?x=1", 1, 0), nullptr)
+        << "with parameters kept the link names an entry of its own";
+}
+
 TEST(WebSiteLinks, RulesAndCounts) {
     {
         Page p;
