@@ -65,44 +65,32 @@ void List::Unlinked(Node* node, int destroy) {
     if (destroy) delete node;
 }
 
-void List::AddHead(Node* node) {
-    node->prev = nullptr;
-    node->next = head;
-    if (head)
-        head->prev = node;
+void List::Link(Node* node, Node* after) {
+    node->prev = after;
+    node->next = after ? after->next : head;
+    if (node->next)
+        node->next->prev = node;
     else
         tail = node;
-    head = node;
+    if (after)
+        after->next = node;
+    else
+        head = node;
     ++count;
+}
+
+void List::AddHead(Node* node) {
+    Link(node, nullptr);
     if (nameIndex) nameIndex->Add(node);
 }
 
 void List::AddTail(Node* node) {
-    node->next = nullptr;
-    node->prev = tail;
-    if (tail)
-        tail->next = node;
-    else
-        head = node;
-    tail = node;
-    ++count;
+    Link(node, tail);
     if (nameIndex) nameIndex->Add(node);
 }
 
 void List::Insert(Node* node, Node* after) {
-    if (!after) {
-        AddHead(node);
-        return;
-    }
-    if (after == tail) {
-        AddTail(node);
-        return;
-    }
-    node->prev = after;
-    node->next = after->next;
-    after->next->prev = node;
-    after->next = node;
-    ++count;
+    Link(node, after);
     if (nameIndex) nameIndex->Add(node);
 }
 
@@ -115,11 +103,9 @@ void List::AddNode(Node* node, long position) {
         bool caseSensitive = position == kAddSorted;
         const char* name = NameOf(node);
         if (nameIndex && !nameIndex->keyFunction && nameIndex->caseSensitive == caseSensitive) {
-            Node* before = nameIndex->FirstNotLess(name);
-            if (before)
-                Insert(node, before->prev);
-            else
-                AddTail(node);
+            // One search of the index both files the node and says where it goes.
+            Node* before = nameIndex->Add(node);
+            Link(node, before ? before->prev : tail);
             return;
         }
         for (Node* current = head; current; current = current->next) {

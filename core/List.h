@@ -79,6 +79,8 @@ public:
     long count = 0;
 
 private:
+    // Links node after after (at the head when null) without indexing it.
+    void Link(Node* node, Node* after);
     void Unlinked(Node* node, int destroy);
     ListIndex* nameIndex = nullptr;
 };

@@ -150,10 +150,11 @@ void ListIndex::Grow() {
     }
 }
 
-void ListIndex::Add(Node* node) {
+Node* ListIndex::Add(Node* node) {
     const std::string_view key = KeyOf(node);
     // Before any equal key, as ordered insertion puts an equal name first.
     Place place = LowerBound(key);
+    Node* const following = place.run < runs.size() ? runs[place.run][place.at] : nullptr;
     if (runs.empty()) {
         runs.emplace_back();
         place = {0, 0};
@@ -177,15 +178,15 @@ void ListIndex::Add(Node* node) {
         used = 0;
     }
     // A short list is searched through its runs: a table costs more than it saves there.
-    if (runsOnly) return;
+    if (runsOnly) return following;
     if (table.empty()) {
         if (live >= hashFrom) Grow();
-        return;
+        return following;
     }
     // At most 70% full, counting removed slots, so probes stay short.
     if ((used + 1) * 10 > table.size() * 7) {
         Grow(); // holds the new node already
-        return;
+        return following;
     }
     const uint64_t hash = HashOf(key);
     size_t at = SlotOf(hash);
@@ -193,6 +194,7 @@ void ListIndex::Add(Node* node) {
         at = (at + 1) & (table.size() - 1);
     if (!table[at]) ++used;
     table[at] = TagOf(hash) | reinterpret_cast<uintptr_t>(node);
+    return following;
 }
 
 void ListIndex::Remove(Node* node) {

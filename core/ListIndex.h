@@ -28,7 +28,9 @@ public:
     ListIndex& operator=(const ListIndex&) = delete;
 
     std::string_view KeyOf(const Node* node) const;
-    void Add(Node* node);
+    // Returns the node that follows node in key order, or null at the end: where a list kept
+    // in key order links it, found by the same search.
+    Node* Add(Node* node);
     void Remove(Node* node);
     void Clear();
 
