@@ -7,6 +7,7 @@
 #include "core/Ascii.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -385,11 +386,41 @@ long ScriptPass(const Page& page, LinkScanSink& sink) {
 
 LinkScanSink::~LinkScanSink() = default;
 
+namespace {
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x80 * kEveryByte;
+
+// Eight bytes at once, as the byte loop below does one: every page is copied so, and a byte
+// at a time the copy cost as much as a quarter of the link scan.
+uint64_t ScanWord(uint64_t x) {
+    const uint64_t low7 = x & ~kHighBits;
+    // No sum carries out of its byte, as no byte of low7 passes 0x7F.
+    const uint64_t aboveZ = low7 + (0x7F - 'Z') * kEveryByte;
+    const uint64_t fromA = low7 + (0x80 - 'A') * kEveryByte;
+    const uint64_t upper = (fromA ^ aboveZ) & ~x & kHighBits;
+    x |= upper >> 2; // 0x20, the case bit
+    const uint64_t other = x ^ ('"' * kEveryByte);
+    const uint64_t nonzero = (((other & ~kHighBits) + ~kHighBits) | other) & kHighBits;
+    const uint64_t quotes = (~nonzero & kHighBits) >> 7;
+    return x ^ quotes * static_cast<uint64_t>('"' ^ kQuote);
+}
+
+} // namespace
+
 std::string MakeScanCopy(const char* body, size_t length) {
     std::string lower(length, '\0');
-    for (size_t i = 0; i < length; ++i) {
+    char* out = lower.data();
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, body + i, 8);
+        word = ScanWord(word);
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < length; ++i) {
         const char c = body[i];
-        lower[i] = c == '"' ? kQuote : AsciiToLower(c);
+        out[i] = c == '"' ? kQuote : AsciiToLower(c);
     }
     return lower;
 }

@@ -108,6 +108,26 @@ TEST(PageScan, AttributeValuesAndPositions) {
     }
 }
 
+// The scan copy folds ASCII letters and turns double quotes into single ones, and nothing else:
+// every byte value, at every place in a word and in the tail after the last whole word.
+TEST(PageScan, ScanCopyChangesOnlyLettersAndQuotes) {
+    std::string text;
+    for (int round = 0; round < 9; ++round)
+        for (int b = 0; b < 256; ++b)
+            text += static_cast<char>((b * 7 + round) & 0xFF);
+    for (size_t from : {size_t{0}, size_t{3}}) {
+        for (size_t length : {size_t{0}, size_t{5}, size_t{8}, size_t{13}, text.size() - from}) {
+            const std::string copy = MakeScanCopy(text.data() + from, length);
+            ASSERT_EQ(copy.size(), length);
+            for (size_t i = 0; i < length; ++i) {
+                const char c = text[from + i];
+                const char expected = c == '"' ? '\'' : (c >= 'A' && c <= 'Z' ? c + 32 : c);
+                ASSERT_EQ(copy[i], expected) << "byte " << int(static_cast<unsigned char>(c));
+            }
+        }
+    }
+}
+
 TEST(PageScan, PassesAreNumberedAndCounted) {
     const std::string html = "<a href='a.htm'>A</a><a href=''></a><img src='i.gif'>"
                              "<form action='f.htm'><script>s = 'x.gif';</script>";
