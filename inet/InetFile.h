@@ -83,6 +83,9 @@ public:
     // is given). False, with service unknown, when it does not split.
     static bool ParseURL(const char* url, unsigned long& service, String& server, String& object,
                          unsigned short& port);
+    // The server part of a URL as ParseURL splits it, without copying; false when it does
+    // not split.
+    static bool HostOf(std::string_view url, std::string_view& host);
 
     static unsigned long GetServiceType(const char* url);
     static bool GetServiceTypeString(unsigned long type, String& out);

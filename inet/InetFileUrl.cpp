@@ -277,6 +277,13 @@ bool InetFile::ParseURL(const char* url, unsigned long& service, String& server,
     return true;
 }
 
+bool InetFile::HostOf(std::string_view url, std::string_view& host) {
+    UrlParts parts;
+    if (!SplitURL(url, parts)) return false;
+    host = parts.host;
+    return true;
+}
+
 unsigned long InetFile::GetServiceType(const char* url) {
     return ServiceOf(View(url));
 }

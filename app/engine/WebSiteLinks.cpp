@@ -325,11 +325,8 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
     {
         // A link must name a server that can exist before it is recorded, fetched or made a
         // web site of its own.
-        unsigned long linkService = 0;
-        String server, object;
-        unsigned short port = 0;
-        if (!InetFile::ParseURL(link.c_str(), linkService, server, object, port) ||
-            !InetFile::IsHostNameValid(Str(server)))
+        std::string_view server;
+        if (!InetFile::HostOf(link, server) || !InetFile::IsHostNameValid(server))
             return discard(link, "Invalid Host");
     }
     if (TooLong(link, settings.maxurllength)) return discard(link, "URL Too Long");

@@ -55,7 +55,10 @@ TEST(UrlUtility, ParseUrlSplitsServiceServerObjectAndPort) {
         unsigned short port = 0;
         EXPECT_EQ(InetFile::ParseURL(c.url, service, server, object, port), c.ok);
         EXPECT_EQ(service, c.service);
+        std::string_view host;
+        EXPECT_EQ(InetFile::HostOf(c.url, host), c.ok) << "HostOf splits as ParseURL does";
         if (c.ok) {
+            EXPECT_EQ(host, c.server);
             EXPECT_EQ(S(server), c.server);
             EXPECT_EQ(S(object), c.object);
             EXPECT_EQ(port, c.port);
