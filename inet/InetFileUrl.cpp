@@ -34,7 +34,7 @@ void ReplaceAll(std::string& text, const std::string& pattern, const std::string
 }
 
 struct Scheme {
-    const char* name;
+    std::string_view name;
     unsigned long service;
     unsigned short port;
 };
@@ -156,8 +156,7 @@ bool SplitHostPort(std::string_view hostPort, std::string_view& host, long& port
 }
 
 // A scheme as written matches a known one without regard to case.
-bool SameScheme(std::string_view written, const char* known) {
-    const std::string_view name(known);
+bool SameScheme(std::string_view written, std::string_view name) {
     if (written.size() != name.size()) return false;
     for (size_t i = 0; i < name.size(); ++i)
         if (AsciiToLower(written[i]) != name[i]) return false;
