@@ -296,6 +296,8 @@ private:
     };
     QueuedRules queuedrules;
     bool QueuedBefore(const LinkNode* master);
+    // Queues the file or folder a link of page names, unless master says it is queued.
+    void QueueLinkedFile(LinkNode* master, const char* fileUrl, const FileNode* page, bool isFile);
     void ForgetQueuedLinks();
     void ReplaceFiledNode(FileNode* fresh, const char* fileUrl);
     void NewRootDir();

@@ -371,19 +371,12 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         if (!IsIncluded(link.c_str())) return discard(link, "File Not Included");
         if (IsExcluded(link.c_str())) return discard(link, "Excluded File");
         record = AddLink(page, link.c_str(), original);
-        if (!QueuedBefore(record)) {
-            bool isPage = IsPageType(link.c_str());
-            AddFile(link.c_str(), isPage ? page->linklevel + 1 : page->linklevel, isPage, false);
-            if (record) record->queued.store(true, std::memory_order_relaxed);
-        }
+        QueueLinkedFile(record, link.c_str(), page, true);
     } else {
         if (!IsIncluded(link.c_str())) return discard(link, "Dir Not Included");
         if (IsExcluded(link.c_str())) return discard(link, "Excluded Dir");
         record = AddLink(page, link.c_str(), original);
-        if (!QueuedBefore(record)) {
-            AddFile(link.c_str(), page->linklevel + 1, true, false);
-            if (record) record->queued.store(true, std::memory_order_relaxed);
-        }
+        QueueLinkedFile(record, link.c_str(), page, false);
     }
     if (settings.localizefiles && position != 0) {
         String relative;
@@ -410,6 +403,15 @@ bool WebSite::QueuedBefore(const LinkNode* master) {
         return false;
     }
     return master->queued.load(std::memory_order_relaxed);
+}
+
+void WebSite::QueueLinkedFile(LinkNode* master, const char* fileUrl, const FileNode* page,
+                              bool isFile) {
+    if (QueuedBefore(master)) return;
+    // A page, or a folder, is a level deeper than the page that links it; its images are not.
+    const bool isPage = !isFile || IsPageType(fileUrl);
+    AddFile(fileUrl, isPage ? page->linklevel + 1 : page->linklevel, isPage, false);
+    if (master) master->queued.store(true, std::memory_order_relaxed);
 }
 
 void WebSite::ForgetQueuedLinks() {
