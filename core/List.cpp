@@ -23,12 +23,15 @@ Node::~Node() {
     prev = nullptr;
 }
 
-NamedNode::NamedNode(const char* text) : name(text ? text : "") {}
+// Node names are kept as long as their records, so they are packed.
+NamedNode::NamedNode(const char* text) {
+    if (text) name.SetPacked(text);
+}
 
 NamedNode::~NamedNode() = default;
 
 void NamedNode::SetName(const char* text) {
-    if (text) name.SetString(text);
+    if (text) name.SetPacked(text);
 }
 
 TreeNode::TreeNode(const char* text) : NamedNode(text) {}

@@ -5,6 +5,7 @@
 #include "core/List.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <span>
 
@@ -150,6 +151,14 @@ void ListIndex::Grow() {
     }
 }
 
+// A run grows by an eighth of the longest run at a time rather than doubling, so the runs of a
+// large list hold little room they do not use; a short list's only run doubles as it grows.
+size_t ListIndex::RoomFor(size_t entries) const {
+    const size_t step = std::max<size_t>(runLimit / 8, 1);
+    if (entries <= step) return std::max<size_t>(std::bit_ceil(entries), 4);
+    return std::min(runLimit, entries + step);
+}
+
 Node* ListIndex::Add(Node* node) {
     const std::string_view key = KeyOf(node);
     // Before any equal key, as ordered insertion puts an equal name first.
@@ -162,13 +171,17 @@ Node* ListIndex::Add(Node* node) {
         place = {runs.size() - 1, runs.back().size()};
     }
     std::vector<Node*>& run = runs[place.run];
+    if (run.size() == run.capacity()) run.reserve(RoomFor(run.size() + 1));
     run.insert(run.begin() + static_cast<std::ptrdiff_t>(place.at), node);
     if (run.size() >= runLimit) {
-        // Split in halves, each with room to grow without reallocating.
+        const size_t half = runLimit / 2;
+        std::vector<Node*> lower;
         std::vector<Node*> upper;
-        upper.reserve(runLimit);
-        upper.assign(run.begin() + runLimit / 2, run.end());
-        run.resize(runLimit / 2);
+        lower.reserve(RoomFor(half));
+        upper.reserve(RoomFor(run.size() - half));
+        lower.assign(run.begin(), run.begin() + static_cast<std::ptrdiff_t>(half));
+        upper.assign(run.begin() + static_cast<std::ptrdiff_t>(half), run.end());
+        run = std::move(lower);
         runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(place.run) + 1, std::move(upper));
     }
     ++live;

@@ -58,6 +58,8 @@ private:
     };
     // Where the first node whose key is not less than key stands, or the end.
     Place LowerBound(std::string_view key) const;
+    // The capacity a run of that many entries is given when it must grow.
+    size_t RoomFor(size_t entries) const;
     std::vector<std::vector<Node*>> runs;
     // Equality, for lookups that a large list answers without a tree walk: an open table of
     // one word per node, its address in the low 48 bits and 16 bits of its hash above, so a

@@ -2,6 +2,7 @@
 #include "core/String.h"
 
 #include "core/Ascii.h"
+#include "core/PackedStore.h"
 
 #include <sys/mman.h>
 
@@ -68,8 +69,19 @@ SharedTexts& Shared() {
     return *texts;
 }
 
+// Texts that records keep for their whole life (names, URLs, titles) are packed without the
+// general allocator's rounding. A packed text is never written, so its length still tells its
+// block's size.
+PackedStore& Packed() {
+    return PackedTexts();
+}
+
 void Release(char* buffer) {
-    if (buffer != kEmpty && !IsShared(buffer)) std::free(buffer);
+    if (buffer == kEmpty || IsShared(buffer)) return;
+    if (PackedStore& packed = Packed(); packed.Holds(buffer))
+        packed.Free(buffer, std::strlen(buffer) + 1);
+    else
+        std::free(buffer);
 }
 
 char* CopyOwned(const char* text, size_t length) {
@@ -146,12 +158,31 @@ long ShareText(std::string_view text) {
                              sharedStart.load(std::memory_order_acquire));
 }
 
+bool String::SetPacked(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    if (text.empty()) return SetString("", 0);
+    char* copy = static_cast<char*>(Packed().Allocate(text.size() + 1));
+    if (!copy) return SetString(text.data(), text.size());
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = 0;
+    Release(buffer);
+    buffer = copy;
+    return true;
+}
+
 const char* SharedTextAt(uint32_t place) {
     return reinterpret_cast<const char*>(sharedStart.load(std::memory_order_acquire) + place);
 }
 
 void String::OwnBuffer() {
-    if (buffer && IsShared(buffer)) buffer = CopyOwned(buffer, std::strlen(buffer));
+    if (!buffer || buffer == kEmpty) return;
+    if (IsShared(buffer)) {
+        buffer = CopyOwned(buffer, std::strlen(buffer));
+    } else if (Packed().Holds(buffer)) {
+        char* own = CopyOwned(buffer, std::strlen(buffer));
+        Release(buffer);
+        buffer = own;
+    }
 }
 
 void String::FreeString() {

@@ -25,6 +25,11 @@ public:
     // texts of few distinct values belong here. Copies of the string share it too; a change
     // to the string gives it its own buffer first.
     bool SetShared(std::string_view text);
+    // Keeps a copy of text packed among the texts records hold for their whole life (names,
+    // URLs, titles), without the general allocator's rounding up. For texts that are set once
+    // and kept: a change to the string gives it its own buffer first, and copies of it get
+    // buffers of their own.
+    bool SetPacked(std::string_view text);
     void FreeString();
     const char* GetString() const { return buffer; }
     long GetLength() const;

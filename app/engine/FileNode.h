@@ -5,6 +5,7 @@
 #include "app/engine/ResponseHeaders.h"
 #include "app/engine/ServiceTypes.h"
 #include "core/List.h"
+#include "core/RecordStore.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@ class DirNode;
 // The name is the file's path below the root URL.
 class LINKMOOR_ENGINE_API FileNode : public NamedNode {
 public:
+    ORV_PACKED_RECORD
     static constexpr unsigned long kType = 2;
 
     FileNode(const char* name, DirNode* parent = nullptr);

@@ -435,7 +435,7 @@ bool ParseTitle(const char* body, const char* lower, String& title) {
     if (close == npos || close - start > kTitleMax) return false;
     std::string found(body + start, close - start);
     Trim(found);
-    title = found.c_str();
+    title.SetPacked(found);
     return true;
 }
 

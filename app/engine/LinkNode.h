@@ -4,12 +4,14 @@
 #include "LinkmoorEngineExport.h"
 #include "app/engine/ServiceTypes.h"
 #include "core/List.h"
+#include "core/RecordStore.h"
 
 #include <atomic>
 
 // Which list a record stands in tells its kind; the name is the resolved URL.
 class LINKMOOR_ENGINE_API LinkNode : public NamedNode {
 public:
+    ORV_PACKED_RECORD
     static constexpr unsigned long kType = 4;
 
     explicit LinkNode(const char* name);

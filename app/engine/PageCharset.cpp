@@ -269,7 +269,7 @@ bool ParseTitleIn(CharsetDecoder& decoder, const char* body, const char* lower, 
     if (!decoder.Converts()) return ParseTitle(body, lower, title);
     String found;
     if (!ParseTitle(body, lower, found)) return false;
-    title = decoder.ToUtf8(found.GetString() ? found.GetString() : "").c_str();
+    title.SetPacked(decoder.ToUtf8(found.GetString() ? found.GetString() : ""));
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/engine/Politeness.h"
 #include "core/Ascii.h"
+#include "core/RecordStore.h"
 #include "core/String.h"
 
 #include <algorithm>
@@ -227,13 +228,17 @@ void ResponseHeaders::Encode(std::string& out, std::string_view name, std::strin
     out += '\0';
 }
 
+ResponseHeaders::~ResponseHeaders() {
+    Clear();
+}
+
 void ResponseHeaders::Keep(const std::string& encoded, long headers) {
+    Clear();
     size = static_cast<uint32_t>(encoded.size());
     count = static_cast<uint32_t>(headers);
-    block.reset();
     if (size == 0) return;
-    block = std::make_unique_for_overwrite<char[]>(size);
-    std::memcpy(block.get(), encoded.data(), size);
+    block = NewRecordBytes(size);
+    std::memcpy(block, encoded.data(), size);
 }
 
 void ResponseHeaders::Assign(std::string_view raw) {
@@ -259,13 +264,14 @@ void ResponseHeaders::Assign(std::string_view raw) {
 }
 
 void ResponseHeaders::Append(std::string_view name, std::string_view value) {
-    std::string encoded(block.get(), size);
+    std::string encoded(block ? block : "", size);
     Encode(encoded, name, value);
     Keep(encoded, count + 1);
 }
 
 void ResponseHeaders::Clear() {
-    block.reset();
+    DeleteRecordBytes(block, size);
+    block = nullptr;
     size = count = 0;
 }
 

@@ -34,6 +34,7 @@ public:
     };
 
     ResponseHeaders() = default;
+    ~ResponseHeaders();
     ResponseHeaders(const ResponseHeaders&) = delete;
     ResponseHeaders& operator=(const ResponseHeaders&) = delete;
 
@@ -50,14 +51,15 @@ public:
     // The value of the first header of that name, compared without case; empty when none.
     std::string Find(std::string_view name) const;
 
-    Iterator begin() const { return Iterator(block.get(), 0); }
-    Iterator end() const { return Iterator(block.get(), size); }
+    Iterator begin() const { return Iterator(block, 0); }
+    Iterator end() const { return Iterator(block, size); }
 
 private:
     static void Encode(std::string& out, std::string_view name, std::string_view value);
     void Keep(const std::string& encoded, long headers);
 
-    std::unique_ptr<char[]> block;
+    // Kept as long as its file's record, so packed (NewRecordBytes).
+    char* block = nullptr;
     uint32_t size = 0;
     uint32_t count = 0;
 };

@@ -4,6 +4,7 @@
 #include "LinkmoorEngineExport.h"
 #include "app/engine/ServiceTypes.h"
 #include "core/List.h"
+#include "core/RecordStore.h"
 
 #include <cstdint>
 
@@ -14,6 +15,7 @@ class FileNode;
 // 16 application, 0 unknown).
 class LINKMOOR_ENGINE_API SiteFile : public NamedNode {
 public:
+    ORV_PACKED_RECORD
     explicit SiteFile(const char* name);
     ~SiteFile() override;
 

@@ -158,7 +158,8 @@ bool IsCommonMetaName(std::string_view name) {
 } // namespace
 
 // Named in the body: a common name is set shared at once rather than copied and let go.
-MetaInfo::MetaInfo(const char* name, const char* text) : value(text ? text : "") {
+MetaInfo::MetaInfo(const char* name, const char* text) {
+    if (text) value.SetPacked(text);
     if (name && IsCommonMetaName(name))
         this->name.SetShared(name);
     else

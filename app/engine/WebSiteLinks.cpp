@@ -431,7 +431,7 @@ LinkNode* WebSite::AddLink(FileNode* page, const char* linkUrl, const char* text
     std::lock_guard guard(lock);
     auto make = [&] {
         auto* record = new LinkNode(linkUrl);
-        record->link = linkText;
+        record->link.SetPacked(linkText);
         record->servicetype = service;
         record->external = external;
         record->count = 1;
@@ -492,13 +492,13 @@ LinkNode* WebSite::AddDiscardedLink(FileNode* page, const char* linkUrl, const c
     WriteLog(
         Format("Discarded Link %04lx: %s (%s)", service, url.c_str(), linkText.c_str()).c_str());
     auto* record = new LinkNode(url.c_str());
-    record->link = linkText.c_str();
+    record->link.SetPacked(linkText);
     record->servicetype = service;
     record->external = external;
     record->count = 1;
     std::string info =
         std::string(page ? page->GetName() : "") + " (" + (reason ? reason : "") + ")";
-    record->info = info.c_str();
+    record->info.SetPacked(info);
     discardedlist.AddNode(record, kAddSortedNoCase);
     return record;
 }

@@ -29,7 +29,8 @@ public:
         const std::string text = decoder.Converts() ? decoder.ToUtf8(info) : std::string();
         // The master record is in the site's links, which the user interface reads.
         std::lock_guard guard(site.lock);
-        record->info = decoder.Converts() ? text.c_str() : info;
+        record->info.SetPacked(decoder.Converts() ? std::string_view(text)
+                                                  : std::string_view(info ? info : ""));
     }
     bool IsFileType(const char* text) override { return site.FindFileType(text, false) != nullptr; }
     void Log(const char* line) override { site.WriteLog(line); }

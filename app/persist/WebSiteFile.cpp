@@ -162,7 +162,7 @@ LinkNode* ReadLink(const char* line, const char* tag) {
         if (Is(name, "url"))
             link->SetName(Unescaped(value).GetString());
         else if (Is(name, "link"))
-            link->link = Unescaped(value);
+            link->link.SetPacked(engine_text::View(Unescaped(value)));
         else if (Is(name, "servicetype"))
             link->servicetype = static_cast<unsigned long>(AttributeNumber(value));
         else if (Is(name, "count"))
@@ -170,9 +170,9 @@ LinkNode* ReadLink(const char* line, const char* tag) {
         else if (Is(name, "external"))
             link->external = AttributeFlag(value);
         else if (Is(name, "info"))
-            link->info = Unescaped(value);
+            link->info.SetPacked(engine_text::View(Unescaped(value)));
         else if (Is(name, "date"))
-            link->date = Unescaped(value);
+            link->date.SetShared(engine_text::View(Unescaped(value)));
         else if (Is(name, "status"))
             link->status = AttributeNumber(value);
     });
@@ -325,7 +325,7 @@ SiteFile* ReadFileEntry(WebSite& site, const char* line) {
     node->dateprocessed = entry->dateprocessed;
     node->datemodified = f.datemodified;
     node->linklevel = f.linklevel;
-    node->title = f.title;
+    node->title.SetPacked(engine_text::View(f.title));
     return entry;
 }
 
