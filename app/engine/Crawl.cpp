@@ -5,6 +5,7 @@
 #include "app/engine/WebSite.h"
 #include "core/Ascii.h"
 
+#include <algorithm>
 #include <string>
 
 void WebSite::ClearFileList() {
@@ -49,27 +50,34 @@ bool WebSite::QueueOrder::operator()(const SiteFile* a, const SiteFile* b) const
 }
 
 void WebSite::RebuildQueue() {
-    pending = std::set<SiteFile*, QueueOrder>(QueueOrder{settings.sortqueue});
+    pending.clear();
+    pendinglater = QueueLater{QueueOrder{settings.sortqueue}};
     parked.clear();
     for (Node* n = filelist.head; n; n = n->next) {
         auto* entry = static_cast<SiteFile*>(n);
-        if (!entry->processed && !entry->excluded) pending.insert(entry);
+        if (!entry->processed && !entry->excluded) pending.push_back(entry);
     }
+    std::make_heap(pending.begin(), pending.end(), pendinglater);
     queuevalid = true;
+}
+
+void WebSite::DropNextPending() {
+    std::pop_heap(pending.begin(), pending.end(), pendinglater);
+    pending.pop_back();
 }
 
 SiteFile* WebSite::NextFile() {
     std::lock_guard guard(lock);
     if (!queuevalid) RebuildQueue();
     while (!pending.empty()) {
-        SiteFile* entry = *pending.begin();
+        SiteFile* entry = pending.front();
         if (entry->processed || entry->excluded) {
-            pending.erase(pending.begin());
+            DropNextPending();
             continue;
         }
         if (settings.maxlinklevel != -1 && entry->linklevel > settings.maxlinklevel) {
             parked.push_back(entry);
-            pending.erase(pending.begin());
+            DropNextPending();
             continue;
         }
         return entry;

@@ -17,7 +17,6 @@
 #include <atomic>
 #include <ctime>
 #include <mutex>
-#include <set>
 #include <vector>
 
 class CharsetDecoder;
@@ -259,16 +258,22 @@ private:
     mutable std::mutex snapshotlock;
     SiteSnapshot published;
 
-    // The pending entries of the file list in list order, so the next file is
-    // found without walking the files already taken. Entries marked processed
-    // or excluded drop out when met; those beyond the level limit wait in
-    // `parked` until the next run.
+    // The pending entries of the file list, a heap whose front is the first in list order, so
+    // the next file is found without walking the files already taken; a pointer per entry, as
+    // a crawl's frontier can hold tens of thousands. Entries marked processed or excluded drop
+    // out when met; those beyond the level limit wait in `parked` until the next run.
     struct QueueOrder {
         bool sorted = true;
         bool operator()(const SiteFile* a, const SiteFile* b) const;
     };
+    struct QueueLater {
+        QueueOrder order;
+        bool operator()(const SiteFile* a, const SiteFile* b) const { return order(b, a); }
+    };
     void RebuildQueue();
-    std::set<SiteFile*, QueueOrder> pending;
+    void DropNextPending();
+    std::vector<SiteFile*> pending;
+    QueueLater pendinglater;
     std::vector<SiteFile*> parked;
     uint32_t queuecounter = 0;
     bool queuevalid = false;

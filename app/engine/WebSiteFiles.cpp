@@ -5,6 +5,7 @@
 
 #include "core/Ascii.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -57,7 +58,10 @@ SiteFile* WebSite::AddFile(const char* fileUrl, long linklevel, bool parsable, b
         entry->processed = processed;
         entry->queueseq = ++queuecounter;
         filelist.AddNode(entry, settings.sortqueue ? kAddSortedNoCase : kAddTail);
-        if (queuevalid && !processed) pending.insert(entry);
+        if (queuevalid && !processed) {
+            pending.push_back(entry);
+            std::push_heap(pending.begin(), pending.end(), pendinglater);
+        }
         return entry;
     };
 
