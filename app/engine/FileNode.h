@@ -38,19 +38,23 @@ private:
 
 public:
     long size = 0;
-    String base;
     String dateprocessed;
     String datemodified;
     String title;
     String contenttype;
     ResponseHeaders responseheaders; // arrival order
 
+    // The page's own base URL (its base tag), empty for most files.
+    const String& Base() const;
+    void SetBase(std::string_view text);
+
     // The last part of the file's URL, as lists show the file.
     std::string_view Filename() const;
     void SetFilename(std::string_view text);
 
-    // Most files have no meta tags, page links or link positions, so the three lists are made
-    // when first written to. Reading never makes them: a file without them reads empty lists.
+    // Most files have no meta tags, page links or link positions, so the three lists (and the
+    // base) are made when first written to. Reading never makes them: a file without them reads
+    // empty lists.
     const List& MetaTags() const;      // MetaInfo, document order
     const List& PageLinks() const;     // LinkNode, name order
     const List& LinkPositions() const; // LinkPosition, ascending position
@@ -61,14 +65,16 @@ public:
     void DropLinkPositions();
 
 private:
-    // Mostly the filename is the end of the name, and then only its length is kept.
-    String ownFilename;
-    // Pages mostly have meta tags and nothing else: the other two lists are made on their own.
-    struct Lists {
-        List metatags;
+    // Pages mostly have meta tags and nothing else of these: the other parts are made together.
+    std::unique_ptr<List> metatags;
+    struct Rare {
+        ORV_PACKED_RECORD
         std::unique_ptr<List> pagelinks;
         std::unique_ptr<List> linkpositions;
+        String base;
+        // Mostly the filename is the end of the name, and then only its length is kept.
+        String ownFilename;
     };
-    Lists& EditLists();
-    std::unique_ptr<Lists> lists;
+    Rare& EditRare();
+    std::unique_ptr<Rare> rare;
 };

@@ -17,7 +17,10 @@ public:
     explicit LinkNode(const char* name);
     ~LinkNode() override;
 
-    LinkNode* master = nullptr; // a page link's record in the site's links
+    // A page link's record in the site's links, when the crawl made the page link; null when
+    // the record must be looked up by name.
+    virtual LinkNode* Master() const { return nullptr; }
+
     String link;
     String info;
     String date;
@@ -30,4 +33,15 @@ public:
     // Not kept in project files: a master record whose file the crawl has queued, or found
     // queued, under the site's present file list and rules (see WebSite::QueuedBefore).
     std::atomic<bool> queued{false};
+};
+
+// A page's link as the crawl makes it, knowing its master record. Master records, by far the most
+// numerous, have no use for the pointer.
+class LINKMOOR_ENGINE_API PageLink : public LinkNode {
+public:
+    using LinkNode::LinkNode;
+    ~PageLink() override;
+    LinkNode* Master() const override { return master; }
+
+    LinkNode* master = nullptr;
 };

@@ -300,7 +300,7 @@ SiteAccess ListLinks(const Project& project, const NodeRef& from, std::chrono::m
         for (Node* n = links->head; n; n = n->next) {
             const auto* link = static_cast<const LinkNode*>(n);
             const char* url = link->GetName() ? link->GetName() : "";
-            const LinkNode* master = link->master;
+            const LinkNode* master = link->Master();
             if (from.IsFile() && !master)
                 master = static_cast<const LinkNode*>(web.linkslist.FindNode(url, withCase, 0));
             const bool ownDate = !link->date.IsEmpty() || !master;

@@ -43,10 +43,15 @@ const List& NoList() {
     return empty;
 }
 
+const String& EmptyText() {
+    static const String empty;
+    return empty;
+}
+
 } // namespace
 
 std::string_view FileNode::Filename() const {
-    if (filenameTail == 0) return engine_text::View(ownFilename);
+    if (filenameTail == 0) return engine_text::View(rare ? rare->ownFilename : EmptyText());
     const std::string_view whole = engine_text::View(name);
     return whole.substr(whole.size() - filenameTail);
 }
@@ -55,51 +60,61 @@ void FileNode::SetFilename(std::string_view text) {
     const std::string_view whole = engine_text::View(name);
     if (!text.empty() && text.size() <= UINT16_MAX && whole.ends_with(text)) {
         filenameTail = static_cast<uint16_t>(text.size());
-        ownFilename = "";
+        if (rare) rare->ownFilename = "";
     } else {
         filenameTail = 0;
-        ownFilename.SetString(text.data(), text.size());
+        if (!text.empty() || rare) EditRare().ownFilename.SetString(text.data(), text.size());
     }
 }
 
-FileNode::Lists& FileNode::EditLists() {
-    if (!lists) lists = std::make_unique<Lists>();
-    return *lists;
+const String& FileNode::Base() const {
+    return rare ? rare->base : EmptyText();
+}
+
+void FileNode::SetBase(std::string_view text) {
+    if (!text.empty() || rare) EditRare().base.SetString(text.data(), text.size());
+}
+
+FileNode::Rare& FileNode::EditRare() {
+    if (!rare) rare = std::make_unique<Rare>();
+    return *rare;
 }
 
 const List& FileNode::MetaTags() const {
-    return lists ? lists->metatags : NoList();
+    return metatags ? *metatags : NoList();
 }
 const List& FileNode::PageLinks() const {
-    return lists && lists->pagelinks ? *lists->pagelinks : NoList();
+    return rare && rare->pagelinks ? *rare->pagelinks : NoList();
 }
 const List& FileNode::LinkPositions() const {
-    return lists && lists->linkpositions ? *lists->linkpositions : NoList();
+    return rare && rare->linkpositions ? *rare->linkpositions : NoList();
 }
 List& FileNode::EditMetaTags() {
-    return EditLists().metatags;
+    if (!metatags) metatags = std::make_unique<List>();
+    return *metatags;
 }
 List& FileNode::EditPageLinks() {
-    std::unique_ptr<List>& list = EditLists().pagelinks;
+    std::unique_ptr<List>& list = EditRare().pagelinks;
     if (!list) list = std::make_unique<List>();
     return *list;
 }
 List& FileNode::EditLinkPositions() {
-    std::unique_ptr<List>& list = EditLists().linkpositions;
+    std::unique_ptr<List>& list = EditRare().linkpositions;
     if (!list) list = std::make_unique<List>();
     return *list;
 }
 void FileNode::DropPageLinks() {
-    if (lists) lists->pagelinks.reset();
+    if (rare) rare->pagelinks.reset();
 }
 void FileNode::DropLinkPositions() {
-    if (lists) lists->linkpositions.reset();
+    if (rare) rare->linkpositions.reset();
 }
 
 LinkNode::LinkNode(const char* name) : NamedNode(name) {
     type = kType;
 }
 LinkNode::~LinkNode() = default;
+PageLink::~PageLink() = default;
 
 LinkPosition::LinkPosition(const char* name, long at, long bytes)
     : NamedNode(name), position(at), length(bytes) {

@@ -197,7 +197,7 @@ String WebSite::PageURL(const FileNode* page) const {
 const WebSite::LinkContext& WebSite::LinkContextOf(const FileNode* page) {
     LinkContext& c = linkcontext;
     const char* name = page->GetName() ? page->GetName() : "";
-    const char* pageBase = page->base.GetString() ? page->base.GetString() : "";
+    const char* pageBase = page->Base().GetString() ? page->Base().GetString() : "";
     const char* root = rooturl.GetString() ? rooturl.GetString() : "";
     if (c.valid && c.pageservice == page->servicetype && c.pagename == name &&
         c.pagebase == pageBase && c.root == root)
@@ -208,7 +208,7 @@ const WebSite::LinkContext& WebSite::LinkContextOf(const FileNode* page) {
     c.root = root;
     c.pageservice = page->servicetype;
     c.pageurl = Str(PageURL(page));
-    if (!page->base.IsEmpty()) {
+    if (!page->Base().IsEmpty()) {
         c.base = c.dir = pageBase;
     } else {
         c.base = root;
@@ -429,13 +429,16 @@ LinkNode* WebSite::AddLink(FileNode* page, const char* linkUrl, const char* text
     const char* linkText = text ? text : "";
 
     std::lock_guard guard(lock);
-    auto make = [&] {
-        auto* record = new LinkNode(linkUrl);
+    auto make = [&](LinkNode* record) {
         record->link.SetPacked(linkText);
         record->servicetype = service;
         record->external = external;
         record->count = 1;
         return record;
+    };
+    // A page link read from a project file has no room for its master: it is looked up by name.
+    auto attach = [](LinkNode* pageLink, LinkNode* master) {
+        if (auto* made = dynamic_cast<PageLink*>(pageLink)) made->master = master;
     };
     LinkNode* pageLink = nullptr;
     if (settings.detailedlinks && page) {
@@ -446,7 +449,7 @@ LinkNode* WebSite::AddLink(FileNode* page, const char* linkUrl, const char* text
             ++pageLink->count;
         } else {
             WriteLog(Format("Page Link %04lx: %s (%s)", service, linkUrl, linkText).c_str());
-            pageLink = make();
+            pageLink = make(new PageLink(linkUrl));
             page->EditPageLinks().AddNode(pageLink, SortCode(settings.casesensitiveurls));
         }
     }
@@ -454,15 +457,15 @@ LinkNode* WebSite::AddLink(FileNode* page, const char* linkUrl, const char* text
         auto* master =
             static_cast<LinkNode*>(linkslist.FindNode(linkUrl, settings.casesensitiveurls, 1));
         if (master) {
-            if (pageLink) pageLink->master = master;
+            if (pageLink) attach(pageLink, master);
             ++master->count;
             return master;
         }
     }
     WriteLog(Format("Master Link %04lx: %s (%s)", service, linkUrl, linkText).c_str());
-    LinkNode* master = make();
+    LinkNode* master = make(new LinkNode(linkUrl));
     linkslist.AddNode(master, kAddSortedNoCase);
-    if (pageLink) pageLink->master = master;
+    if (pageLink) attach(pageLink, master);
     if (state != kStateReading) {
         if (ScriptEvent* event = FindLinkProcessedEvent(master))
             FireOnLinkProcessed(event, page, master);

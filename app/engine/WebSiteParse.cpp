@@ -92,7 +92,7 @@ bool WebSite::ParseBase(const char* body, const char* lower, FileNode* page) {
     String object;
     unsigned short port = 0;
     if (!InetFile::ParseURL(rooturl.GetString(), service, server, object, port)) return false;
-    page->base = base.c_str();
+    page->SetBase(base);
     return true;
 }
 

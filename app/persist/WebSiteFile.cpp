@@ -121,7 +121,7 @@ void WriteFile(ElementWriter& w, const SiteFile& entry, const WebSiteSettings& s
     const FileNode* node = entry.file;
     w.Open("File");
     if (node) {
-        w.Escaped("base", node->base);
+        w.Escaped("base", node->Base());
         w.Escaped("url", node->GetName());
         w.Number("servicetype", static_cast<long>(node->servicetype));
         w.Escaped("contenttype", node->contenttype);
@@ -315,7 +315,7 @@ SiteFile* ReadFileEntry(WebSite& site, const char* line) {
     if (!node) return entry;
     entry->file = node;
     // The base is kept too, so that a project saved again is the same file.
-    node->base = f.base;
+    node->SetBase(engine_text::View(f.base));
     node->contenttype.SetShared(engine_text::View(f.contenttype));
     node->size = f.size;
     node->downloaded = f.downloaded;

@@ -264,7 +264,7 @@ TEST(PageScan, Base) {
         const std::string lower = MakeScanCopy(c.html.c_str(), c.html.size());
         EXPECT_EQ(site.ParseBase(c.html.c_str(), lower.c_str(), &page), c.base != nullptr)
             << c.html;
-        EXPECT_EQ(Str(page.base), c.base ? c.base : "") << c.html;
+        EXPECT_EQ(Str(page.Base()), c.base ? c.base : "") << c.html;
     }
 }
 
@@ -317,7 +317,7 @@ TEST(PageScan, ParseHTMLRecordsThePage) {
                "<img src='pics/logo.gif'></body><base href='http://h/a/sub/x.htm'></html>");
     EXPECT_FALSE(p.site.ParseHTML(p.page));
     EXPECT_EQ(Str(p.page->title), "Start");
-    EXPECT_EQ(Str(p.page->base), "http://h/a/sub");
+    EXPECT_EQ(Str(p.page->Base()), "http://h/a/sub");
     ASSERT_EQ(p.page->MetaTags().count, 1);
     EXPECT_EQ(Str(static_cast<MetaInfo*>(p.page->MetaTags().head)->value), "Fruit");
 

@@ -36,7 +36,7 @@ TEST(SiteRecords, Defaults) {
     EXPECT_EQ(link.type, LinkNode::kType);
     EXPECT_EQ(link.count, 0);
     EXPECT_EQ(link.status, 0);
-    EXPECT_EQ(link.master, nullptr);
+    EXPECT_EQ(link.Master(), nullptr);
     EXPECT_EQ(link.servicetype, 0x1000UL);
 
     ScriptEvent event("OnFile");

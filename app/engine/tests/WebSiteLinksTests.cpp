@@ -98,7 +98,7 @@ TEST(WebSiteLinks, ResolutionAndDiscards) {
 
 TEST(WebSiteLinks, BaseAndLevels) {
     Page p;
-    p.page->base = "http://h/a/x";
+    p.page->SetBase("http://h/a/x");
     p.page->linklevel = 2;
     EXPECT_STREQ(p.site.ProcessLink(p.page, "q.htm", false, 0)->GetName(), "http://h/a/x/q.htm");
     auto* page = static_cast<SiteFile*>(p.site.filelist.FindNode("x/q.htm", 1, 0));
@@ -165,7 +165,7 @@ TEST(WebSiteLinks, RulesAndCounts) {
         ASSERT_EQ(p.page->PageLinks().count, 1);
         auto* pageLink = static_cast<LinkNode*>(p.page->PageLinks().head);
         EXPECT_EQ(pageLink->count, 2);
-        EXPECT_EQ(pageLink->master, master);
+        EXPECT_EQ(pageLink->Master(), master);
         EXPECT_EQ(p.site.links, 2);
     }
     {

@@ -82,7 +82,7 @@ FileNode* Processed(WebSite& site, const std::string& url, long level, const cha
     node->contenttype = "text/html; charset=utf-8";
     node->dateprocessed = entry->dateprocessed;
     node->datemodified = "12/31/2023 11:59:59 PM";
-    node->base = "http://www.alpha.example/docs/";
+    node->SetBase("http://www.alpha.example/docs/");
     return node;
 }
 

@@ -275,7 +275,7 @@ private slots:
                 link->date = "";
                 link->status = 0;
                 // Looked up by name when the page link does not point to it.
-                link->master = nullptr;
+                if (auto* made = dynamic_cast<PageLink*>(link)) made->master = nullptr;
             }
             auto* master = static_cast<LinkNode*>(web.linkslist.FindNode(missing.c_str(), 0, 0));
             QVERIFY(master);
