@@ -70,15 +70,11 @@ SharedTexts& Shared() {
 }
 
 // Texts that records keep for their whole life (names, URLs, titles) are packed without the
-// general allocator's rounding. A packed text is never written, so its length still tells its
-// block's size.
-PackedStore& Packed() {
-    return PackedTexts();
-}
-
+// general allocator's rounding (PackedTexts). A packed text is never written, so its length
+// still tells its block's size.
 void Release(char* buffer) {
     if (buffer == kEmpty || IsShared(buffer)) return;
-    if (PackedStore& packed = Packed(); packed.Holds(buffer))
+    if (PackedStore& packed = PackedTexts(); packed.Holds(buffer))
         packed.Free(buffer, std::strlen(buffer) + 1);
     else
         std::free(buffer);
@@ -161,7 +157,7 @@ long ShareText(std::string_view text) {
 bool String::SetPacked(std::string_view text) {
     text = text.substr(0, text.find('\0'));
     if (text.empty()) return SetString("", 0);
-    char* copy = static_cast<char*>(Packed().Allocate(text.size() + 1));
+    char* copy = static_cast<char*>(PackedTexts().Allocate(text.size() + 1));
     if (!copy) return SetString(text.data(), text.size());
     std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = 0;
@@ -178,7 +174,7 @@ void String::OwnBuffer() {
     if (!buffer || buffer == kEmpty) return;
     if (IsShared(buffer)) {
         buffer = CopyOwned(buffer, std::strlen(buffer));
-    } else if (Packed().Holds(buffer)) {
+    } else if (PackedTexts().Holds(buffer)) {
         char* own = CopyOwned(buffer, std::strlen(buffer));
         Release(buffer);
         buffer = own;
