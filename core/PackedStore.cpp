@@ -103,29 +103,33 @@ PackedStore& PackedTexts() {
     return *store;
 }
 
-char* NewRecordBytes(size_t size) {
-    if (void* block = PackedTexts().Allocate(size)) return static_cast<char*>(block);
-    return static_cast<char*>(::operator new(size));
-}
-
-void DeleteRecordBytes(char* bytes, size_t size) {
-    if (!bytes) return;
-    if (PackedStore& store = PackedTexts(); store.Holds(bytes))
-        store.Free(bytes, size);
-    else
-        ::operator delete(bytes);
-}
-
-void* NewRecord(size_t size) {
-    if (void* block = PackedRecords().Allocate(size)) return block;
+void* PackedStore::New(size_t size) {
+    if (void* block = Allocate(size)) return block;
     return ::operator new(size);
 }
 
-void DeleteRecord(void* record, size_t size) {
-    if (PackedStore& store = PackedRecords(); store.Holds(record))
-        store.Free(record, size);
+void PackedStore::Delete(void* block, size_t size) {
+    if (!block) return;
+    if (Holds(block))
+        Free(block, size);
     else
-        ::operator delete(record);
+        ::operator delete(block);
+}
+
+char* NewRecordBytes(size_t size) {
+    return static_cast<char*>(PackedTexts().New(size));
+}
+
+void DeleteRecordBytes(char* bytes, size_t size) {
+    PackedTexts().Delete(bytes, size);
+}
+
+void* NewRecord(size_t size) {
+    return PackedRecords().New(size);
+}
+
+void DeleteRecord(void* record, size_t size) {
+    PackedRecords().Delete(record, size);
 }
 
 size_t PackedStore::InUse() const {

@@ -29,6 +29,10 @@ public:
     void* Allocate(size_t size);
     // block came from Allocate(size) on this store.
     void Free(void* block, size_t size);
+    // A block from the store, or from the general allocator (operator new) when the store
+    // cannot serve; Delete takes either back, and null.
+    void* New(size_t size);
+    void Delete(void* block, size_t size);
     // Whether block lies in the store's range, so was handed out by it.
     bool Holds(const void* block) const {
         const uintptr_t at =
