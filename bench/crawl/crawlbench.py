@@ -5,9 +5,10 @@ Generates a site of N pages (5 to 15 KB, 20 to 40 links each, images, some
 links to missing pages), serves it with nginx (one worker) on 127.0.0.1, and times:
   linkmoor-cli quick ... --mode map --run       against  wget --spider, wget2 --spider (8 threads)
   linkmoor-cli quick ... --mode localize --run  against  wget -k, wget2 -k (8 threads)
+  and curl fetching every URL the site reaches, one after another over one connection
 and a project of 4 sites of N/4 pages each, mapped with 4 threads, against one
-site of N/4 pages. Prints pages per second, every ratio, the peak resident
-memory per file, and, for two sizes, how the time per page grows.
+site of N/4 pages. Prints files per second (each tool's distinct URLs fetched), every
+ratio, the peak resident memory per file, and, for two sizes, how the time per file grows.
 
 Usage: crawlbench.py CLI [--sizes 2000,20000] [--runs 1] [--keep]
        (--sizes 2000,100000 for the scale goal)
@@ -31,6 +32,7 @@ def free_port():
 
 
 def generate(root, pages, seed=7):
+    """Writes the site and returns the paths of the distinct URLs a crawl from index.html reaches."""
     rng = random.Random(seed)
     words = ("harbour bread rye crust flour oven morning counter sourdough salt "
              "water yeast loaf bakery order price fresh warm stone mill").split()
@@ -40,6 +42,7 @@ def generate(root, pages, seed=7):
     gif = bytes.fromhex("47494638396101000100800000000000ffffff21f90401000000002c"
                         "00000000010001000002024401003b")
     stamp = time.time() - 86400 * 30
+    graph = {}
     for i, img in enumerate(images):
         path = os.path.join(root, img)
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -69,6 +72,7 @@ def generate(root, pages, seed=7):
                 body.append(f'<p>{chunk}<img src="{link}" alt="x"></p>')
             else:
                 body.append(f'<p>{chunk}<a href="{link}">{rng.choice(words)}</a></p>')
+        graph["/" + name] = links
         page = (f"<html><head><title>Page {i}</title><meta name=\"keywords\" content=\"bench\"></head>"
                 f"<body><h1>Page {i}</h1>{''.join(body)}</body></html>")
         path = os.path.join(root, name)
@@ -79,6 +83,15 @@ def generate(root, pages, seed=7):
     index = "".join(f'<a href="/{names[k]}">p{k}</a>' for k in range(0, pages, max(1, pages // 100)))
     with open(os.path.join(root, "index.html"), "w") as f:
         f.write(f"<html><head><title>Bench</title></head><body>{index}</body></html>")
+    graph["/index.html"] = [f"/{names[k]}" for k in range(0, pages, max(1, pages // 100))]
+    seen = {"/index.html"}
+    todo = ["/index.html"]
+    while todo:
+        for link in graph.get(todo.pop(), ()):
+            if link not in seen:
+                seen.add(link)
+                todo.append(link)
+    return sorted(seen)
 
 
 def start_nginx(root, work, ports):
@@ -149,12 +162,24 @@ def fresh(path):
 
 def run(pages, work):
     site = os.path.join(work, f"site{pages}")
-    generate(site, pages)
+    # Each tool is credited with the files it fetched: the wget tools fetch every URL the site
+    # reaches (pages, images, missing pages), linkmoor-cli at most its file limit.
+    paths = generate(site, pages)
+    reached = len(paths)
     port = free_port()
     nginx = start_nginx(site, work, [port])
     url = f"http://127.0.0.1:{port}/index.html"
     results = {}
     try:
+        # The floor of any crawler that asks for one file at a time over one connection: curl
+        # fetching the same URLs in name order, parsing nothing.
+        config = os.path.join(work, f"curl-{pages}.cfg")
+        with open(config, "w") as f:
+            for path in paths:
+                f.write(f'url = "http://127.0.0.1:{port}{path}"\noutput = "/dev/null"\n')
+        elapsed, peak = min(timed(["curl", "--silent", "--config", config])
+                            for _ in range(args.runs))
+        results["curl in order"] = (elapsed, reached, peak)
         for mode in ("map", "localize"):
             out = os.path.join(work, f"lm-{mode}-{pages}")
             elapsed, peak = min(
@@ -168,13 +193,13 @@ def run(pages, work):
                 timed(["wget", "--recursive", "--level=inf", "--no-verbose", "--tries=1",
                        "-e", "robots=off", *extra, url], cwd=fresh(out))
                 for _ in range(args.runs))
-            results[f"wget {mode}"] = (elapsed, pages, peak)
+            results[f"wget {mode}"] = (elapsed, reached, peak)
             out = os.path.join(work, f"wget2-{mode}-{pages}")
             elapsed, peak = min(
                 timed(["wget2", "--recursive", "--level=0", "--no-verbose", "--tries=1",
                        "--no-robots", "--max-threads=8", *extra, url], cwd=fresh(out))
                 for _ in range(args.runs))
-            results[f"wget2 {mode} x8"] = (elapsed, pages, peak)
+            results[f"wget2 {mode} x8"] = (elapsed, reached, peak)
     finally:
         # TERM, not KILL: nginx then takes its worker down with it.
         nginx.terminate()
@@ -224,7 +249,7 @@ parser.add_argument("--runs", type=int, default=1, help="best of this many runs 
 parser.add_argument("--keep", action="store_true")
 args = parser.parse_args()
 args.cli = os.path.abspath(args.cli)
-for tool in ("nginx", "wget", "wget2"):
+for tool in ("nginx", "wget", "wget2", "curl"):
     if not shutil.which(tool) and not os.path.exists(f"/usr/sbin/{tool}"):
         sys.exit(f"{tool} is missing: run bench/crawl/run.sh, which installs it")
 os.environ["PATH"] += ":/usr/sbin"
@@ -247,6 +272,8 @@ try:
         print(f"  localize: linkmoor is {rate(lm_loc) / rate(results['wget localize']):.2f}x "
               f"wget -k, {rate(lm_loc) / rate(results['wget2 localize x8']):.2f}x wget2 -k x8 "
               f"(goal >= 1.5)")
+        print(f"  one connection in order: linkmoor map is "
+              f"{rate(lm_map) / rate(results['curl in order']):.2f}x curl fetching the same URLs")
         print(f"  memory: linkmoor map {lm_map[2] * 1024 / max(lm_map[1], 1):.0f} B/file "
               f"(goal <= 1024 at 100,000)")
         per_page[pages] = lm_map[0] / max(lm_map[1], 1)
