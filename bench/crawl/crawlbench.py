@@ -276,16 +276,21 @@ try:
               f"{rate(lm_map) / rate(results['curl in order']):.2f}x curl fetching the same URLs")
         print(f"  memory: linkmoor map {lm_map[2] * 1024 / max(lm_map[1], 1):.0f} B/file "
               f"(goal <= 1024 at 100,000)")
-        per_page[pages] = lm_map[0] / max(lm_map[1], 1)
+        per_page[pages] = (lm_map[0] / max(lm_map[1], 1),
+                           results["curl in order"][0] / max(results["curl in order"][1], 1))
     one, four = run_sites(max(1, sizes_list[-1] // 4), work)
     print(f"\n4 sites of {one[1]} files, 4 threads: {rate(four):.1f} files/s; one site: "
           f"{rate(one):.1f} files/s; ratio {rate(four) / rate(one):.2f} (goal >= 2)")
     sizes = sorted(per_page)
     if len(sizes) >= 2:
         small, large = sizes[0], sizes[-1]
-        print(f"\nmap time per file: N={small} {per_page[small] * 1000:.2f} ms, "
-              f"N={large} {per_page[large] * 1000:.2f} ms, "
-              f"ratio {per_page[large] / per_page[small]:.2f} (goal <= 1.3)")
+        (lm_small, curl_small), (lm_large, curl_large) = per_page[small], per_page[large]
+        print(f"\nmap time per file: N={small} {lm_small * 1000:.2f} ms, "
+              f"N={large} {lm_large * 1000:.2f} ms, ratio {lm_large / lm_small:.2f} (goal <= 1.3)")
+        # The server slows down on a larger site too: curl's own ratio is that part.
+        print(f"  curl in order: N={small} {curl_small * 1000:.2f} ms, "
+              f"N={large} {curl_large * 1000:.2f} ms, ratio {curl_large / curl_small:.2f}; "
+              f"linkmoor's time over curl's grows {lm_large / curl_large / (lm_small / curl_small):.2f}x")
 finally:
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)
