@@ -111,6 +111,10 @@ public:
     static bool GetFilenameExt(const char* url, String& out);
     // What StripServiceType leaves, as a part of url.
     static std::string_view WithoutServiceType(std::string_view url);
+    // What StripFilename leaves, as a part of url.
+    static std::string_view WithoutFilename(std::string_view url);
+    // The name GetFilename gives, as a part of url; empty when url names no file.
+    static std::string_view FilenameOf(std::string_view url, bool withoutParameters);
     // The extension GetFilenameExt gives, as written in url ("" when none).
     static std::string_view ExtensionOf(std::string_view url);
     static bool URLBasesSame(const String& a, const String& b);

@@ -351,8 +351,7 @@ bool InetFile::IsFile(const char* url) {
     return IsFileView(View(url));
 }
 
-void InetFile::StripFilename(const char* url, String& out) {
-    std::string_view text = View(url);
+std::string_view InetFile::WithoutFilename(std::string_view text) {
     if (IsFileView(text)) {
         text = Before(text, '?');
         const size_t slashes = text.find("//");
@@ -360,6 +359,11 @@ void InetFile::StripFilename(const char* url, String& out) {
         const size_t slash = text.rfind('/');
         if (slash != std::string_view::npos && slash > limit) text = text.substr(0, slash);
     }
+    return text;
+}
+
+void InetFile::StripFilename(const char* url, String& out) {
+    const std::string_view text = WithoutFilename(View(url));
     out.SetString(text.data(), text.size());
 }
 
@@ -387,6 +391,11 @@ bool FilenameView(std::string_view url, std::string_view& name, bool withoutPara
 }
 
 } // namespace
+
+std::string_view InetFile::FilenameOf(std::string_view url, bool withoutParameters) {
+    std::string_view name;
+    return FilenameView(url, name, withoutParameters) ? name : std::string_view();
+}
 
 bool InetFile::GetFilename(const char* url, String& out, bool withoutParameters) {
     std::string_view name;
@@ -532,7 +541,7 @@ bool InetFile::SplitQueryPage(std::string_view url, std::string& folder, std::st
     url = url.substr(0, url.find('#'));
     const size_t query = url.find('?');
     if (query == std::string_view::npos || query == 0) return false;
-    if (IsFile(std::string(url).c_str())) return false;
+    if (IsFileView(url)) return false;
     const std::string_view path = url.substr(0, query);
     if (path.back() == '/') return false;
     const size_t scheme = path.find("://");

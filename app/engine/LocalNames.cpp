@@ -40,11 +40,9 @@ std::string ServerDirectory(const String& server, unsigned short port) {
 // name with the parameters (empty for a folder's URL).
 void SplitFileUrl(const char* url, std::string& folder, std::string& file) {
     if (InetFile::SplitQueryPage(url, folder, file)) return;
-    String name;
-    file = InetFile::GetFilename(url, name, false) ? Str(name) : "";
-    String stripped;
-    InetFile::StripFilename(url, stripped);
-    folder = Str(stripped);
+    const std::string_view text = url ? std::string_view(url) : std::string_view();
+    file = InetFile::FilenameOf(text, false);
+    folder = InetFile::WithoutFilename(text);
 }
 
 // A downloaded file named like the site log would overwrite it (or be overwritten): it is kept
@@ -68,50 +66,71 @@ bool WebSite::NamesLocalFile(const char* url) {
     return url && (InetFile::IsFile(url) || InetFile::SplitQueryPage(url, folder, name));
 }
 
+void WebSite::RelativeFrom::Make(const char* pageUrl) {
+    url = pageUrl ? pageUrl : "";
+    std::string pageFile;
+    SplitFileUrl(url.c_str(), folder, pageFile);
+    std::string withSlash = folder;
+    if (withSlash.empty() || withSlash.back() != '/') withSlash += '/';
+    unsigned long service = 0;
+    String server, object;
+    unsigned short port = 0;
+    parsed = InetFile::ParseURL(withSlash.c_str(), service, server, object, port);
+    path = parsed ? Str(object) : "";
+    // Servers are told apart by their local folders, which carry the port.
+    serverFolder = parsed ? ServerDirectory(server, port) : "";
+}
+
 bool WebSite::GetRelativeLink(const char* pageUrl, const char* targetUrl, String& out) {
     out = "";
     if (!pageUrl || !targetUrl) return false;
-    std::string pd;
-    std::string pageFile;
+    RelativeFrom from;
+    from.Make(pageUrl);
+    return GetRelativeLink(from, targetUrl, out);
+}
+
+bool WebSite::GetRelativeLink(const RelativeFrom& from, const char* targetUrl, String& out) {
+    out = "";
+    if (!targetUrl) return false;
     std::string td;
     std::string file;
-    SplitFileUrl(pageUrl, pd, pageFile);
     SplitFileUrl(targetUrl, td, file);
-    if (pd == td) {
+    if (from.folder == td) {
         out = file.c_str();
         return true;
     }
-    if (pd.empty() || pd.back() != '/') pd += '/';
+    if (!from.parsed) return false;
     if (td.empty() || td.back() != '/') td += '/';
     unsigned long service = 0;
-    String server1, server2, object1, object2;
-    unsigned short port1 = 0;
-    unsigned short port2 = 0;
-    if (!InetFile::ParseURL(pd.c_str(), service, server1, object1, port1)) return false;
-    if (!InetFile::ParseURL(td.c_str(), service, server2, object2, port2)) return false;
-    std::string o1 = Str(object1);
-    std::string o2 = Str(object2);
-    // Servers are told apart by their local folders, which carry the port.
-    std::string folder1 = ServerDirectory(server1, port1);
-    std::string folder2 = ServerDirectory(server2, port2);
-    if (folder1 != folder2) {
-        o1 = folder1 + o1;
-        o2 = folder2 + o2;
+    String server, object;
+    unsigned short port = 0;
+    if (!InetFile::ParseURL(td.c_str(), service, server, object, port)) return false;
+    std::string targetFolder = ServerDirectory(server, port);
+    std::string o1;
+    std::string o2;
+    if (from.serverFolder != targetFolder) {
+        o1 = from.serverFolder;
+        o2 = std::move(targetFolder);
     }
-    if (!o1.empty() && o1[0] == '/') o1.erase(0, 1);
-    if (!o2.empty() && o2[0] == '/') o2.erase(0, 1);
+    o1 += from.path;
+    o2 += View(object);
+    std::string_view a = o1;
+    std::string_view b = o2;
+    if (!a.empty() && a[0] == '/') a.remove_prefix(1);
+    if (!b.empty() && b[0] == '/') b.remove_prefix(1);
     for (;;) {
-        size_t s1 = o1.find('/');
-        size_t s2 = o2.find('/');
-        if (s1 == std::string::npos || s2 == std::string::npos) break;
-        if (o1.compare(0, s1, o2, 0, s2) != 0 || s1 != s2) break;
-        o1.erase(0, s1 + 1);
-        o2.erase(0, s2 + 1);
+        const size_t s1 = a.find('/');
+        const size_t s2 = b.find('/');
+        if (s1 == std::string_view::npos || s2 == std::string_view::npos) break;
+        if (s1 != s2 || a.compare(0, s1, b.substr(0, s2)) != 0) break;
+        a.remove_prefix(s1 + 1);
+        b.remove_prefix(s2 + 1);
     }
-    std::string up;
-    for (char c : o1)
-        if (c == '/') up += "../";
-    std::string result = up + o2 + file;
+    std::string result;
+    for (char c : a)
+        if (c == '/') result += "../";
+    result += b;
+    result += file;
     if (file.empty()) result += ".htm";
     out = result.c_str();
     return true;

@@ -159,6 +159,14 @@ public:
     // The link from a page's local directory to a target's local file; false
     // when either URL is missing or does not parse.
     static bool GetRelativeLink(const char* pageUrl, const char* targetUrl, String& out);
+    // A page's side of its relative links, worked out once for all of them.
+    struct RelativeFrom {
+        std::string url, folder; // the page's URL and its folder
+        bool parsed = false;     // the folder parses as a URL
+        std::string path, serverFolder;
+        void Make(const char* pageUrl);
+    };
+    static bool GetRelativeLink(const RelativeFrom& from, const char* targetUrl, String& out);
     // The local name of a link or path: parameters folded into the file name,
     // ".htm" added to pages served as HTML under other extensions.
     void GetLocalLinkName(const char* link, String& out);
@@ -287,9 +295,13 @@ private:
         // For server-relative links: the root's scheme text, server and server with port.
         bool rootparsed = false;
         std::string prefix, host, hostport;
+        // Made on the page's first localized link.
+        bool relativemade = false;
+        RelativeFrom relative;
     };
     LinkContext linkcontext;
     const LinkContext& LinkContextOf(const FileNode* page);
+    const RelativeFrom& RelativeFromPage();
     // Most links of a page name files queued long before: queueing such a file again would
     // find its entry and change nothing, so a master record remembers that its file was
     // queued. The marks hold while the file list only grows and the rules that make a link

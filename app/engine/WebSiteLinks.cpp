@@ -208,6 +208,7 @@ const WebSite::LinkContext& WebSite::LinkContextOf(const FileNode* page) {
     c.root = root;
     c.pageservice = page->servicetype;
     c.pageurl = Str(PageURL(page));
+    c.relativemade = false;
     if (!page->Base().IsEmpty()) {
         c.base = c.dir = pageBase;
     } else {
@@ -229,6 +230,15 @@ const WebSite::LinkContext& WebSite::LinkContextOf(const FileNode* page) {
     }
     c.valid = true;
     return c;
+}
+
+const WebSite::RelativeFrom& WebSite::RelativeFromPage() {
+    LinkContext& c = linkcontext;
+    if (!c.relativemade) {
+        c.relative.Make(c.pageurl.c_str());
+        c.relativemade = true;
+    }
+    return c.relative;
 }
 
 LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, long position) {
@@ -353,7 +363,7 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         }
         if (localize && settings.localizefiles && position != 0) {
             String relative;
-            GetRelativeLink(pageUrl.c_str(), link.c_str(), relative);
+            GetRelativeLink(RelativeFromPage(), link.c_str(), relative);
             String local;
             GetLocalLinkName(relative.GetString(), local);
             AddLinkPosition(page, new LinkPosition(local.GetString(), position, textLength));
@@ -383,7 +393,7 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         if (resolved && !StoredAsFolder(pageUrl))
             relative = cleaned.c_str();
         else
-            GetRelativeLink(pageUrl.c_str(), link.c_str(), relative);
+            GetRelativeLink(RelativeFromPage(), link.c_str(), relative);
         String local;
         GetLocalLinkName(relative.GetString(), local);
         if (Str(local) != cleaned)

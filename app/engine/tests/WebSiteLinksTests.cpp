@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -233,11 +234,27 @@ TEST(WebSiteLinks, LocalNames) {
         {"http://h/a/b/p.htm", "http://h/a/b/s.asp?id=1", "s.asp?id=1"},
         {"http://h:8080/a/p.htm", "http://h:9090/a/q.htm", "../../h.9090/a/q.htm"},
         {"http://h:8080/a/p.htm", "http://h:8080/b/q.htm", "../b/q.htm"},
+        {"http://h/a/list?q=1", "http://h/a/b/r.htm", "b/r.htm"},
+        {"http://h/a/list?q=1", "http://h/a/list?q=2", "list?q=2"},
+        {"http://h/a/list?q=1", "http://h/x.htm", "../x.htm"},
+        {"a/p.htm", "a/q.htm", "q.htm"},
+        {"a/p.htm", "http://h/a/q.htm", nullptr},
     };
+    // A page's side is worked out once and serves all its links: it must answer as the
+    // one-shot form does, whichever link came before.
+    std::map<std::string, WebSite::RelativeFrom> pages;
     for (const auto& c : cases) {
         String out;
-        EXPECT_TRUE(WebSite::GetRelativeLink(c.from, c.to, out));
-        EXPECT_EQ(Str(out), c.expected) << c.to;
+        EXPECT_EQ(WebSite::GetRelativeLink(c.from, c.to, out), c.expected != nullptr) << c.to;
+        EXPECT_EQ(Str(out), c.expected ? c.expected : "") << c.to;
+        if (!pages.count(c.from)) pages[c.from].Make(c.from);
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            String out("x");
+            EXPECT_EQ(WebSite::GetRelativeLink(pages[c.from], c.to, out), c.expected != nullptr);
+            EXPECT_EQ(Str(out), c.expected ? c.expected : "") << c.from << " -> " << c.to;
+        }
     }
     String out;
     EXPECT_FALSE(WebSite::GetRelativeLink(nullptr, "http://h/", out));
