@@ -47,12 +47,26 @@ bool ReplacingFile::Open(const std::string& path) {
 
 bool ReplacingFile::Write(const char* data, long length) {
     if (handle < 0 || failed) return false;
-    if (length > 0 && !WriteWhole(handle, data, static_cast<size_t>(length))) failed = true;
+    if (length <= 0) return true;
+    const auto size = static_cast<size_t>(length);
+    if (size >= kShortPiece || pending.size() + size > kGatherBytes) Flush();
+    if (size >= kShortPiece) {
+        if (!failed && !WriteWhole(handle, data, size)) failed = true;
+    } else {
+        pending.append(data, size);
+    }
     return !failed;
+}
+
+void ReplacingFile::Flush() {
+    if (!failed && !pending.empty() && !WriteWhole(handle, pending.data(), pending.size()))
+        failed = true;
+    pending.clear();
 }
 
 bool ReplacingFile::Commit() {
     if (handle < 0) return false;
+    Flush();
     // A full disk may only show when the last blocks are flushed on close.
     const bool closed = ::close(handle) == 0;
     handle = -1;
@@ -65,6 +79,7 @@ bool ReplacingFile::Commit() {
 }
 
 void ReplacingFile::Abandon() {
+    pending.clear();
     if (handle >= 0) ::close(handle);
     handle = -1;
     if (!temporary.empty()) ::unlink(temporary.c_str());

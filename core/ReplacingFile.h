@@ -25,7 +25,8 @@ public:
 
     // False when the temporary file cannot be made; target is left alone.
     bool Open(const std::string& target);
-    // False once any write has failed; later writes are skipped.
+    // False once any write has failed; later writes are skipped. Short pieces are gathered
+    // and written together, so a failure may show only in a later write or in Commit.
     bool Write(const char* data, long length);
     // Closes the temporary file and renames it over the target. On any failure, now or in an
     // earlier write, the temporary file is removed and the target keeps its older content.
@@ -36,6 +37,13 @@ public:
     const std::string& TemporaryPath() const { return temporary; }
 
 private:
+    // A page rewritten link by link arrives in many short pieces: one system call each would
+    // cost more than the copy.
+    // A piece this long is written as it comes, after what was gathered before it.
+    static constexpr size_t kShortPiece = 4096;
+    static constexpr size_t kGatherBytes = 64 * 1024;
+    void Flush();
+    std::string pending;
     std::string target;
     std::string temporary;
     int handle = -1;

@@ -66,6 +66,35 @@ TEST_F(ReplacingFileTest, FailedWriteKeepsOlderCopy) {
     EXPECT_EQ(Content(), big);
 }
 
+// A rewritten page arrives as many short pieces between longer ones; whatever way they are
+// gathered, the file holds them all in order, and a failure among gathered pieces still fails
+// the commit.
+TEST_F(ReplacingFileTest, PiecesOfEverySizeKeepTheirOrder) {
+    const size_t sizes[] = {10, 5000, 3, 70000, 1, 4095, 4096, 0, 65535, 2, 200000, 7};
+    std::string expected;
+    ReplacingFile file;
+    ASSERT_TRUE(file.Open(target));
+    char mark = 'a';
+    for (size_t size : sizes) {
+        const std::string piece(size, mark++);
+        expected += piece;
+        EXPECT_TRUE(file.Write(piece.data(), long(piece.size())));
+    }
+    EXPECT_TRUE(file.Commit());
+    EXPECT_EQ(Content(), expected);
+
+    const std::string shortPiece(50, 's');
+    EXPECT_FALSE(test_support::RunWithFileSizeLimit(1000, [&] {
+        ReplacingFile limited;
+        if (!limited.Open(target)) return true;
+        for (int i = 0; i < 100; ++i)
+            limited.Write(shortPiece.data(), long(shortPiece.size()));
+        return limited.Commit();
+    }));
+    EXPECT_EQ(Content(), expected);
+    EXPECT_EQ(Names(), std::set<std::string>{"page.htm"});
+}
+
 TEST_F(ReplacingFileTest, AbandonedOrUnrenamableLeavesNothing) {
     {
         ReplacingFile file;
