@@ -38,7 +38,11 @@ void FileType::CopyFrom(const FileType& other) {
     iconname = other.iconname;
 }
 
-FileTypeList::FileTypeList() = default;
+// Every link and file asks for its type by extension, so the list is searched through an index
+// rather than walked.
+FileTypeList::FileTypeList() {
+    EnableIndex(false);
+}
 
 FileTypeList::~FileTypeList() = default;
 

@@ -137,6 +137,16 @@ std::string PageFolder(std::string url) {
 
 // A page kept locally as the ".htm" of a folder named after it, though the web has it as a file
 // of its parent: its relative links must be rebuilt for where the copy lies.
+// A URL's extension in lower case, as GetFilenameExt gives it; short enough to stay off the heap.
+bool LowerExtension(const char* fileUrl, std::string& ext) {
+    const std::string_view found = fileUrl ? InetFile::ExtensionOf(fileUrl) : std::string_view();
+    if (found.empty()) return false;
+    ext.assign(found);
+    for (char& c : ext)
+        c = AsciiToLower(c);
+    return true;
+}
+
 bool StoredAsFolder(const std::string& pageUrl) {
     return !pageUrl.empty() && pageUrl.back() != '/' && !WebSite::NamesLocalFile(pageUrl.c_str());
 }
@@ -638,14 +648,14 @@ bool WebSite::AddExternalImage(LinkNode* master) {
 }
 
 FileType* WebSite::FindFileType(const char* fileUrl, bool create) {
-    String ext;
-    if (!fileUrl || !InetFile::GetFilenameExt(fileUrl, ext)) return nullptr;
-    if (FileType* own = filetypes.FindExtension(ext.GetString())) return own;
+    std::string ext;
+    if (!LowerExtension(fileUrl, ext)) return nullptr;
+    if (FileType* own = filetypes.FindExtension(ext.c_str())) return own;
     if (globalfiletypes) {
-        if (FileType* global = globalfiletypes->FindExtension(ext.GetString())) return global;
+        if (FileType* global = globalfiletypes->FindExtension(ext.c_str())) return global;
     }
     FileTypeList* application = ApplicationFileTypes();
-    if (create && application) return application->GetSystemFileType(ext.GetString());
+    if (create && application) return application->GetSystemFileType(ext.c_str());
     return nullptr;
 }
 
@@ -655,11 +665,11 @@ bool WebSite::IsTypeExcluded(const char* fileUrl) {
 }
 
 bool WebSite::IsPageType(const char* fileUrl) {
-    String ext;
-    if (!fileUrl || !InetFile::GetFilenameExt(fileUrl, ext)) return false;
-    if (FileType* own = filetypes.FindExtension(ext.GetString())) return own->parse;
+    std::string ext;
+    if (!LowerExtension(fileUrl, ext)) return false;
+    if (FileType* own = filetypes.FindExtension(ext.c_str())) return own->parse;
     if (!globalfiletypes) return ext == ".htm" || ext == ".html" || ext == ".asp";
-    FileType* global = globalfiletypes->FindExtension(ext.GetString());
+    FileType* global = globalfiletypes->FindExtension(ext.c_str());
     return global && global->parse;
 }
 

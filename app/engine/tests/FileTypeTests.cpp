@@ -42,6 +42,15 @@ TEST(FileTypeList, OrderAndImageIndexes) {
     EXPECT_EQ(list.GetImageIndex(".none"), -1);
     EXPECT_STREQ(static_cast<FileType*>(list.head)->GetName(), ".PNG");
     EXPECT_NE(list.FindExtension(".T81"), nullptr);
+    // Found the same way in a copy, and gone once removed.
+    FileTypeList copy;
+    copy.CopyFrom(list);
+    for (const char* ext : {".png", ".t81", ".T100", ".t90"})
+        EXPECT_STREQ(copy.FindExtension(ext)->GetName(), list.FindExtension(ext)->GetName());
+    copy.RemoveNode(copy.FindExtension(".t90"), 1);
+    EXPECT_EQ(copy.FindExtension(".t90"), nullptr);
+    EXPECT_NE(copy.FindExtension(".t91"), nullptr);
+    EXPECT_EQ(copy.count, 20);
 }
 
 TEST(FileTypeList, SystemTypes) {
