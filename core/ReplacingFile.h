@@ -38,8 +38,8 @@ public:
 
 private:
     // A page rewritten link by link arrives in many short pieces: one system call each would
-    // cost more than the copy.
-    // A piece this long is written as it comes, after what was gathered before it.
+    // cost more than the copy. A piece this long is written as it comes, after what was
+    // gathered before it.
     static constexpr size_t kShortPiece = 4096;
     static constexpr size_t kGatherBytes = 64 * 1024;
     void Flush();

@@ -67,9 +67,8 @@ bool WebSite::NamesLocalFile(const char* url) {
 }
 
 void WebSite::RelativeFrom::Make(const char* pageUrl) {
-    url = pageUrl ? pageUrl : "";
     std::string pageFile;
-    SplitFileUrl(url.c_str(), folder, pageFile);
+    SplitFileUrl(pageUrl ? pageUrl : "", folder, pageFile);
     std::string withSlash = folder;
     if (withSlash.empty() || withSlash.back() != '/') withSlash += '/';
     unsigned long service = 0;

@@ -161,8 +161,8 @@ public:
     static bool GetRelativeLink(const char* pageUrl, const char* targetUrl, String& out);
     // A page's side of its relative links, worked out once for all of them.
     struct RelativeFrom {
-        std::string url, folder; // the page's URL and its folder
-        bool parsed = false;     // the folder parses as a URL
+        std::string folder;  // the page's folder, as its links' folders are compared
+        bool parsed = false; // the folder parses as a URL
         std::string path, serverFolder;
         void Make(const char* pageUrl);
     };

@@ -135,8 +135,6 @@ std::string PageFolder(std::string url) {
     return url;
 }
 
-// A page kept locally as the ".htm" of a folder named after it, though the web has it as a file
-// of its parent: its relative links must be rebuilt for where the copy lies.
 // A URL's extension in lower case, as GetFilenameExt gives it; short enough to stay off the heap.
 bool LowerExtension(const char* fileUrl, std::string& ext) {
     const std::string_view found = fileUrl ? InetFile::ExtensionOf(fileUrl) : std::string_view();
@@ -147,6 +145,8 @@ bool LowerExtension(const char* fileUrl, std::string& ext) {
     return true;
 }
 
+// A page kept locally as the ".htm" of a folder named after it, though the web has it as a file
+// of its parent: its relative links must be rebuilt for where the copy lies.
 bool StoredAsFolder(const std::string& pageUrl) {
     return !pageUrl.empty() && pageUrl.back() != '/' && !WebSite::NamesLocalFile(pageUrl.c_str());
 }
