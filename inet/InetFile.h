@@ -109,6 +109,8 @@ public:
     static bool IsLinkHTTP(const char* url);
     static bool GetFilename(const char* url, String& out, bool withoutParameters);
     static bool GetFilenameExt(const char* url, String& out);
+    // The same into a std::string, which a short extension keeps off the heap.
+    static bool GetFilenameExt(std::string_view url, std::string& out);
     // What StripServiceType leaves, as a part of url.
     static std::string_view WithoutServiceType(std::string_view url);
     // What StripFilename leaves, as a part of url.

@@ -412,12 +412,18 @@ std::string_view InetFile::ExtensionOf(std::string_view url) {
     return dot == std::string_view::npos ? std::string_view() : bare.substr(dot);
 }
 
-bool InetFile::GetFilenameExt(const char* url, String& out) {
-    const std::string_view ext = ExtensionOf(View(url));
+bool InetFile::GetFilenameExt(std::string_view url, std::string& out) {
+    const std::string_view ext = ExtensionOf(url);
     if (ext.empty()) return false;
-    std::string lower(ext);
-    for (char& c : lower)
+    out.assign(ext);
+    for (char& c : out)
         c = AsciiToLower(c);
+    return true;
+}
+
+bool InetFile::GetFilenameExt(const char* url, String& out) {
+    std::string lower;
+    if (!GetFilenameExt(View(url), lower)) return false;
     out = lower.c_str();
     return true;
 }

@@ -135,16 +135,6 @@ std::string PageFolder(std::string url) {
     return url;
 }
 
-// A URL's extension in lower case, as GetFilenameExt gives it; short enough to stay off the heap.
-bool LowerExtension(const char* fileUrl, std::string& ext) {
-    const std::string_view found = fileUrl ? InetFile::ExtensionOf(fileUrl) : std::string_view();
-    if (found.empty()) return false;
-    ext.assign(found);
-    for (char& c : ext)
-        c = AsciiToLower(c);
-    return true;
-}
-
 // A page kept locally as the ".htm" of a folder named after it, though the web has it as a file
 // of its parent: its relative links must be rebuilt for where the copy lies.
 bool StoredAsFolder(const std::string& pageUrl) {
@@ -649,7 +639,7 @@ bool WebSite::AddExternalImage(LinkNode* master) {
 
 FileType* WebSite::FindFileType(const char* fileUrl, bool create) {
     std::string ext;
-    if (!LowerExtension(fileUrl, ext)) return nullptr;
+    if (!fileUrl || !InetFile::GetFilenameExt(std::string_view(fileUrl), ext)) return nullptr;
     if (FileType* own = filetypes.FindExtension(ext.c_str())) return own;
     if (globalfiletypes) {
         if (FileType* global = globalfiletypes->FindExtension(ext.c_str())) return global;
@@ -666,7 +656,7 @@ bool WebSite::IsTypeExcluded(const char* fileUrl) {
 
 bool WebSite::IsPageType(const char* fileUrl) {
     std::string ext;
-    if (!LowerExtension(fileUrl, ext)) return false;
+    if (!fileUrl || !InetFile::GetFilenameExt(std::string_view(fileUrl), ext)) return false;
     if (FileType* own = filetypes.FindExtension(ext.c_str())) return own->parse;
     if (!globalfiletypes) return ext == ".htm" || ext == ".html" || ext == ".asp";
     FileType* global = globalfiletypes->FindExtension(ext.c_str());
