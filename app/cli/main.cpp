@@ -79,6 +79,9 @@ constexpr Option kMapOptions[] = {
 };
 constexpr Option kReportOptions[] = {
     {"--site", "URL", "report on one web site only"},
+    {"--port", "N",
+     "the port of `serve` that links to local copies name (default 800,\n"
+     "where serve begins)"},
 };
 constexpr Option kExportOptions[] = {
     {"--site", "URL", "export one web site only"},
@@ -197,7 +200,7 @@ const std::vector<Command>& Commands() {
         {CommandId::Report,
          "report",
          "writes HTML reports into the project folder",
-         "PROJECT.lmp [KIND...] [--site URL]",
+         "PROJECT.lmp [KIND...] [--site URL] [--port N]",
          "Writes HTML reports into the project folder (all kinds by default).",
          {kReportOptions}},
         {CommandId::Export,
