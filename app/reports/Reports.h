@@ -10,8 +10,8 @@ class Project;
 class WebSite;
 
 struct ReportOptions {
-    // The one web site to report on; null reports on all of them. The
-    // project summary always covers the whole project.
+    // The one web site to report on; null reports on all of them, or on the
+    // only one a project has. The project summary always covers the whole project.
     const WebSite* site = nullptr;
     // The internal server's port, for links to downloaded files.
     long serverport = 800;
@@ -32,7 +32,8 @@ struct ReportResult {
     std::string message;
 };
 
-// "<projectdir>/<projectname><suffix>" for the kind.
+// "<projectdir>/<projectname><suffix>" for the kind, the name kept to the characters
+// a file name may safely hold, so the report always lands in the project folder.
 LINKMOOR_REPORTS_API std::string ReportPath(const Project& project, ReportKind kind);
 
 // The report's whole HTML text. The sites are read without their locks:

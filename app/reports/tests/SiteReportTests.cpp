@@ -166,6 +166,21 @@ TEST_F(SiteReports, LinkReportsChooseTheirRecords) {
     EXPECT_NE(discarded.find("<b>1 Links</b>"), std::string::npos);
 }
 
+// A project of one site needs no choice: its reports are about that site, as when it is chosen.
+TEST_F(SiteReports, AProjectsOnlySiteHeadsItsReports) {
+    ASSERT_TRUE(project->DeleteWebSite(second->id));
+    ASSERT_TRUE(project->DeleteWebSite(third->id));
+    second = third = nullptr;
+    for (const ReportKind kind : {ReportKind::kWebSiteSummary, ReportKind::kFiles,
+                                  ReportKind::kLinks, ReportKind::kEmailAddresses}) {
+        const std::string html = Report(kind, nullptr);
+        EXPECT_NE(html.find("<small><b>http://www.example.com</b></small></p>"), std::string::npos)
+            << ReportKindDetails(kind).cliName;
+        EXPECT_EQ(html.find("All Web Sites"), std::string::npos) << ReportKindDetails(kind).cliName;
+        EXPECT_EQ(html, Report(kind, first)) << ReportKindDetails(kind).cliName;
+    }
+}
+
 TEST_F(SiteReports, OneSiteOrAllSites) {
     EXPECT_EQ(Count(Report(ReportKind::kLinks, second), "<table "), 1u);
     const std::string all = Report(ReportKind::kLinks, nullptr);
