@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LinkmoorReportsExport.h"
+#include "LinkmoorVersion.h"
 #include "app/reports/ReportKind.h"
 
 #include <string>
@@ -16,7 +17,7 @@ struct ReportOptions {
     // The internal server's port, for links to downloaded files.
     long serverport = 800;
     std::string programtitle = "Linkmoor Spider";
-    std::string version = "2.1";
+    std::string version = LINKMOOR_VERSION;
 };
 
 enum class ReportStatus {
