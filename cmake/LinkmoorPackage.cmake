@@ -5,10 +5,12 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Linkmoor Developers")
 set(CPACK_PACKAGE_CONTACT "Linkmoor Developers <dev@linkmoor.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Maps, checks, downloads and localizes web sites")
+# Debian reads the description's lines as they are; each stays within 80 columns.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Linkmoor Spider crawls the web sites of a project, records every file with its status,\n"
-    "headers and links, saves local copies rewritten for offline browsing, and writes reports.\n"
-    "The package holds the desktop program linkmoor and the command line program linkmoor-cli.")
+    "Linkmoor Spider crawls the web sites of a project, records every file with\n"
+    "its status, headers and links, saves local copies rewritten for offline\n"
+    "browsing, and writes reports. The package holds the desktop program\n"
+    "linkmoor and the command-line program linkmoor-cli.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The build keeps its debugging information; the package does without.
 set(CPACK_STRIP_FILES ON)

@@ -2,7 +2,8 @@
 # Installs a built tree into a scratch prefix, moves the prefix elsewhere, and proves the installed
 # linkmoor-cli still runs from there: every library of the project resolved inside the moved
 # prefix, the sample site mapped with the data of that prefix, and the source tree never opened.
-# With --deb it also packages the tree and runs linkmoor-cli from the unpacked .deb.
+# With --deb it also packages the tree, holds the package to Debian's rules with lintian (any
+# error fails), and runs linkmoor-cli from the unpacked .deb.
 # Usage: scripts/check-install.sh [--deb] [BUILD-DIR]   (default: build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,7 +14,7 @@ build="$(cd "${1:-$root/build}" && pwd)"
 fail() { echo "check-install: $*" >&2; exit 1; }
 
 extra=(strace)
-[ "$deb" = 1 ] && extra+=(dpkg-dev)
+[ "$deb" = 1 ] && extra+=(dpkg-dev lintian)
 bash "$root/scripts/install-deps.sh" "${extra[@]}"
 
 work="$(mktemp -d /tmp/install-check.XXXXXX)"
@@ -33,8 +34,14 @@ for page in doc/LinkmoorSpiderHome.htm doc/Contents.htm doc/images/shared/tree/f
     doc/images/shared/tree/file.jpg doc/images/shared/tree/up1.jpg; do
     [ -f "$prefix/share/linkmoor/doc/$page" ] || fail "no share/linkmoor/doc/$page in the prefix"
 done
-strays="$(find "$prefix/lib" -maxdepth 1 -name '*.so*')"
-[ -z "$strays" ] || fail "libraries straight in lib/: $strays"
+# The private libraries have a folder of their own: lib/linkmoor, or lib/<multiarch>/linkmoor.
+libdir="$(dirname "$(find "$prefix/lib" -name 'libORVCore.so*' -print -quit)")"
+case "$libdir" in
+"$prefix/lib/linkmoor" | "$prefix"/lib/*/linkmoor) ;;
+*) fail "the project's libraries are in $libdir, not in a linkmoor folder of lib/" ;;
+esac
+strays="$(find "$prefix/lib" -name '*.so*' -not -path "$libdir/*")"
+[ -z "$strays" ] || fail "libraries outside $libdir: $strays"
 
 echo "== every project library resolves inside the moved prefix"
 for program in "$prefix"/bin/*; do
@@ -44,8 +51,8 @@ for program in "$prefix"/bin/*; do
     [ -n "$ours" ] || fail "$program links no library of the project"
     while read -r name _ path _; do
         case "$(realpath -s -m "$path")" in
-        "$prefix/lib/linkmoor/$name") ;;
-        *) fail "$program: $name resolves to $path, outside $prefix/lib/linkmoor" ;;
+        "$libdir/$name") ;;
+        *) fail "$program: $name resolves to $path, outside $libdir" ;;
         esac
     done <<<"$ours"
 done
@@ -88,8 +95,20 @@ if [ "$deb" = 1 ]; then
     package="$(ls "$work"/deb/*.deb)"
     dpkg-deb -f "$package" Depends | grep -q "libcurl" || fail "the .deb declares no dependencies"
     if dpkg-deb -c "$package" | grep -qE ' \./usr/lib/[^/]+\.so'; then fail "libraries straight in /usr/lib"; fi
+    echo "== lintian"
+    lintian --fail-on error "$package" || fail "lintian finds errors in $(basename "$package")"
+    contents="$(dpkg-deb -c "$package")"
+    for file in usr/share/man/man1/linkmoor-cli.1.gz usr/share/doc/linkmoor/copyright \
+        usr/share/doc/linkmoor/changelog.gz usr/share/bash-completion/completions/linkmoor-cli \
+        usr/share/zsh/vendor-completions/_linkmoor-cli; do
+        grep -q " \./$file\$" <<<"$contents" || fail "the .deb has no /$file"
+    done
     dpkg-deb -x "$package" "$work/unpacked"
     "$work/unpacked/usr/bin/linkmoor-cli" --help >/dev/null || fail "the unpacked linkmoor-cli fails"
+    # One version everywhere: the package's is the program's.
+    version="$("$work/unpacked/usr/bin/linkmoor-cli" --version | awk '{print $NF}')"
+    [ "$(dpkg-deb -f "$package" Version)" = "$version" ] \
+        || fail "the package is version $(dpkg-deb -f "$package" Version), the program $version"
     echo "$(basename "$package") installs and runs"
 fi
 echo "install check passed"

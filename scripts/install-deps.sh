@@ -12,6 +12,7 @@ packages=(
     unixodbc-dev libsqliteodbc sqlite3
     chromium
     wrk
+    groff-base zsh
     "$@"
 )
 

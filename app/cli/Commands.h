@@ -26,6 +26,9 @@ int ReportCommand(const std::vector<std::string>& positional, const CommandOptio
 int ExportCommand(const std::vector<std::string>& positional, const CommandOptions& options);
 int ServeCommand(const std::vector<std::string>& positional, const CommandOptions& options);
 
+// A port number from 1 to 65535, as --port takes it.
+bool ParsePort(const std::string& text, unsigned short& port);
+
 // Reads a project and gives its sites the application's file types; says
 // so on stderr when it cannot.
 bool LoadProjectFile(const std::string& path, class Project& project, FileTypeList& types);

@@ -9,6 +9,7 @@
 #include "app/reports/TextExport.h"
 #include "core/Ascii.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -171,6 +172,47 @@ bool ListKindNamed(const std::string& name, ListKind& kind) {
     return true;
 }
 
+// Every delimiter the help names: the desktop's names, semicolon, pipe, or one character.
+bool DelimiterNamed(const std::string& name, std::string& delimiter) {
+    if (DelimiterFromName(name, delimiter)) return true;
+    if (name == "semicolon" || name == "pipe") {
+        delimiter = name == "semicolon" ? ";" : "|";
+        return true;
+    }
+    // A quote or a line end would make fields that cannot be read back.
+    const bool oneCharacter = name.size() == 1 && std::isprint(static_cast<unsigned char>(name[0]));
+    if (!oneCharacter || name == "\"") return false;
+    delimiter = name;
+    return true;
+}
+
+// A file's delimiter follows its extension, as the desktop's export offers it.
+bool ChooseDelimiter(const std::string& out, const ExportArguments& args, std::string& delimiter) {
+    const bool named = args.values.count("--delimiter") != 0;
+    const std::string choice = named ? args.values.at("--delimiter") : "";
+    // Standard output has no extension to follow: tab unless another is named.
+    if (out.empty()) {
+        if (!named) return DelimiterFromName("{tab}", delimiter);
+        if (DelimiterNamed(choice, delimiter)) return true;
+        return Fail("--delimiter on standard output is tab (the default), space, comma, "
+                    "semicolon, pipe, none or any one character but a quote");
+    }
+    const std::vector<std::string> choices = DelimiterChoices(out);
+    if (!named) return DelimiterFromName(choices[0], delimiter);
+    bool offered = false;
+    if (DelimiterNamed(choice, delimiter)) {
+        for (const std::string& c : choices) {
+            std::string text;
+            offered |= DelimiterFromName(c, text) && text == delimiter;
+        }
+    }
+    if (offered) return true;
+    std::string list;
+    for (const std::string& c : choices)
+        list += " " + c;
+    return Fail("the delimiter for " + out + " is one of:" + list);
+}
+
 } // namespace
 
 int ExportCommand(const std::vector<std::string>& positional, const CommandOptions& options) {
@@ -191,25 +233,9 @@ int ExportCommand(const std::vector<std::string>& positional, const CommandOptio
                    args.noHeaders || args.relativeUrls))
         return Fail(what + " is a list of URLs and takes only --site and --out"), 1;
 
-    // The delimiters offered follow the output file's extension; standard
-    // output is offered those of a ".txt" file.
     const std::string out = args.values.count("--out") ? args.values.at("--out") : "";
-    const std::vector<std::string> choices = DelimiterChoices(out.empty() ? "export.txt" : out);
-    const std::string choice =
-        args.values.count("--delimiter") ? args.values.at("--delimiter") : choices[0];
     std::string delimiter;
-    bool offered = false;
-    for (const std::string& c : choices) {
-        std::string text;
-        DelimiterFromName(c, text);
-        offered |= DelimiterFromName(choice, delimiter) && text == delimiter;
-    }
-    if (!isList && !offered) {
-        std::string list;
-        for (const std::string& c : choices)
-            list += " " + c;
-        return Fail("the delimiter for this file is one of:" + list), 1;
-    }
+    if (!isList && !ChooseDelimiter(out, args, delimiter)) return 1;
 
     Project project;
     if (!LoadProject(project, positional[0].c_str()))

@@ -5,6 +5,7 @@
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
 #include "app/reports/Reports.h"
+#include "app/server/InternalServer.h"
 
 #include <cstdio>
 #include <string>
@@ -12,9 +13,15 @@
 namespace {
 
 // "--site URL" arrives as a pair; "--site=URL" as one word.
-bool SiteOption(const CommandOptions& options, std::string& site, std::string& problem) {
+bool ReportOptionsOf(const CommandOptions& options, std::string& site, unsigned short& port,
+                     std::string& problem) {
     for (const auto& [name, value] : options) {
-        if (name == "--site") {
+        if (name == "--port") {
+            if (!ParsePort(value, port)) {
+                problem = "--port needs a number from 1 to 65535";
+                return false;
+            }
+        } else if (name == "--site") {
             if (value.empty()) {
                 problem = "--site needs a URL (--site=URL)";
                 return false;
@@ -46,7 +53,8 @@ int ReportCommand(const std::vector<std::string>& positional, const CommandOptio
         return 1;
     }
     std::string siteUrl, problem;
-    if (!SiteOption(options, siteUrl, problem)) {
+    unsigned short port = InternalServer::kDefaultPort;
+    if (!ReportOptionsOf(options, siteUrl, port, problem)) {
         std::fprintf(stderr, "linkmoor-cli: %s\n", problem.c_str());
         return 1;
     }
@@ -70,6 +78,7 @@ int ReportCommand(const std::vector<std::string>& positional, const CommandOptio
         return 1;
     }
     ReportOptions reportOptions;
+    reportOptions.serverport = port;
     if (!siteUrl.empty()) {
         reportOptions.site = FindReportSite(project, siteUrl);
         if (!reportOptions.site) {

@@ -14,8 +14,6 @@
 #include <filesystem>
 #include <pthread.h>
 
-namespace {
-
 bool ParsePort(const std::string& text, unsigned short& port) {
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
@@ -23,8 +21,6 @@ bool ParsePort(const std::string& text, unsigned short& port) {
     port = static_cast<unsigned short>(value);
     return true;
 }
-
-} // namespace
 
 int ServeCommand(const std::vector<std::string>& positional, const CommandOptions& options) {
     unsigned short port = InternalServer::kDefaultPort;

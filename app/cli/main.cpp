@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "MapSession.h"
 
+#include "LinkmoorVersion.h"
 #include "app/engine/FileType.h"
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
@@ -78,12 +79,19 @@ constexpr Option kMapOptions[] = {
      "project's autosaveminutes, 0 for none)"},
 };
 constexpr Option kReportOptions[] = {
-    {"--site", "URL", "report on one web site only"},
+    {"--site", "URL", "report on one web site only (a project of one site reports on it)"},
+    {"--port", "N",
+     "the port of `serve` that links to local copies name (default 800,\n"
+     "where serve begins)"},
 };
 constexpr Option kExportOptions[] = {
     {"--site", "URL", "export one web site only"},
     {"--fields", "F,F,...", "the columns, in order"},
-    {"--delimiter", "D", "comma (default), tab, semicolon, or any one character"},
+    {"--delimiter", "D",
+     "on standard output: tab (the default), space, comma, semicolon, pipe,\n"
+     "none or any one character; with --out the file's extension decides:\n"
+     ".csv comma; .tab tab; .txt, .asc or no extension tab (the default),\n"
+     "space, comma or pipe; any other extension none"},
     {"--out", "FILE", "write to FILE instead of standard output"},
     {"--category", "C",
      "pages: all, text, graphics, sound, video, application;\n"
@@ -197,7 +205,7 @@ const std::vector<Command>& Commands() {
         {CommandId::Report,
          "report",
          "writes HTML reports into the project folder",
-         "PROJECT.lmp [KIND...] [--site URL]",
+         "PROJECT.lmp [KIND...] [--site URL] [--port N]",
          "Writes HTML reports into the project folder (all kinds by default).",
          {kReportOptions}},
         {CommandId::Export,
@@ -253,7 +261,8 @@ int Usage(const char* problem = nullptr) {
     std::fputs("\n", out);
     for (const Command& command : Commands())
         std::fprintf(out, "%-7s %s\n", command.name, command.summary);
-    std::fputs("\n'linkmoor-cli COMMAND --help' describes a command and every option it takes.\n"
+    std::fputs("\n'linkmoor-cli COMMAND --help' describes a command and every option it takes;\n"
+               "'linkmoor-cli --version' prints the program's version.\n"
                "Scripts named in a project run only with --allow-scripts.\n",
                out);
     std::fputs(kPasswordNote, out);
@@ -418,8 +427,12 @@ std::string TypesLearned(const FileTypeList& types) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0)
-        return Usage();
+    if (argc < 2) return Usage("no command given");
+    if (std::strcmp(argv[1], "help") == 0 || std::strcmp(argv[1], "--help") == 0) return Usage();
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("linkmoor-cli (Linkmoor Spider) %s\n", LINKMOOR_VERSION);
+        return 0;
+    }
     const Command* command = nullptr;
     for (const Command& candidate : Commands())
         if (std::strcmp(argv[1], candidate.name) == 0) command = &candidate;
@@ -445,8 +458,12 @@ int main(int argc, char** argv) {
     FileTypeList types;
     const std::string userTypes = UserFileTypesPath();
     const std::string data = DataDirectory();
-    if (!LoadApplicationFileTypes(types, userTypes.c_str(), data.c_str()))
-        std::fprintf(stderr, "***WARNING: no file types in %s\n", data.c_str());
+    if (!LoadApplicationFileTypes(types, userTypes.c_str(), data.c_str())) {
+        std::fprintf(stderr, "linkmoor-cli: %s\n",
+                     NoFileTypesMessage(userTypes.c_str(), data.c_str()).c_str());
+        SetPasswordStore(nullptr);
+        return 1;
+    }
     const std::string knownTypes = TypesLearned(types);
     WebSite::SetApplicationFileTypes(&types);
 

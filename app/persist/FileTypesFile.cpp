@@ -146,6 +146,13 @@ bool LoadApplicationFileTypes(FileTypeList& list, const char* userPath, const ch
     return LoadFileTypes(list, (std::string(dataDirectory) + "/Linkmoor.ext").c_str());
 }
 
+std::string NoFileTypesMessage(const char* userPath, const char* dataDirectory) {
+    return std::string("No file types list was found: looked for ") + (userPath ? userPath : "") +
+           " and " + (dataDirectory ? dataDirectory : "") +
+           "/Linkmoor.ext. The program's data folder is missing: install the program again, or "
+           "set LINKMOOR_DATA_DIR to the folder that holds Linkmoor.ext.";
+}
+
 bool SaveApplicationFileTypes(const FileTypeList& list, const char* userPath) {
     if (!userPath || !*userPath) return false;
     std::error_code error;

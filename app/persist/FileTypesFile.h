@@ -6,6 +6,8 @@
 #include "app/engine/FileType.h"
 #include "core/File.h"
 
+#include <string>
+
 // Fills a record from one "<FileType .../>" line; always true.
 LINKMOOR_PERSIST_API bool ReadFileType(FileType& type, const char* line);
 LINKMOOR_PERSIST_API bool WriteFileType(const FileType& type, File& file);
@@ -20,5 +22,9 @@ LINKMOOR_PERSIST_API bool SaveFileTypes(const FileTypeList& list, const char* pa
 // reads, else the shipped list of dataDirectory. False when neither does.
 LINKMOOR_PERSIST_API bool LoadApplicationFileTypes(FileTypeList& list, const char* userPath,
                                                    const char* dataDirectory);
+// What a program says when LoadApplicationFileTypes found neither list: where it looked. Without
+// file types no page is parsed as a page, so no program may crawl on as if nothing were amiss.
+LINKMOOR_PERSIST_API std::string NoFileTypesMessage(const char* userPath,
+                                                    const char* dataDirectory);
 // Writes the user's copy, making its folder first.
 LINKMOOR_PERSIST_API bool SaveApplicationFileTypes(const FileTypeList& list, const char* userPath);

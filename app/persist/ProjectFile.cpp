@@ -7,6 +7,7 @@
 #include "app/persist/SettingFields.h"
 #include "app/persist/WebSiteFile.h"
 #include "app/persist/XmlAttributes.h"
+#include "core/Ascii.h"
 #include "inet/InetFile.h"
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 PasswordStore::~PasswordStore() = default;
@@ -163,6 +165,14 @@ void FetchPassword(WebSite& site, const std::string& key) {
     site.ApplySettingsToClient();
 }
 
+// A template is a file named so, whatever folders lie above it ("x.lmt.d/p.lmp" is a project).
+bool IsTemplatePath(std::string_view path) {
+    constexpr std::string_view kExtension = ".lmt";
+    return path.size() >= kExtension.size() &&
+           AsciiCompareNoCaseN(path.data() + path.size() - kExtension.size(), kExtension.data(),
+                               kExtension.size()) == 0;
+}
+
 // The old file's permissions carry over to the file replacing it.
 void KeepMode(const char* target, const char* temporary) {
     struct stat old {};
@@ -200,7 +210,7 @@ PasswordStore* GetPasswordStore() {
 
 bool SaveProject(Project& project, const char* path) {
     if (!path || !*path) return false;
-    bool templateform = std::strstr(path, ".lmt") != nullptr;
+    bool templateform = IsTemplatePath(path);
     std::string temporary = SavingName(path);
     String previousSaveDate = project.savedate;
     InetFile::GetDateString(project.savedate);
@@ -244,7 +254,8 @@ bool LoadProject(Project& project, const char* path) {
         } else if (StartsWith(l, "<Bookmark ")) {
             String url("");
             ForEachAttribute(l, "<Bookmark ", [&](const char* name, const char* value) {
-                if (std::strcmp(name, "url") == 0) url = UnescapeValue(value);
+                // Written as it is, so read as it is: "&amp;" in a URL stays.
+                if (std::strcmp(name, "url") == 0) url = value;
             });
             project.bookmarks.AddTail(new Bookmark(url.GetString()));
         } else if (StartsWith(l, "<WebSiteList>")) {

@@ -27,8 +27,8 @@ LINKMOOR_PERSIST_API void SetPasswordStore(PasswordStore* store);
 LINKMOOR_PERSIST_API PasswordStore* GetPasswordStore();
 
 // Writes the whole project: into a temporary file beside path, then renamed
-// over it, so a failed save leaves the previous file as it was. A path
-// containing ".lmt" is written as a template, without crawl results. Sets
+// over it, so a failed save leaves the previous file as it was. A file
+// named ".lmt" (in any case) is written as a template, without crawl results. Sets
 // `savedate`. False when the file cannot be written.
 LINKMOOR_PERSIST_API bool SaveProject(Project& project, const char* path);
 

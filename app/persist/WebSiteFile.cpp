@@ -190,11 +190,12 @@ void ReadMetaInfo(const char* line, String& name, String& value) {
     });
 }
 
-// A value the format keeps unescaped, read from its one attribute.
+// A value the format keeps unescaped, read from its one attribute as it was written: a pattern
+// such as "a&amp;b" is the user's own text, not a reference.
 String ReadSingle(const char* line, const char* tag, const char* attribute) {
     String result("");
     ForEachAttribute(line, tag, [&](const char* name, const char* value) {
-        if (Is(name, attribute)) result = Unescaped(value);
+        if (Is(name, attribute)) result = value;
     });
     return result;
 }

@@ -1,9 +1,10 @@
 // Escaping, line reading and attribute splitting for the element files.
 #include "app/persist/XmlAttributes.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -12,8 +13,7 @@ struct Replacement {
     const char* to;
 };
 
-// Order matters: "&" first on the way out and "&amp;" first on the way back,
-// exactly as the files have always been written and read.
+// Writing replaces "&" first, so the references the later rows write are never touched again.
 constexpr Replacement kEscapes[] = {
     {"&", "&amp;"}, {"<", "&lt;"},  {">", "&gt;"},  {"\"", "&#34;"}, {"'", "&#39;"},
     {"*", "&#42;"}, {"%", "&#37;"}, {" ", "&#32;"}, {"/", "&#47;"},
@@ -80,17 +80,19 @@ std::string AsXmlText(const std::string& text) {
     return out;
 }
 
-// The references AsXmlText writes for stray bytes, "&#128;" to "&#255;", back to their bytes.
-void RestoreStrayBytes(std::string& text) {
-    for (size_t at = text.find("&#"); at != std::string::npos; at = text.find("&#", at + 1)) {
-        const size_t end = text.find(';', at + 2);
-        if (end == std::string::npos || end - at - 2 != 3) continue;
-        const std::string digits = text.substr(at + 2, 3);
-        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
-        const int value = std::atoi(digits.c_str());
-        if (value < 128 || value > 255) continue;
-        text.replace(at, end - at + 1, 1, static_cast<char>(value));
+// The character reference AsXmlText writes for a stray byte, "&#128;" to "&#255;", at text[at]:
+// its byte, or -1 when there is none there.
+constexpr size_t kStrayByteLength = 6;
+int StrayByteAt(std::string_view text, size_t at) {
+    if (text.size() - at < kStrayByteLength || text.compare(at, 2, "&#") != 0 ||
+        text[at + 5] != ';')
+        return -1;
+    int value = 0;
+    for (size_t i = at + 2; i < at + 5; ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        value = value * 10 + (text[i] - '0');
     }
+    return value >= 128 && value <= 255 ? value : -1;
 }
 
 } // namespace
@@ -102,11 +104,38 @@ String EscapeValue(const char* text) {
     return String(AsXmlText(result).c_str());
 }
 
+// One pass from left to right, each reference read once: text produced by a reference is
+// never read again, so "&amp;lt;" stays "&lt;" and reading undoes writing exactly.
 String UnescapeValue(const char* text) {
-    std::string result = text ? text : "";
-    RestoreStrayBytes(result);
-    for (const auto& r : kEscapes)
-        ReplaceAll(result, r.to, r.from);
+    const std::string_view escaped = text ? text : "";
+    std::string result;
+    result.reserve(escaped.size());
+    for (size_t at = 0; at < escaped.size();) {
+        if (escaped[at] != '&') {
+            const size_t next = std::min(escaped.find('&', at), escaped.size());
+            result.append(escaped, at, next - at);
+            at = next;
+            continue;
+        }
+        if (const int byte = StrayByteAt(escaped, at); byte >= 0) {
+            result += static_cast<char>(byte);
+            at += kStrayByteLength;
+            continue;
+        }
+        const Replacement* known = nullptr;
+        for (const auto& r : kEscapes)
+            if (escaped.compare(at, std::strlen(r.to), r.to) == 0) {
+                known = &r;
+                break;
+            }
+        if (known) {
+            result += known->from;
+            at += std::strlen(known->to);
+        } else {
+            result += '&';
+            ++at;
+        }
+    }
     return String(result.c_str());
 }
 

@@ -4,7 +4,9 @@
 #include "app/engine/WebSite.h"
 #include "app/reports/HtmlText.h"
 #include "app/reports/ReportBuilders.h"
-#include "inet/InetFile.h"
+
+#include <cctype>
+#include <string_view>
 
 namespace {
 
@@ -18,11 +20,41 @@ std::string JoinPath(std::string base, const std::string& name) {
     return base + "/" + (!name.empty() && name[0] == '/' ? name.substr(1) : name);
 }
 
-std::string FileTarget(const WebSite& site, const std::string& name, bool downloaded, long port) {
-    if (!downloaded) return JoinPath(Text(site.rooturl), name);
-    String host;
-    InetFile::StripServiceType(site.rooturl.GetString(), host);
-    return JoinPath(FormatText("http://127.0.0.1:%ld/", port) + Text(host), name);
+// A local path as the internal server reads its requests: every byte but the unreserved ones and
+// the few a path shows as they are becomes %XX, so a blank, a "%" or a "#" in a name reach it.
+std::string AddressPath(const std::string& path) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    static constexpr std::string_view kPlain = "-._~/@=,;!$()+:*";
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || kPlain.find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            out += '%';
+            out += kDigits[byte >> 4];
+            out += kDigits[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+// The internal server answers below the local root, where a downloaded file lies under its local
+// name, which is not its URL: a port is part of the server's folder ("127.0.0.1.8080"), and a
+// page with parameters has a name of its own ("list.php@p=2.htm" beside its page when links are
+// localized, in "Kelp/" when not). Without a local copy to name, the file's web address.
+std::string SavedFileTarget(const WebSite& site, const SiteFile& entry, long port) {
+    const String url = site.BuildFileURL(entry.GetName(), entry.servicetype);
+    // Working out a local name reads the site and changes nothing in it.
+    auto& reading = const_cast<WebSite&>(site);
+    String local;
+    std::string root = Text(site.GetLocalRoot());
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    if (root.empty() || !reading.GetLocalFilePath(url.GetString(), local)) return Text(url);
+    const std::string path = Text(local);
+    if (path.compare(0, root.size() + 1, root + "/") != 0) return Text(url);
+    return FormatText("http://127.0.0.1:%ld/", port) + AddressPath(path.substr(root.size() + 1));
 }
 
 std::string ContentTypeText(const std::string& contentType) {
@@ -56,10 +88,13 @@ std::vector<std::string> FileCells(const std::string& link, long level, const st
         "<td class='SMALLBODY' align='right' nowrap>" + BlankOr(EscapeHtml(date)) + "</td>"};
 }
 
-void ProcessedRow(ReportPage& page, const WebSite& site, const FileNode& file, long port) {
+void ProcessedRow(ReportPage& page, const WebSite& site, const SiteFile& entry, long port) {
+    const FileNode& file = *entry.file;
     const std::string name = Text(file.name);
-    page.Row(FileCells(HtmlLink(FileTarget(site, name, file.downloaded, port), name),
-                       file.linklevel, ContentTypeText(Text(file.contenttype)), file.size,
+    const std::string target =
+        file.downloaded ? SavedFileTarget(site, entry, port) : JoinPath(Text(site.rooturl), name);
+    page.Row(FileCells(HtmlLink(target, name), file.linklevel,
+                       ContentTypeText(Text(file.contenttype)), file.size,
                        StatusHtml(file.httpstatus), Text(file.dateprocessed)));
 }
 
@@ -94,7 +129,7 @@ void BuildFileReport(ReportPage& page, ReportKind kind, const std::vector<const 
         for (const Node* n = site->filelist.head; n; n = n->next) {
             const auto* entry = static_cast<const SiteFile*>(n);
             if (!Wanted(kind, *site, *entry)) continue;
-            ProcessedRow(page, *site, *entry->file, options.serverport);
+            ProcessedRow(page, *site, *entry, options.serverport);
             ++rows;
         }
         if (kind == ReportKind::kPageErrors) {
@@ -110,7 +145,7 @@ void BuildFileReport(ReportPage& page, ReportKind kind, const std::vector<const 
                 if (entry->file) continue;
                 const std::string name = Text(entry->name);
                 page.Row(FileCells(
-                    HtmlLink(FileTarget(*site, name, false, 0), name), entry->linklevel, "", 0,
+                    HtmlLink(JoinPath(Text(site->rooturl), name), name), entry->linklevel, "", 0,
                     entry->excluded ? "<font color='#800000'>EXCLUDED</font>" : "&nbsp;",
                     Text(entry->dateprocessed)));
                 ++waiting;

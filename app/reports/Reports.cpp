@@ -3,10 +3,12 @@
 
 #include "app/engine/Project.h"
 #include "app/engine/SiteChoices.h"
+#include "app/engine/SiteSummary.h"
 #include "app/engine/WebSite.h"
 #include "app/reports/ReportBuilders.h"
-#include "app/engine/SiteSummary.h"
 #include "core/File.h"
+
+#include <string_view>
 
 namespace {
 
@@ -14,11 +16,31 @@ std::string Text(const String& s) {
     return s.GetString() ? s.GetString() : "";
 }
 
-std::vector<const WebSite*> IncludedSites(const Project& project, const ReportOptions& options) {
+// The one site reported on: the one chosen, or a project's only site, which needs no choosing.
+const WebSite* ReportedSite(const Project& project, const ReportOptions& options) {
+    if (options.site) return options.site;
+    const std::vector<const WebSite*> sites = ProjectSites(project);
+    return sites.size() == 1 ? sites.front() : nullptr;
+}
+
+std::vector<const WebSite*> IncludedSites(const Project& project, const WebSite* only) {
     std::vector<const WebSite*> sites;
     for (const WebSite* site : ProjectSites(project))
-        if (!options.site || options.site == site) sites.push_back(site);
+        if (!only || only == site) sites.push_back(site);
     return sites;
+}
+
+// A project's name as part of a file name: no folder separator, nothing a file system or a shell
+// reads otherwise, no control character. "../x" cannot climb out of the project folder.
+std::string SafeFileNamePart(const std::string& name) {
+    constexpr std::string_view kUnsafe = "/\\:*?\"<>|";
+    std::string safe;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || kUnsafe.find(c) != std::string_view::npos) continue;
+        safe += c;
+    }
+    return safe;
 }
 
 } // namespace
@@ -26,7 +48,7 @@ std::vector<const WebSite*> IncludedSites(const Project& project, const ReportOp
 std::string ReportPath(const Project& project, ReportKind kind) {
     std::string dir = Text(project.projectdir);
     if (!dir.empty() && dir.back() != '/') dir += '/';
-    return dir + Text(project.projectname) + ReportKindDetails(kind).fileSuffix;
+    return dir + SafeFileNamePart(Text(project.projectname)) + ReportKindDetails(kind).fileSuffix;
 }
 
 std::string BuildReport(const Project& project, ReportKind kind, const ReportOptions& options) {
@@ -38,8 +60,9 @@ std::string BuildReport(const Project& project, ReportKind kind, const ReportOpt
         BuildProjectSummary(page, project);
         return page.Finish();
     }
-    const std::vector<const WebSite*> sites = IncludedSites(project, options);
-    page.Heading(title, options.site ? Text(options.site->name) : "All Web Sites");
+    const WebSite* only = ReportedSite(project, options);
+    const std::vector<const WebSite*> sites = IncludedSites(project, only);
+    page.Heading(title, only ? Text(only->name) : "All Web Sites");
     switch (kind) {
     case ReportKind::kWebSiteSummary:
         BuildWebSiteSummary(page, sites);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "LinkmoorReportsExport.h"
+#include "LinkmoorVersion.h"
 #include "app/reports/ReportKind.h"
 
 #include <string>
@@ -10,13 +11,13 @@ class Project;
 class WebSite;
 
 struct ReportOptions {
-    // The one web site to report on; null reports on all of them. The
-    // project summary always covers the whole project.
+    // The one web site to report on; null reports on all of them, or on the
+    // only one a project has. The project summary always covers the whole project.
     const WebSite* site = nullptr;
     // The internal server's port, for links to downloaded files.
     long serverport = 800;
     std::string programtitle = "Linkmoor Spider";
-    std::string version = "2.1";
+    std::string version = LINKMOOR_VERSION;
 };
 
 enum class ReportStatus {
@@ -32,7 +33,8 @@ struct ReportResult {
     std::string message;
 };
 
-// "<projectdir>/<projectname><suffix>" for the kind.
+// "<projectdir>/<projectname><suffix>" for the kind, the name kept to the characters
+// a file name may safely hold, so the report always lands in the project folder.
 LINKMOOR_REPORTS_API std::string ReportPath(const Project& project, ReportKind kind);
 
 // The report's whole HTML text. The sites are read without their locks:

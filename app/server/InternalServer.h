@@ -24,6 +24,7 @@ public:
     static constexpr const char* kDocPrefix = "/linkmoordefault/";
     static constexpr const char* kFindParameter = "LINKMOORFIND=";
     static constexpr const char* kCaseParameter = "&CS=";
+    static constexpr const char* kKelpFolder = "Kelp/";
     static constexpr const char* kNoPortText = "Could Not Get Linkmoor Server Port!";
 
     // Failure codes of ServerMain and Start, and the code on the 500 page.
@@ -84,6 +85,10 @@ public:
     // The file, relative to the local root with "/" separators, where a page
     // with parameters is kept when links are not localized.
     static bool MapParamPath(const std::string& path, std::string& out);
+    // Where a site that localizes its links keeps the same page, beside its page: the name
+    // MapParamPath gives without its "Kelp/" folder, then, for a file that is no page, with its
+    // own extension instead of ".htm" ("pic.gif@v=1.gif"). Empty when MapParamPath fails.
+    static std::vector<std::string> LocalizedParamPaths(const std::string& path);
 
     std::string errorText;
 

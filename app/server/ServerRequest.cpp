@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -300,7 +302,16 @@ void Answer(Responder& respond, const RequestContext& context, const std::string
     if (realRoot.empty()) return respond.Status(404, path);
     std::string local = root;
     if (local.back() != '/') local += '/';
+    const std::string below = local;
     local += relative;
+    // A site that localizes its links keeps such a page beside its page instead.
+    if (path.find('?') != std::string::npos && !IsKind(local, S_IFREG)) {
+        for (const std::string& beside : InternalServer::LocalizedParamPaths(path)) {
+            if (!IsKind(below + beside, S_IFREG)) continue;
+            local = below + beside;
+            break;
+        }
+    }
 
     std::string real;
     if (!InetFile::IsFile(path.c_str())) {
@@ -354,6 +365,23 @@ bool InternalServer::BuildResponseHeader(const RequestContext& context, const st
     return mime == "text/html";
 }
 
+std::vector<std::string> InternalServer::LocalizedParamPaths(const std::string& path) {
+    std::string kelp;
+    if (!MapParamPath(path, kelp)) return {};
+    const size_t name = kelp.rfind(kKelpFolder);
+    if (name == std::string::npos) return {};
+    std::string page = kelp;
+    page.erase(name, std::strlen(kKelpFolder));
+    std::vector<std::string> paths{page};
+    // A file that is no page keeps its own extension after the parameters.
+    std::string extension;
+    InetFile::GetFilenameExt(std::string_view(PathPart(path)), extension);
+    constexpr std::string_view kPage = ".htm";
+    if (!extension.empty() && extension != kPage && page.size() > kPage.size())
+        paths.push_back(page.substr(0, page.size() - kPage.size()) + extension);
+    return paths;
+}
+
 bool InternalServer::MapParamPath(const std::string& path, std::string& out) {
     std::string url = path;
     if (InetFile::GetServiceType(path.c_str()) == InetFile::kServiceUnknown) url = "http:/" + path;
@@ -373,7 +401,7 @@ bool InternalServer::MapParamPath(const std::string& path, std::string& out) {
     if (port != 80) directory += "." + std::to_string(port);
     directory += Str(object);
     if (directory.empty() || directory.back() != '/') directory += '/';
-    directory += "Kelp/";
+    directory += kKelpFolder;
     String name;
     if (queryPage)
         name = queryName.c_str();

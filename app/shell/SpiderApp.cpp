@@ -4,6 +4,7 @@
 
 #include "FindThread.h"
 #include "MainFrame.h"
+#include "ShellMessage.h"
 #include "app/engine/Project.h"
 #include "app/engine/ProjectRunner.h"
 #include "app/engine/SiteEdits.h"
@@ -54,11 +55,13 @@ QString CSpiderApp::UserFileTypesPath() {
     return QString::fromStdString(::UserFileTypesPath());
 }
 
-void CSpiderApp::LoadFileTypes() {
+bool CSpiderApp::LoadFileTypes() {
     filetypespath = UserFileTypesPath();
-    LoadApplicationFileTypes(globaltypes, filetypespath.toUtf8().constData(),
-                             installpath.toUtf8().constData());
+    if (!LoadApplicationFileTypes(globaltypes, filetypespath.toUtf8().constData(),
+                                  installpath.toUtf8().constData()))
+        return false;
     WebSite::SetApplicationFileTypes(&globaltypes);
+    return true;
 }
 
 bool CSpiderApp::StartServer() {
@@ -91,9 +94,16 @@ bool CSpiderApp::Startup(const QStringList& arguments, bool show) {
                             QString::fromStdString(DefaultProjectDirectory()))
                      .toString();
 
+    // Without file types no page would be read as a page: a broken installation says so.
+    if (!LoadFileTypes()) {
+        ShellMessageBox(nullptr,
+                        QString::fromStdString(NoFileTypesMessage(
+                            filetypespath.toUtf8().constData(), installpath.toUtf8().constData())),
+                        QMessageBox::Critical);
+        return false;
+    }
     keyring = std::make_unique<KeyringPasswordStore>();
     SetPasswordStore(keyring.get());
-    LoadFileTypes();
 
     RegisterViewKinds();
     frame = new CMainFrame(this);

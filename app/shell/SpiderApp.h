@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ConfigSettings.h"
+#include "LinkmoorVersion.h"
 #include "app/engine/FileType.h"
 #include "app/engine/ProjectRunner.h"
 
@@ -29,7 +30,8 @@ public:
     // The application in progress; null outside a run.
     static CSpiderApp* Instance();
 
-    // Brings the program up; false ends it at once. arguments are the
+    // Brings the program up; false ends it at once (after saying why, when no
+    // file types list can be found). arguments are the
     // command line without the program name: a project file opens after the
     // window is shown. With show false the window stays hidden (tests).
     bool Startup(const QStringList& arguments, bool show = true);
@@ -52,7 +54,7 @@ public:
 
     // ---- Settings and places ----
     ConfigSettings settings;
-    QString version = QStringLiteral("2.1");
+    QString version = QStringLiteral(LINKMOOR_VERSION);
     QString installpath; // the data folder: file types, documents, blank scripts
     QString projectdir;
     FileTypeList globaltypes;
@@ -76,7 +78,8 @@ public:
     static QString UserFileTypesPath();
 
 private:
-    void LoadFileTypes();
+    // False when neither the user's copy nor the shipped list could be read.
+    bool LoadFileTypes();
     bool StartServer();
 
     CMainFrame* frame = nullptr;

@@ -112,7 +112,8 @@ void BuildAlpha(WebSite& site) {
         MakeLink((root + "sub/page.htm").c_str(), "sub/page.htm", 2, false, "Next page"));
     home->EditPageLinks().AddTail(
         MakeLink("http://other.example/", "http://other.example/", 1, true, "Elsewhere"));
-    Processed(site, root + "sub/page.htm?id=2&x=*", 1, "With parameters")->hasparams = true;
+    Processed(site, root + "sub/page.htm?id=2&x=*", 1, "Tom&#39;s &lt;b&gt; page &amp;amp;")
+        ->hasparams = true;
     Processed(site, root + kLongName, 2, "Long title after a long url");
     // A failed file: excluded, without details.
     SiteFile* logo = site.AddFile((root + "images/logo.gif").c_str(), 1, false, true);
@@ -132,6 +133,7 @@ void BuildAlpha(WebSite& site) {
     site.AddDefaultFile("Index.html");
     site.AddDefaultFile("default.htm");
     site.includes.AddTail(new IncludeFile("docs/*"));
+    site.includes.AddTail(new IncludeFile("*?a=1&amp;b=*"));
     site.excludes.AddTail(new ExcludeFile("private/*"));
     site.excludes.AddTail(new ExcludeFile("cgi-bin/", true));
     site.keywords.AddTail(new Keyword("needle phrase", true));
@@ -178,7 +180,7 @@ void BuildProject(Project& project, const std::string& dir) {
     project.autosaveminutes = 25;
     project.hideerrors = true;
     project.allowdirlistings = false;
-    project.bookmarks.AddTail(new Bookmark("http://b.example/z.htm?x=1&y=2"));
+    project.bookmarks.AddTail(new Bookmark("http://b.example/z.htm?x=1&y=2&amp;z=&#39;3&#39;"));
     project.bookmarks.AddTail(new Bookmark("http://a.example/"));
 
     auto* alpha = new WebSite(&project, "http://www.alpha.example/docs/index.htm", false);
@@ -273,7 +275,7 @@ TEST_F(ProjectFileTest, SavedLoadedAndSavedAgainIsTheSameFile) {
     EXPECT_EQ(text.find("beta.example&#47;a.htm"), std::string::npos) << "savelinks off";
     EXPECT_NE(text.find("projectname='Site&#32;&#39;map&#39;&#32;of&#32;a&#47;b'"),
               std::string::npos);
-    EXPECT_NE(text.find("<Bookmark url='http://b.example/z.htm?x=1&y=2' />\r\n"),
+    EXPECT_NE(text.find("<Bookmark url='http://b.example/z.htm?x=1&y=2&amp;z=&#39;3&#39;' />\r\n"),
               std::string::npos);
     EXPECT_EQ(text.rfind("<?xml version='1.0'?>\r\n<Linkmoor program='Spider' version='2.0' "
                          "template='0' >\r\n<LinkmoorProject projectdir='",
@@ -288,7 +290,7 @@ TEST_F(ProjectFileTest, SavedLoadedAndSavedAgainIsTheSameFile) {
     EXPECT_FALSE(loaded.autosavepaused);
     ASSERT_EQ(loaded.bookmarks.count, 2);
     EXPECT_STREQ(static_cast<NamedNode*>(loaded.bookmarks.head)->GetName(),
-                 "http://b.example/z.htm?x=1&y=2");
+                 "http://b.example/z.htm?x=1&y=2&amp;z=&#39;3&#39;");
 
     ASSERT_EQ(loaded.websites.count, 3);
     WebSite* alpha = SiteAt(loaded, 0);
@@ -318,6 +320,10 @@ TEST_F(ProjectFileTest, SavedLoadedAndSavedAgainIsTheSameFile) {
     SiteFile* home = alpha->FindFile("index.htm");
     ASSERT_TRUE(home && home->file);
     EXPECT_EQ(home->file->title, "Docs <Home> & \"more\"");
+    SiteFile* withParameters = alpha->FindFile("sub/page.htm?id=2&x=*");
+    ASSERT_TRUE(withParameters && withParameters->file);
+    EXPECT_EQ(withParameters->file->title, "Tom&#39;s &lt;b&gt; page &amp;amp;");
+    EXPECT_STREQ(static_cast<NamedNode*>(alpha->includes.tail)->GetName(), "*?a=1&amp;b=*");
     EXPECT_EQ(home->file->responseheaders.Count(), 2);
     EXPECT_EQ(home->file->responseheaders.Find("server"), "Test Server/1.0 (Unix)");
     EXPECT_EQ(home->file->PageLinks().count, 2);
@@ -377,7 +383,7 @@ TEST_F(ProjectFileTest, TemplateFormKeepsSettingsAndRulesOnly) {
     EXPECT_EQ(site->filelist.count, 0);
     EXPECT_EQ(site->linkslist.count, 0);
     EXPECT_EQ(site->defaultfiles.count, 3);
-    EXPECT_EQ(site->includes.count, 1);
+    EXPECT_EQ(site->includes.count, 2);
     EXPECT_EQ(site->keywords.count, 2);
     EXPECT_NE(site->filetypes.FindExtension(".xyz"), nullptr);
 
@@ -395,6 +401,29 @@ TEST_F(ProjectFileTest, TemplateFormKeepsSettingsAndRulesOnly) {
     ASSERT_TRUE(LoadProject(orphan, projectPath.c_str()));
     EXPECT_EQ(orphan.templatesite, nullptr);
     EXPECT_FALSE(LoadTemplate(orphan, path.c_str()));
+}
+
+// The file's own extension decides, in any case; a folder or a name part that holds ".lmt"
+// keeps a project a project, with all its crawl results.
+TEST_F(ProjectFileTest, OnlyAFileNamedLmtIsATemplate) {
+    Project original;
+    BuildProject(original, dir);
+    std::filesystem::create_directory(dir + "/x.lmt.d");
+    const struct {
+        const char* name;
+        bool templateform;
+    } cases[] = {
+        {"x.lmt.d/p.lmp", false}, {"p.lmt.lmp", false},    {"p.lmt~", false},
+        {"SITES.LMT", true},      {"x.lmt.d/t.Lmt", true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(SaveProject(original, path.c_str())) << c.name;
+        const std::string text = Slurp(path);
+        EXPECT_EQ(text.find("template='1' >") != std::string::npos, c.templateform) << c.name;
+        EXPECT_EQ(text.find("<File ") == std::string::npos, c.templateform) << c.name;
+        EXPECT_EQ(text.find("rooturl='[template]'") != std::string::npos, c.templateform) << c.name;
+    }
 }
 
 // Written by hand: every attribute that may be missing is, and the file ends

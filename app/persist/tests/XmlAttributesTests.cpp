@@ -33,6 +33,30 @@ TEST(XmlAttributes, Escaping) {
     }
 }
 
+// Reading is the inverse of writing for every text, including texts that look like references
+// themselves: each reference is read once, from left to right.
+TEST(XmlAttributes, ReadingUndoesWritingForEveryEntityForm) {
+    const char* const texts[] = {
+        "Tom&#39;s &lt;b&gt; page",
+        "&amp;lt; &amp;amp; &#34;&#42;&#37;&#32;&#47;",
+        "&lt;&gt;&#34;&#39;&#42;&#37;&#32;&#47;&amp;",
+        "a literal &#200; beside a stray \xC8 byte",
+        "&#128;&#255;&#127;&#1000;",
+        "& at the end &",
+        "&# &#; &#12 &unknown; &&amp",
+        "<>\"'*% /&",
+    };
+    for (const char* text : texts) {
+        const String written = EscapeValue(text);
+        const String read = UnescapeValue(written.GetString());
+        EXPECT_STREQ(read.GetString(), text) << written.GetString();
+        EXPECT_STREQ(EscapeValue(read.GetString()).GetString(), written.GetString()) << text;
+    }
+    // A reader meets hand-written text too: what is no reference stays as it is.
+    EXPECT_STREQ(UnescapeValue("a&b &c; &#9; &#300;").GetString(), "a&b &c; &#9; &#300;");
+    EXPECT_STREQ(UnescapeValue("&amp;#39;").GetString(), "&#39;");
+}
+
 TEST(XmlAttributes, ForEachAttribute) {
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     struct Case {

@@ -3,6 +3,8 @@
 
 #include "app/reports/Reports.h"
 
+#include <vector>
+
 namespace {
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -55,6 +57,43 @@ TEST_F(SiteReports, FilesReportListsProcessedThenWaitingFiles) {
     EXPECT_NE(BuildReport(*project, ReportKind::kFiles, port)
                   .find("href='http://127.0.0.1:8123/www.example.com/index.htm'"),
               std::string::npos);
+}
+
+// The internal server finds a downloaded file where it was saved, not where its URL points: a
+// port is part of the server's folder, and a page with parameters has a name of its own.
+TEST_F(SiteReports, SavedFilesAreLinkedWhereTheServerFindsThem) {
+    WebSite* ported = AddSite("http://127.0.0.1:18431/");
+    ported->settings.parseparams = true;
+    for (const char* path :
+         {"", "list.php?p=2", "search?q=red car", "pic.gif?v=1", "a b%.htm", "dir/page.htm"})
+        AddProcessed(ported, path, 200, 10, "text/html")->downloaded = true;
+    const struct {
+        bool localize;
+        std::vector<std::string> targets;
+    } cases[] = {
+        {true,
+         // No type of the fixture's is ".php": the page keeps its extension.
+         {"127.0.0.1.18431/.htm", "127.0.0.1.18431/list.php@p=2.php",
+          "127.0.0.1.18431/search@q=red%20car.htm", "127.0.0.1.18431/pic.gif@v=1.gif",
+          "127.0.0.1.18431/a%20b%25.htm", "127.0.0.1.18431/dir/page.htm"}},
+        {false,
+         {"127.0.0.1.18431/.htm", "127.0.0.1.18431/Kelp/list.php@p=2.htm",
+          "127.0.0.1.18431/Kelp/search@q=red%20car.htm", "127.0.0.1.18431/Kelp/pic.gif@v=1.htm",
+          "127.0.0.1.18431/a%20b%25.htm", "127.0.0.1.18431/dir/page.htm"}},
+    };
+    for (const auto& c : cases) {
+        ported->settings.localizefiles = c.localize;
+        ported->settings.downloadfiles = true;
+        ReportOptions options;
+        options.site = ported;
+        options.serverport = 8123;
+        const std::string html = BuildReport(*project, ReportKind::kFiles, options);
+        for (const std::string& target : c.targets)
+            EXPECT_NE(html.find("<a href='http://127.0.0.1:8123/" + target + "'>"),
+                      std::string::npos)
+                << target << (c.localize ? " localized" : " downloaded");
+        EXPECT_EQ(html.find("8123/127.0.0.1:18431/"), std::string::npos);
+    }
 }
 
 TEST_F(SiteReports, PageErrorsAndKeywordMatches) {
@@ -125,6 +164,21 @@ TEST_F(SiteReports, LinkReportsChooseTheirRecords) {
               std::string::npos);
     EXPECT_EQ(discarded.find("<b>Status</b>"), std::string::npos);
     EXPECT_NE(discarded.find("<b>1 Links</b>"), std::string::npos);
+}
+
+// A project of one site needs no choice: its reports are about that site, as when it is chosen.
+TEST_F(SiteReports, AProjectsOnlySiteHeadsItsReports) {
+    ASSERT_TRUE(project->DeleteWebSite(second->id));
+    ASSERT_TRUE(project->DeleteWebSite(third->id));
+    second = third = nullptr;
+    for (const ReportKind kind : {ReportKind::kWebSiteSummary, ReportKind::kFiles,
+                                  ReportKind::kLinks, ReportKind::kEmailAddresses}) {
+        const std::string html = Report(kind, nullptr);
+        EXPECT_NE(html.find("<small><b>http://www.example.com</b></small></p>"), std::string::npos)
+            << ReportKindDetails(kind).cliName;
+        EXPECT_EQ(html.find("All Web Sites"), std::string::npos) << ReportKindDetails(kind).cliName;
+        EXPECT_EQ(html, Report(kind, first)) << ReportKindDetails(kind).cliName;
+    }
 }
 
 TEST_F(SiteReports, OneSiteOrAllSites) {

@@ -2,9 +2,9 @@
 #include "ReportFixture.h"
 
 #include "app/engine/SiteFile.h"
+#include "app/engine/SiteSummary.h"
 #include "app/reports/ElapsedTime.h"
 #include "app/reports/Reports.h"
-#include "app/engine/SiteSummary.h"
 
 #include <filesystem>
 
@@ -57,6 +57,26 @@ TEST_F(SummaryReports, FrameHeadAndFileNames) {
         EXPECT_EQ(result.status, ReportStatus::kWritten) << name;
         EXPECT_EQ(result.path, dir + "/" + name);
         EXPECT_EQ(ReadFile(result.path), BuildReport(*project, kind, {})) << name;
+    }
+}
+
+// A project name comes from the project file, which may come from anyone.
+TEST_F(SummaryReports, ReportsLandInTheProjectFolderWhateverTheName) {
+    const std::pair<const char*, const char*> names[] = {
+        {"../../escaped", "....escapedFilesReport.htm"},
+        {"/abs/olute", "absoluteFilesReport.htm"},
+        {"a\\b:c*d?e\"f<g>h|i", "abcdefghiFilesReport.htm"},
+        {"tab\tline\r\nend\x7f", "tablineendFilesReport.htm"},
+        {"Site 'map' & \xc3\xa9t\xc3\xa9", "Site 'map' & \xc3\xa9t\xc3\xa9"
+                                           "FilesReport.htm"},
+        {"", "FilesReport.htm"},
+    };
+    for (const auto& [name, file] : names) {
+        project->projectname = name;
+        EXPECT_EQ(ReportPath(*project, ReportKind::kFiles), dir + "/" + file) << name;
+        const ReportResult result = WriteReport(*project, ReportKind::kFiles, {});
+        EXPECT_EQ(result.status, ReportStatus::kWritten) << name;
+        EXPECT_EQ(std::filesystem::path(result.path).parent_path(), dir) << name;
     }
 }
 

@@ -191,7 +191,14 @@ TEST_F(InternalServerTest, MapsDirectoriesParametersRefererAndDocuments) {
         {"/site.example/images/a.gif", referer, "GIF89a-site"},
         {"/linkmoordefault/doc/Contents.htm", referer, "contents"},
         {"/site.example/dir/page%2ehtm", "", "<html>page</html>"},
+        // Where a site that localizes its links keeps pages and files with parameters.
+        {"/site.example/localized/list.asp?p=2", "", "localized list page 2"},
+        {"/site.example/localized/search?q=a%20b", "", "localized search"},
+        {"/site.example/localized/pic.gif?v=1", "", "GIF89a-versioned"},
     };
+    WriteFile(root / "site.example/localized/list.asp@p=2.htm", "localized list page 2");
+    WriteFile(root / "site.example/localized/search@q=a b.htm", "localized search");
+    WriteFile(root / "site.example/localized/pic.gif@v=1.gif", "GIF89a-versioned");
     for (const Row& row : rows) {
         Response response = Get(row.target, row.extra);
         EXPECT_EQ(response.status, 200) << row.target;
