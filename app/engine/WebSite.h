@@ -292,9 +292,9 @@ private:
         unsigned long pageservice = 0;
         bool valid = false;
         std::string pageurl, base, dir;
-        // For server-relative links: the root's scheme text, server and server with port.
+        // For server-relative links: the root's scheme text and its server with the port.
         bool rootparsed = false;
-        std::string prefix, host, hostport;
+        std::string prefix, hostport;
         // Made on the page's first localized link.
         bool relativemade = false;
         RelativeFrom relative;

@@ -66,6 +66,18 @@ void DropDefaultPort(std::string& link) {
     if (end >= start + 3 && link.compare(end - 3, 3, ":80") == 0) link.erase(end - 3, 3);
 }
 
+// Does the link begin with a scheme ("g:decada.html", "about:blank", RFC 3986, 3.1), which
+// makes it no path of the site even when the scheme is unknown?
+bool HasScheme(std::string_view link) {
+    const size_t colon = link.find(':');
+    if (colon == 0 || colon == std::string_view::npos) return false;
+    auto letter = [](char c) { return AsciiToLower(c) >= 'a' && AsciiToLower(c) <= 'z'; };
+    if (!letter(link[0])) return false;
+    for (char c : link.substr(1, colon - 1))
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+    return true;
+}
+
 // Does the link's path hold a ".." segment?
 bool ClimbsUp(std::string_view link) {
     link = link.substr(0, link.find_first_of("?#"));
@@ -224,9 +236,9 @@ const WebSite::LinkContext& WebSite::LinkContextOf(const FileNode* page) {
         InetFile::GetServiceTypeString(root, prefixText);
         c.prefix = Str(prefixText);
         // The root's port belongs to the server a server-relative link names.
-        c.host = Str(server);
+        const std::string host = Str(server);
         unsigned short defaultPort = rootService == InetFile::kServiceHttps ? 443 : 80;
-        c.hostport = port != defaultPort ? c.host + ":" + std::to_string(port) : c.host;
+        c.hostport = port != defaultPort ? host + ":" + std::to_string(port) : host;
     }
     c.valid = true;
     return c;
@@ -282,21 +294,17 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         if (!context.rootparsed)
             return AddDiscardedLink(page, link.c_str(), link.c_str(), "Invalid URL");
         const std::string& prefix = context.prefix;
-        const std::string& host = context.host;
-        const std::string& hostPort = context.hostport;
-        if (StartsWith(link, "//")) {
-            // A scheme-relative link names its own server.
+        // A scheme-relative link names its own server; any other stays on the root's server,
+        // even one whose first segment reads like a host name ("/127.0.0.1.8080/y.html").
+        if (StartsWith(link, "//"))
             link = prefix.substr(0, prefix.find("//")) + link;
-        } else {
-            link = link.compare(1, host.size(), host) == 0 && !host.empty()
-                       ? prefix + link.substr(1)
-                       : prefix + hostPort + link;
-        }
+        else
+            link = prefix + context.hostport + link;
     }
 
     unsigned long service = InetFile::GetServiceType(link.c_str());
     if (service == InetFile::kServiceUnknown) {
-        if (Contains(link, "://")) return discard(link, "Unknown Service Type");
+        if (Contains(link, "://") || HasScheme(link)) return discard(link, "Unknown Service Type");
         // Relative to the page's folder, "./" and "../" included, as a browser resolves it.
         resolved = true;
         std::string merged = dir;
@@ -304,7 +312,7 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         merged += "/" + link;
         if (RemoveDotSegments(merged) == DotSegments::AboveServerRoot)
             return discard(link, "Link Below Root 1");
-        if (ClimbsUp(link) && !StartsWith(merged, base.c_str()))
+        if (ClimbsUp(link) && InetFile::IsLinkExternal(merged.c_str(), base.c_str()))
             return discard(link, "Link Below Root 2");
         link = merged;
         service = InetFile::GetServiceType(link.c_str());

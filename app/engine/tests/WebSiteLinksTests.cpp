@@ -74,6 +74,25 @@ TEST(WebSiteLinks, ResolutionAndDiscards) {
         {"javascript:go('x.htm')", "javascript:go('x.htm')", nullptr, nullptr},
         {"#top", "http://h/a/b/p.htm#top", nullptr, nullptr},
         {"sub/", "http://h/a/b/sub/", nullptr, "b/sub/"},
+        // Inside the site only on its scheme, host and port, in its folder up to a "/".
+        {"/as/q.htm", "http://h/as/q.htm", nullptr, nullptr},
+        {"../../as/q.htm", "../../as/q.htm", "Link Below Root 2", nullptr},
+        {"http://h/as/q.htm", "http://h/as/q.htm", nullptr, nullptr},
+        {"http://h.evil.org/a/q.htm", "http://h.evil.org/a/q.htm", nullptr, nullptr},
+        {"http://h:8080/a/q.htm", "http://h:8080/a/q.htm", nullptr, nullptr},
+        {"https://h/a/q.htm", "https://h/a/q.htm", nullptr, nullptr},
+        {"ftp://h/a/q.htm", "ftp://h/a/q.htm", nullptr, nullptr},
+        // A server-relative link stays on the root's server.
+        {"/a/q.htm", "http://h/a/q.htm", nullptr, "q.htm"},
+        {"/h/a/q.htm", "http://h/h/a/q.htm", nullptr, nullptr},
+        {"/h.x/q.htm", "http://h/h.x/q.htm", nullptr, nullptr},
+        // A scheme of its own, known or not, makes no path of the site.
+        {"g:decada.html", "g:decada.html", "Unknown Service Type", nullptr},
+        {"about:blank", "about:blank", "Unknown Service Type", nullptr},
+        {"tel:+1-555-0100", "tel:+1-555-0100", "Unknown Service Type", nullptr},
+        {"sub/g:decada.html", "http://h/a/b/sub/g:decada.html", nullptr, "b/sub/g:decada.html"},
+        {"./g:decada.html", "http://h/a/b/g:decada.html", nullptr, "b/g:decada.html"},
+        {"x.php?at=g:1", "http://h/a/b/x.php?at=g:1", nullptr, "b/x.php?at=g:1"},
     };
     for (const auto& c : cases) {
         Page p;
