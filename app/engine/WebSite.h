@@ -142,6 +142,10 @@ public:
     LinkNode* AddLink(FileNode* page, const char* linkUrl, const char* text);
     LinkNode* AddDiscardedLink(FileNode* page, const char* linkUrl, const char* text,
                                const char* reason);
+    // Every master record that links the file fileUrl names: its own, and those that link a
+    // part of it ("page.htm#intro"). A fragment is no request of its own, so they all carry the
+    // status the file's fetch got. Call with `lock` held.
+    std::vector<LinkNode*> LinksToFile(const char* fileUrl) const;
     static void AddLinkPosition(FileNode* page, LinkPosition* record);
     bool AddLinkedSite(LinkNode* master);
     bool AddExternalImage(LinkNode* master);
@@ -316,6 +320,8 @@ private:
     // Queues the file or folder a link of page names, unless master says it is queued.
     void QueueLinkedFile(LinkNode* master, const char* fileUrl, const FileNode* page, bool isFile);
     void ForgetQueuedLinks();
+    // A link first met after its file was fetched takes what the fetch got, as LinksToFile.
+    void TakeFetchedStatus(LinkNode& master);
     void ReplaceFiledNode(FileNode* fresh, const char* fileUrl);
     void NewRootDir();
     void DeleteDirTree();

@@ -485,6 +485,7 @@ LinkNode* WebSite::AddLink(FileNode* page, const char* linkUrl, const char* text
     linkslist.AddNode(master, kAddSortedNoCase);
     if (pageLink) attach(pageLink, master);
     if (state != kStateReading) {
+        if (IsWebService(service) && !external) TakeFetchedStatus(*master);
         if (ScriptEvent* event = FindLinkProcessedEvent(master))
             FireOnLinkProcessed(event, page, master);
     }
@@ -522,6 +523,38 @@ LinkNode* WebSite::AddDiscardedLink(FileNode* page, const char* linkUrl, const c
     record->info.SetPacked(info);
     discardedlist.AddNode(record, kAddSortedNoCase);
     return record;
+}
+
+void WebSite::TakeFetchedStatus(LinkNode& master) {
+    String file;
+    InetFile::StripBookmarks(master.GetName(), file);
+    // Without parameters a file stands for all its queries: which of them it got is not known.
+    if (!settings.parseparams && file.Find("?") >= 0) return;
+    const SiteFile* entry = FindFile(file.GetString());
+    if (!entry || !entry->processed || !entry->file) return;
+    master.status = entry->file->httpstatus;
+    master.date = entry->file->dateprocessed;
+}
+
+std::vector<LinkNode*> WebSite::LinksToFile(const char* fileUrl) const {
+    std::vector<LinkNode*> found;
+    if (!fileUrl) return found;
+    const bool withCase = settings.casesensitiveurls;
+    if (auto* own = static_cast<LinkNode*>(linkslist.FindNode(fileUrl, withCase, 1)))
+        found.push_back(own);
+    // The list is in name order without case, so the links to the file's parts stand together.
+    const std::string parts = std::string(fileUrl) + "#";
+    const ListIndex* index = linkslist.GetIndex();
+    for (Node* n = index ? index->FirstNotLess(parts) : linkslist.head; n; n = n->next) {
+        const char* name = static_cast<LinkNode*>(n)->GetName();
+        if (!name) continue;
+        const int order = AsciiCompareNoCaseN(name, parts.c_str(), parts.size());
+        if (order > 0 && index) break;
+        if (order != 0 || (withCase && std::strncmp(name, parts.c_str(), parts.size()) != 0))
+            continue;
+        found.push_back(static_cast<LinkNode*>(n));
+    }
+    return found;
 }
 
 void WebSite::AddLinkPosition(FileNode* page, LinkPosition* record) {

@@ -154,6 +154,41 @@ TEST(WebSiteLinks, KnownLinksQueueOnceUntilTheListOrItsRulesChange) {
         << "with parameters kept the link names an entry of its own";
 }
 
+// A link to a part of a file is a link to the file: all of them carry what its fetch got, also
+// one first met after the fetch.
+TEST(WebSiteLinks, LinksToPartsOfAFileShareItsStatus) {
+    Page p;
+    for (const char* text :
+         {"x.htm", "x.htm#p", "X.htm#q", "x.html", "x.htm-2#r", "x.htm?y#z", "x.htmy#s"})
+        p.site.ProcessLink(p.page, text, false, 0);
+    std::set<std::string> names;
+    {
+        std::lock_guard guard(p.site.lock);
+        for (LinkNode* link : p.site.LinksToFile("http://h/a/b/x.htm"))
+            names.insert(link->GetName());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"http://h/a/b/x.htm", "http://h/a/b/x.htm#p",
+                                            "http://h/a/b/X.htm#q"}));
+    p.site.settings.casesensitiveurls = true;
+    {
+        std::lock_guard guard(p.site.lock);
+        EXPECT_EQ(p.site.LinksToFile("http://h/a/b/x.htm").size(), 2u) << "X.htm is another file";
+    }
+    p.site.settings.casesensitiveurls = false;
+
+    auto* entry = static_cast<SiteFile*>(p.site.filelist.FindNode("b/gone.htm", 1, 0));
+    ASSERT_EQ(entry, nullptr);
+    p.site.ProcessLink(p.page, "gone.htm#a", false, 0);
+    entry = static_cast<SiteFile*>(p.site.filelist.FindNode("b/gone.htm", 1, 0));
+    ASSERT_NE(entry, nullptr) << "queued without its bookmark";
+    entry->file = p.site.AddFileNode("http://h/a/b/gone.htm");
+    entry->file->httpstatus = 404;
+    entry->processed = true;
+    EXPECT_EQ(p.site.ProcessLink(p.page, "gone.htm#b", false, 0)->status, 404);
+    EXPECT_EQ(p.site.ProcessLink(p.page, "gone.htm", false, 0)->status, 404);
+    EXPECT_EQ(p.site.ProcessLink(p.page, "http://other/gone.htm", false, 0)->status, 0);
+}
+
 TEST(WebSiteLinks, RulesAndCounts) {
     {
         Page p;
