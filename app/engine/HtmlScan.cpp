@@ -5,6 +5,7 @@
 #include "app/engine/LinkNode.h"
 #include "app/engine/LinkValue.h"
 #include "app/engine/MetaInfo.h"
+#include "app/engine/StartTags.h"
 #include "core/Ascii.h"
 
 #include <algorithm>
@@ -432,6 +433,38 @@ long AttributePass(const Page& page, const char* marker, bool hyperLinks, bool s
     return count;
 }
 
+// What the frames and embedded graphics pass finds beside the "src=" values: the media an
+// element names otherwise, an object's data and a video's poster. Only those tags are read,
+// found by their markers as the pass finds its values.
+long MediaPass(const Page& page, const LinkScanOptions& options, LinkScanSink& sink) {
+    long count = 0;
+    const std::string_view lower = page.lower;
+    // Searched for whole: "<" itself begins every tag of the page.
+    auto next = [lower](std::string_view marker, size_t from) {
+        const void* hit =
+            memmem(lower.data() + from, lower.size() - from, marker.data(), marker.size());
+        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - lower.data()) : npos;
+    };
+    size_t object = next("<object", 0);
+    size_t video = next("<video", 0);
+    while (object != npos || video != npos) {
+        const size_t open = std::min(object, video);
+        if (open == object)
+            object = next("<object", open + 1);
+        else
+            video = next("<video", open + 1);
+        StartTags tag(page.body + open, lower.substr(open));
+        if (!tag.Next() || (tag.Name() != "object" && tag.Name() != "video")) continue;
+        for (const TagAttribute& attribute : tag.Attributes()) {
+            if (attribute.name == "src" || !IsMediaLink(tag.Name(), attribute.name)) continue;
+            if (!attribute.hasValue || (!attribute.quoted && !options.missingquotes)) continue;
+            count += HandOnLinkValue(sink, page.body, open + attribute.valueStart,
+                                     open + attribute.valueEnd);
+        }
+    }
+    return count;
+}
+
 // Quoted strings inside script blocks whose text after the last dot names a
 // known file type.
 long ScriptPass(const Page& page, LinkScanSink& sink) {
@@ -621,7 +654,9 @@ void ScanHTMLLinks(const char* body, const char* lower, long length, const LinkS
     LogLine(sink, "Found %ld Links", AttributePass(page, "href=", true, true, options, sink));
     if (options.parsesrc) {
         LogLine(sink, "Pass %ld: Searching for Frames and Embedded Gfx...", ++pass);
-        LogLine(sink, "Found %ld Links", AttributePass(page, "src=", false, false, options, sink));
+        LogLine(sink, "Found %ld Links",
+                AttributePass(page, "src=", false, false, options, sink) +
+                    MediaPass(page, options, sink));
     }
     if (options.parsegfx) {
         LogLine(sink, "Pass %ld: Searching for Background Images...", ++pass);

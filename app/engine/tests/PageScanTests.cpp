@@ -232,6 +232,13 @@ TEST(PageScan, ValuesAsTodaysPagesWriteThem) {
         {"<p>&LT;img src='no.gif'&GT;</p>", false, {}},
         {"<p>1 &lt; 2</p><a href='z.htm'>", false, {{"z.htm", 24}}},
         {"<a title=\"a &lt; b\" href=\"t.htm\">", false, {{"t.htm", 26}}},
+        // An object's data and a video's poster are embedded graphics too.
+        {"<object type=\"image/svg+xml\" data=\"fig.svg\"></object>"
+         "<video poster=\"p.jpg\" src=\"v.mp4\"></video>",
+         false,
+         {{"v.mp4", 80}, {"fig.svg", 35}, {"p.jpg", 68}}},
+        {"<object data=fig.svg>", false, {}},
+        {"<object data=fig.svg>", true, {{"fig.svg", 13}}},
         // Strings of script that are no file names: only an extension, words, a template.
         {"<script>var O = {FILE_SUFFIX: '.html', SOURCELINK_SUFFIX: '.pdf', X: '.min.js'};"
          "</script>",
