@@ -332,6 +332,12 @@ bool InetFile::StripRoot(const char* url, const char* root, String& out) {
                            ? 0
                            : AsciiFindNoCase(text, strippedRoot, text.size() - strippedUrl.size());
     std::string_view rest = text.substr(pos + strippedRoot.size());
+    // "h/doc" is no root of "h/docs/x.htm", nor "h" of "h:8080/x" or "hx.org/x".
+    const bool folderEnds = strippedRoot.empty() || strippedRoot.back() == '/';
+    if (!folderEnds && !rest.empty() && rest[0] != '/' && rest[0] != '?' && rest[0] != '#') {
+        out.SetString(text.data(), text.size());
+        return false;
+    }
     if (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
     out.SetString(rest.data(), rest.size());
     return true;

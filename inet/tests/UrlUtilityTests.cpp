@@ -218,6 +218,10 @@ TEST(UrlUtility, StripRootKeepsTheUrlsOwnCase) {
         {"http://www.h.x", "", true, "http://www.h.x"},
         {"http://h/a/b.htm", "http://h", true, "a/b.htm"},
         {"https://t/x.htm", "https://t", true, "x.htm"},
+        // The root ends at a "/" of the URL, or the URL lies beside it.
+        {"http://h/docs/x.htm", "http://h/doc", false, "http://h/docs/x.htm"},
+        {"http://h:8080/x.htm", "http://h", false, "http://h:8080/x.htm"},
+        {"http://hx.org/x.htm", "http://h", false, "http://hx.org/x.htm"},
     };
     String out;
     for (const auto& c : cases) {

@@ -77,6 +77,15 @@ TEST(DocSiteEndToEnd, TheGuideIsCrawledWholeAndNothingElse) {
     LinkNode* beside = crawl.Linked("/docs/x.htm");
     ASSERT_NE(beside, nullptr);
     EXPECT_TRUE(beside->external);
+    LinkExportOptions external;
+    external.site = crawl.site;
+    external.category = LinkCategory::kExternal;
+    external.fields = {LinkField::kURL};
+    external.headers = false;
+    external.fullurls = false;
+    EXPECT_NE(ExportLinks(crawl.project, external).find("\"" + crawl.Url("/docs/x.htm") + "\""),
+              std::string::npos)
+        << "shown whole, not as a path below the guide";
     LinkNode* climbed = crawl.Discarded("../docs/y.htm");
     ASSERT_NE(climbed, nullptr);
     EXPECT_STREQ(climbed->info.GetString(), "index.html (Link Below Root 2)");
