@@ -193,6 +193,22 @@ std::string ServerOf(const std::string& url) {
     return server;
 }
 
+// reference read against base as a browser reads a link (RFC 3986, 5.2); the reference as
+// given when libcurl cannot read the two together.
+std::string Resolved(const std::string& base, const std::string& reference) {
+    CURLU* parts = curl_url();
+    if (!parts) return reference;
+    std::string result = reference;
+    char* joined = nullptr;
+    if (curl_url_set(parts, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(parts, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_URL, &joined, 0) == CURLUE_OK && joined)
+        result = joined;
+    curl_free(joined);
+    curl_url_cleanup(parts);
+    return result;
+}
+
 bool SameServer(const std::string& a, const std::string& b) {
     const std::string server = ServerOf(a);
     return !server.empty() && server == ServerOf(b);
@@ -604,7 +620,13 @@ bool InetFile::CheckRedirect(const char* requested) {
     }
     if (FindHeader(raw, "Content-Location", value)) {
         location = value.c_str();
-        if (!URLBasesSame(location, String(requested))) {
+        // Servers that negotiate content name the variant relative to the request, and a
+        // folder's query is no part of the folder.
+        const bool relative = value.find("://") == std::string::npos;
+        String named, asked;
+        StripParameters(relative ? Resolved(Text(requested), value).c_str() : value.c_str(), named);
+        StripParameters(requested, asked);
+        if (!URLBasesSame(named, asked)) {
             redirected = true;
             status = kRedirectsWithStatus200;
         }

@@ -105,6 +105,9 @@ public:
     // relative, any bookmark cut off) into its folder ("/list", empty for a bare name) and its
     // name with the parameters ("search?q=1"); false for any other URL.
     static bool SplitQueryPage(std::string_view url, std::string& folder, std::string& name);
+    // Outside base unless the scheme, host and port are base's and the path continues base's
+    // folder at a "/" (or ends there, or goes on with its query or bookmark). Text that does
+    // not parse as a URL with a server is compared as a plain prefix, without its scheme.
     static bool IsLinkExternal(const char* url, const char* base);
     static bool IsLinkHTTP(const char* url);
     static bool GetFilename(const char* url, String& out, bool withoutParameters);

@@ -332,6 +332,12 @@ bool InetFile::StripRoot(const char* url, const char* root, String& out) {
                            ? 0
                            : AsciiFindNoCase(text, strippedRoot, text.size() - strippedUrl.size());
     std::string_view rest = text.substr(pos + strippedRoot.size());
+    // "h/doc" is no root of "h/docs/x.htm", nor "h" of "h:8080/x" or "hx.org/x".
+    const bool folderEnds = strippedRoot.empty() || strippedRoot.back() == '/';
+    if (!folderEnds && !rest.empty() && rest[0] != '/' && rest[0] != '?' && rest[0] != '#') {
+        out.SetString(text.data(), text.size());
+        return false;
+    }
     if (!rest.empty() && rest[0] == '/') rest.remove_prefix(1);
     out.SetString(rest.data(), rest.size());
     return true;
@@ -368,7 +374,21 @@ void InetFile::StripFilename(const char* url, String& out) {
 }
 
 bool InetFile::IsLinkExternal(const char* url, const char* base) {
-    return !StartsWithNoCase(WithoutServiceType(View(url)), WithoutServiceType(View(base)));
+    const std::string_view text = View(url);
+    const std::string_view root = View(base);
+    UrlParts link, site;
+    if (!SplitURL(text, link) || !SplitURL(root, site) || link.address || site.address)
+        return !StartsWithNoCase(WithoutServiceType(text), WithoutServiceType(root));
+    // "http://h/doc" holds "/doc/x" but not "/docs/x"; "example.com.evil.org", another port
+    // and another scheme on the same host are other servers.
+    if (link.service != site.service || link.port != site.port ||
+        link.host.size() != site.host.size() || !StartsWithNoCase(link.host, site.host))
+        return true;
+    std::string_view folder = Before(Before(site.path, '#'), '?');
+    if (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+    if (!StartsWithNoCase(link.path, folder)) return true;
+    const std::string_view rest = link.path.substr(folder.size());
+    return !(rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#');
 }
 
 bool InetFile::IsLinkHTTP(const char* url) {

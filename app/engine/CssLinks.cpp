@@ -50,8 +50,13 @@ public:
     StyleText(const char* body, std::string_view lower, size_t to, LinkScanSink& sink)
         : body(body), lower(lower.substr(0, to)), to(to), sink(sink) {}
 
-    void Scan(size_t from) {
-        size_t at = from;
+    void Scan(size_t from) { Walk(from, from, 0); }
+
+private:
+    // Walks the text from at. Within an image-set() (depth 1 and more), a string of its own
+    // names an image, one deeper in does not (type("image/avif")), and the walk ends after
+    // its ")".
+    size_t Walk(size_t from, size_t at, int depth) {
         while (at < to) {
             const char c = body[at];
             if (c == '/' && at + 1 < to && body[at + 1] == '*') {
@@ -59,21 +64,38 @@ public:
                 at = close == npos ? to : close + 2;
             } else if (c == '"' || c == '\'') {
                 size_t stop = at;
-                StringEnd(body, at, to, stop);
+                const size_t close = StringEnd(body, at, to, stop);
+                if (close != npos && depth == 1) HandOnLinkValue(sink, body, at + 1, close);
                 at = stop;
             } else if (lower[at] == 'u' && lower.compare(at, 4, "url(") == 0 &&
-                       (at == from || !IsNameByte(body[at - 1]))) {
+                       StartsName(from, at, 0)) {
                 at = Url(at + 4);
-            } else if (c == '@' && lower.compare(at, 7, "@import") == 0 &&
+            } else if (depth == 0 && lower[at] == 'i' && lower.compare(at, 10, "image-set(") == 0 &&
+                       (StartsName(from, at, 0) || StartsName(from, at, 8))) {
+                at = Walk(from, at + 10, 1);
+            } else if (depth == 0 && c == '@' && lower.compare(at, 7, "@import") == 0 &&
                        (at + 7 >= to || !IsNameByte(body[at + 7]))) {
                 at = Import(at + 7);
             } else {
+                if (depth > 0 && c == '(') ++depth;
+                if (depth > 0 && c == ')' && --depth == 0) return at + 1;
                 ++at;
             }
         }
+        return to;
     }
 
-private:
+    // Whether a name starts at at, or prefixed bytes before it with the "-webkit-" of older
+    // browsers.
+    bool StartsName(size_t from, size_t at, size_t prefixed) const {
+        if (prefixed > 0) {
+            if (at < from + prefixed || lower.compare(at - prefixed, prefixed, "-webkit-") != 0)
+                return false;
+            at -= prefixed;
+        }
+        return at == from || !IsNameByte(body[at - 1]);
+    }
+
     size_t SkipSpace(size_t at) const {
         while (at < to && IsSpace(body[at]))
             ++at;

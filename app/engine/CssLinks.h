@@ -7,9 +7,9 @@
 
 #include <cstddef>
 
-// The url() values, quoted or not, and the quoted @import names of the style
-// sheet text body[from, to), outside comments and strings. lower is
-// MakeScanCopy of the whole body.
+// The url() values, quoted or not, the quoted @import names and the quoted
+// images of image-set() in the style sheet text body[from, to), outside
+// comments and strings. lower is MakeScanCopy of the whole body.
 LINKMOOR_ENGINE_API void ScanStyleText(const char* body, const char* lower, size_t from, size_t to,
                                        LinkScanSink& sink);
 

@@ -39,6 +39,13 @@ public:
     }
     bool IsFileType(const char* text) override { return target.IsFileType(text); }
     void Log(const char* line) override { target.Log(line); }
+    void RefusedLink(const char* value, long position, const char* reason) override {
+        if (!sealed)
+            seen.push_back(position);
+        else if (std::binary_search(seen.begin(), seen.end(), position))
+            return;
+        target.RefusedLink(value, position, reason);
+    }
 
 private:
     LinkScanSink& target;

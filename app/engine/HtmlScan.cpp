@@ -3,7 +3,9 @@
 
 #include "app/engine/FileNode.h"
 #include "app/engine/LinkNode.h"
+#include "app/engine/LinkValue.h"
 #include "app/engine/MetaInfo.h"
+#include "app/engine/StartTags.h"
 #include "core/Ascii.h"
 
 #include <algorithm>
@@ -18,7 +20,7 @@ constexpr size_t npos = std::string_view::npos;
 constexpr char kQuote = '\'';
 
 // Values are copied through buffers of these sizes, so each must be shorter.
-constexpr size_t kLinkLimit = 1024;
+constexpr size_t kLinkLimit = kLinkValueLimit;
 constexpr size_t kAnchorLimit = 1024;
 constexpr size_t kTextLinkLimit = 256;
 // Longest text accepted.
@@ -244,10 +246,98 @@ private:
     size_t last = npos;
 };
 
+// The last occurrence of a pattern before a position, for positions that never decrease.
+class LastBefore {
+public:
+    LastBefore(std::string_view text, std::string_view pattern)
+        : finder(text, pattern), ahead(finder.At(0)) {}
+
+    size_t At(size_t position) {
+        while (ahead != npos && ahead < position) {
+            last = ahead;
+            ahead = finder.At(ahead + 1);
+        }
+        return last;
+    }
+
+private:
+    Finder finder;
+    size_t ahead;
+    size_t last = npos;
+};
+
+// Whether a marker stands in markup shown as text, as code samples show it
+// ("<pre>&lt;script src=...&gt;"): an escaped "<" opened it after the last tag closed.
+class EscapedMarkup {
+public:
+    explicit EscapedMarkup(std::string_view lower) : lower(lower), escapes(lower, "&lt;") {}
+
+    // For positions that never decrease: the text after an escape is walked once, however
+    // many markers it holds.
+    bool At(size_t position) {
+        const size_t escape = escapes.At(position);
+        // Most pages show no markup.
+        if (escape == npos) return false;
+        if (escape != known) {
+            known = escape;
+            walked = escape + 4;
+            tagSince = false;
+            shown = ClosedBefore(escape);
+        }
+        for (size_t at = position; !tagSince && at > walked;) {
+            const char c = lower[--at];
+            tagSince = c == '<' || c == '>';
+        }
+        walked = std::max(walked, position);
+        return shown && !tagSince;
+    }
+
+private:
+    // Whether the text before at ended its last tag: a ">" after the last "<".
+    bool ClosedBefore(size_t at) const {
+        while (at > 0) {
+            const char c = lower[--at];
+            if (c == '>') return true;
+            if (c == '<') return false;
+        }
+        return false;
+    }
+
+    std::string_view lower;
+    LastBefore escapes;
+    // The escape last met, whether the text before it ended its tag, how far the text after
+    // it was walked and whether a tag stands there.
+    size_t known = npos;
+    bool shown = false;
+    size_t walked = 0;
+    bool tagSince = false;
+};
+
+// Whether a quoted string that script or a text file holds reads as a file name: not only an
+// extension ('.html' of a setting), no words with blanks between ('Could not load worker.js')
+// and no template to be filled in ('{{ base_url }}/x.js', '${root}/x.js').
+bool NamesAFile(std::string_view value) {
+    if (!value.empty() && value[0] == '.' && value.find('/') == npos) return false;
+    return value.find_first_of(" \t\r\n\f\v{}") == npos;
+}
+
 struct Page {
     const char* body;
     std::string_view lower;
 };
+
+// Where the value of the attribute that begins at start ends, as the body writes it: its
+// closing quote, or the first blank of a value without quotes; gt when neither comes first.
+size_t ValueEndInBody(const Page& page, size_t start, size_t gt) {
+    const char opener = page.body[start];
+    if (opener == '"' || opener == '\'') {
+        const void* close = std::memchr(page.body + start + 1, opener, gt - start - 1);
+        return close ? static_cast<size_t>(static_cast<const char*>(close) - page.body) : gt;
+    }
+    for (size_t at = start; at < gt; ++at)
+        if (IsBlank(page.body[at])) return at;
+    return gt;
+}
 
 void LogLine(LinkScanSink& sink, const char* format, long number) {
     char line[96];
@@ -287,6 +377,7 @@ long AttributePass(const Page& page, const char* marker, bool hyperLinks, bool s
     LastBetween semicolons(lower, ';');
     LastBetween parentheses(lower, ')');
     LastBetween lastQuotes(lower, kQuote);
+    EscapedMarkup escaped(lower);
     long count = 0;
     size_t position = 0;
     while (position < lower.size()) {
@@ -295,10 +386,16 @@ long AttributePass(const Page& page, const char* marker, bool hyperLinks, bool s
         size_t start = found + markerLength;
         const size_t gt = closers.At(start);
         if (gt == npos) break;
+        if (escaped.At(found)) {
+            position = start;
+            continue;
+        }
 
         size_t end = start;
+        // Script code in another attribute of the tag (onclick="javascript:...") leaves this
+        // value as it is.
         const size_t script = scriptValues ? scripts.At(start) : npos;
-        if (script != npos && script < gt) {
+        if (script != npos && script < gt && script < ValueEndInBody(page, start, gt)) {
             if (lower[start] == kQuote) ++start;
             size_t at = npos;
             if ((at = semicolons.In(start, gt)) != npos)
@@ -327,8 +424,43 @@ long AttributePass(const Page& page, const char* marker, bool hyperLinks, bool s
                 if (AnchorText(page, gt, anchorEnds, info))
                     sink.FoundLinkInfo(record, info.c_str());
             }
+        } else if (end > start && !IsInlineData(page.body, start, end)) {
+            const std::string value(page.body + start, end - start);
+            sink.RefusedLink(value.c_str(), static_cast<long>(start), kLinkTooLong);
         }
         position = hyperLinks ? gt + 1 : end;
+    }
+    return count;
+}
+
+// What the frames and embedded graphics pass finds beside the "src=" values: the media an
+// element names otherwise, an object's data and a video's poster. Only those tags are read,
+// found by their markers as the pass finds its values.
+long MediaPass(const Page& page, const LinkScanOptions& options, LinkScanSink& sink) {
+    long count = 0;
+    const std::string_view lower = page.lower;
+    // Searched for whole: "<" itself begins every tag of the page.
+    auto next = [lower](std::string_view marker, size_t from) {
+        const void* hit =
+            memmem(lower.data() + from, lower.size() - from, marker.data(), marker.size());
+        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - lower.data()) : npos;
+    };
+    size_t object = next("<object", 0);
+    size_t video = next("<video", 0);
+    while (object != npos || video != npos) {
+        const size_t open = std::min(object, video);
+        if (open == object)
+            object = next("<object", open + 1);
+        else
+            video = next("<video", open + 1);
+        StartTags tag(page.body + open, lower.substr(open));
+        if (!tag.Next() || (tag.Name() != "object" && tag.Name() != "video")) continue;
+        for (const TagAttribute& attribute : tag.Attributes()) {
+            if (attribute.name == "src" || !IsMediaLink(tag.Name(), attribute.name)) continue;
+            if (!attribute.hasValue || (!attribute.quoted && !options.missingquotes)) continue;
+            count += HandOnLinkValue(sink, page.body, open + attribute.valueStart,
+                                     open + attribute.valueEnd);
+        }
     }
     return count;
 }
@@ -370,9 +502,9 @@ long ScriptPass(const Page& page, LinkScanSink& sink) {
                 continue;
             }
             const size_t start = opening + 1;
-            if (quote - start < kLinkLimit) {
-                const std::string value(page.body + start, quote - start);
-                sink.FoundLink(value.c_str(), static_cast<long>(start));
+            const std::string_view value(page.body + start, quote - start);
+            if (value.size() < kLinkLimit && NamesAFile(value)) {
+                sink.FoundLink(std::string(value).c_str(), static_cast<long>(start));
                 ++count;
             }
             p = quote;
@@ -385,6 +517,8 @@ long ScriptPass(const Page& page, LinkScanSink& sink) {
 } // namespace
 
 LinkScanSink::~LinkScanSink() = default;
+
+void LinkScanSink::RefusedLink(const char*, long, const char*) {}
 
 namespace {
 
@@ -520,7 +654,9 @@ void ScanHTMLLinks(const char* body, const char* lower, long length, const LinkS
     LogLine(sink, "Found %ld Links", AttributePass(page, "href=", true, true, options, sink));
     if (options.parsesrc) {
         LogLine(sink, "Pass %ld: Searching for Frames and Embedded Gfx...", ++pass);
-        LogLine(sink, "Found %ld Links", AttributePass(page, "src=", false, false, options, sink));
+        LogLine(sink, "Found %ld Links",
+                AttributePass(page, "src=", false, false, options, sink) +
+                    MediaPass(page, options, sink));
     }
     if (options.parsegfx) {
         LogLine(sink, "Pass %ld: Searching for Background Images...", ++pass);
@@ -567,9 +703,9 @@ void ScanTextLinks(const char* body, const char* lower, long length, LinkScanSin
             continue;
         }
         const size_t start = opening + 1;
-        if (quote - start < kTextLinkLimit) {
-            const std::string value(body + start, quote - start);
-            sink.FoundLink(value.c_str(), static_cast<long>(start));
+        const std::string_view value(body + start, quote - start);
+        if (value.size() < kTextLinkLimit && NamesAFile(value)) {
+            sink.FoundLink(std::string(value).c_str(), static_cast<long>(start));
             ++count;
         }
         p = quote;

@@ -41,7 +41,14 @@ public:
     // Whether text (a file name ending in an extension) names a known file type.
     virtual bool IsFileType(const char* text) = 0;
     virtual void Log(const char* line) = 0;
+    // A value that stands where a link does but is not handed on as one (too long for a
+    // link), so it can be told apart from a link never found. Nothing by default.
+    virtual void RefusedLink(const char* value, long position, const char* reason);
 };
+
+// The reason a link value of kLinkValueLimit bytes or more is refused with.
+inline constexpr const char* kLinkTooLong = "URL Too Long";
+inline constexpr size_t kLinkValueLimit = 1024;
 
 struct LinkScanOptions {
     bool missingquotes = false;

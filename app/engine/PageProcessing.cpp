@@ -215,8 +215,7 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
     }
 
     std::lock_guard guard(lock);
-    if (auto* link =
-            static_cast<LinkNode*>(linkslist.FindNode(fileUrl, settings.casesensitiveurls, 1))) {
+    for (LinkNode* link : LinksToFile(fileUrl)) {
         InetFile::GetDateString(link->date);
         if (fetched) link->status = httpclient.status;
     }

@@ -50,13 +50,13 @@ void ScanSrcsetLinks(const char* body, const char* lower, long length, bool miss
     if (!body || !lower || length <= 0) return;
     StartTags tags(body, std::string_view(lower, static_cast<size_t>(length)));
     while (tags.Next()) {
-        const bool source = tags.Name() == "source";
-        if (!source && tags.Name() != "img") continue;
+        const std::string_view tag = tags.Name();
+        const bool responsive = tag == "img" || tag == "source";
         for (const TagAttribute& attribute : tags.Attributes()) {
             if (!attribute.hasValue || (!attribute.quoted && !missingquotes)) continue;
-            if (attribute.name == "srcset")
+            if (responsive && attribute.name == "srcset")
                 SrcsetCandidates(body, attribute.valueStart, attribute.valueEnd, sink);
-            else if (source && attribute.name == "src")
+            else if (IsMediaLink(tag, attribute.name))
                 HandOnLinkValue(sink, body, attribute.valueStart, attribute.valueEnd);
         }
     }

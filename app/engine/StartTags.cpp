@@ -22,6 +22,13 @@ bool HoldsText(std::string_view name) {
 
 } // namespace
 
+bool IsMediaLink(std::string_view tag, std::string_view attribute) {
+    if (attribute == "src")
+        return tag == "video" || tag == "audio" || tag == "source" || tag == "track" ||
+               tag == "embed";
+    return (attribute == "data" && tag == "object") || (attribute == "poster" && tag == "video");
+}
+
 bool StartTags::ReadAttributes(size_t& at) {
     const size_t size = lower.size();
     attributes.clear();

@@ -15,6 +15,10 @@ struct TagAttribute {
     bool quoted = false;
 };
 
+// Whether an attribute of a tag names media the element shows or plays: the src of video,
+// audio, source, track and embed, an object's data and a video's poster.
+bool IsMediaLink(std::string_view tag, std::string_view attribute);
+
 // The start tags of a page in order. Comments, end tags and declarations are
 // passed over, and so is the text of script, style, textarea and title
 // elements, whose "<" opens no tag. Unlike the marker passes, a quoted value

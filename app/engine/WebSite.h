@@ -142,6 +142,10 @@ public:
     LinkNode* AddLink(FileNode* page, const char* linkUrl, const char* text);
     LinkNode* AddDiscardedLink(FileNode* page, const char* linkUrl, const char* text,
                                const char* reason);
+    // Every master record that links the file fileUrl names: its own, and those that link a
+    // part of it ("page.htm#intro"). A fragment is no request of its own, so they all carry the
+    // status the file's fetch got. Call with `lock` held.
+    std::vector<LinkNode*> LinksToFile(const char* fileUrl) const;
     static void AddLinkPosition(FileNode* page, LinkPosition* record);
     bool AddLinkedSite(LinkNode* master);
     bool AddExternalImage(LinkNode* master);
@@ -292,9 +296,9 @@ private:
         unsigned long pageservice = 0;
         bool valid = false;
         std::string pageurl, base, dir;
-        // For server-relative links: the root's scheme text, server and server with port.
+        // For server-relative links: the root's scheme text and its server with the port.
         bool rootparsed = false;
-        std::string prefix, host, hostport;
+        std::string prefix, hostport;
         // Made on the page's first localized link.
         bool relativemade = false;
         RelativeFrom relative;
@@ -316,6 +320,8 @@ private:
     // Queues the file or folder a link of page names, unless master says it is queued.
     void QueueLinkedFile(LinkNode* master, const char* fileUrl, const FileNode* page, bool isFile);
     void ForgetQueuedLinks();
+    // A link first met after its file was fetched takes what the fetch got, as LinksToFile.
+    void TakeFetchedStatus(LinkNode& master);
     void ReplaceFiledNode(FileNode* fresh, const char* fileUrl);
     void NewRootDir();
     void DeleteDirTree();

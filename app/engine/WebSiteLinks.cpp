@@ -66,6 +66,18 @@ void DropDefaultPort(std::string& link) {
     if (end >= start + 3 && link.compare(end - 3, 3, ":80") == 0) link.erase(end - 3, 3);
 }
 
+// Does the link begin with a scheme ("g:decada.html", "about:blank", RFC 3986, 3.1), which
+// makes it no path of the site even when the scheme is unknown?
+bool HasScheme(std::string_view link) {
+    const size_t colon = link.find(':');
+    if (colon == 0 || colon == std::string_view::npos) return false;
+    auto letter = [](char c) { return AsciiToLower(c) >= 'a' && AsciiToLower(c) <= 'z'; };
+    if (!letter(link[0])) return false;
+    for (char c : link.substr(1, colon - 1))
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
+    return true;
+}
+
 // Does the link's path hold a ".." segment?
 bool ClimbsUp(std::string_view link) {
     link = link.substr(0, link.find_first_of("?#"));
@@ -224,9 +236,9 @@ const WebSite::LinkContext& WebSite::LinkContextOf(const FileNode* page) {
         InetFile::GetServiceTypeString(root, prefixText);
         c.prefix = Str(prefixText);
         // The root's port belongs to the server a server-relative link names.
-        c.host = Str(server);
+        const std::string host = Str(server);
         unsigned short defaultPort = rootService == InetFile::kServiceHttps ? 443 : 80;
-        c.hostport = port != defaultPort ? c.host + ":" + std::to_string(port) : c.host;
+        c.hostport = port != defaultPort ? host + ":" + std::to_string(port) : host;
     }
     c.valid = true;
     return c;
@@ -282,21 +294,17 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         if (!context.rootparsed)
             return AddDiscardedLink(page, link.c_str(), link.c_str(), "Invalid URL");
         const std::string& prefix = context.prefix;
-        const std::string& host = context.host;
-        const std::string& hostPort = context.hostport;
-        if (StartsWith(link, "//")) {
-            // A scheme-relative link names its own server.
+        // A scheme-relative link names its own server; any other stays on the root's server,
+        // even one whose first segment reads like a host name ("/127.0.0.1.8080/y.html").
+        if (StartsWith(link, "//"))
             link = prefix.substr(0, prefix.find("//")) + link;
-        } else {
-            link = link.compare(1, host.size(), host) == 0 && !host.empty()
-                       ? prefix + link.substr(1)
-                       : prefix + hostPort + link;
-        }
+        else
+            link = prefix + context.hostport + link;
     }
 
     unsigned long service = InetFile::GetServiceType(link.c_str());
     if (service == InetFile::kServiceUnknown) {
-        if (Contains(link, "://")) return discard(link, "Unknown Service Type");
+        if (Contains(link, "://") || HasScheme(link)) return discard(link, "Unknown Service Type");
         // Relative to the page's folder, "./" and "../" included, as a browser resolves it.
         resolved = true;
         std::string merged = dir;
@@ -304,7 +312,7 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         merged += "/" + link;
         if (RemoveDotSegments(merged) == DotSegments::AboveServerRoot)
             return discard(link, "Link Below Root 1");
-        if (ClimbsUp(link) && !StartsWith(merged, base.c_str()))
+        if (ClimbsUp(link) && InetFile::IsLinkExternal(merged.c_str(), base.c_str()))
             return discard(link, "Link Below Root 2");
         link = merged;
         service = InetFile::GetServiceType(link.c_str());
@@ -477,6 +485,7 @@ LinkNode* WebSite::AddLink(FileNode* page, const char* linkUrl, const char* text
     linkslist.AddNode(master, kAddSortedNoCase);
     if (pageLink) attach(pageLink, master);
     if (state != kStateReading) {
+        if (IsWebService(service) && !external) TakeFetchedStatus(*master);
         if (ScriptEvent* event = FindLinkProcessedEvent(master))
             FireOnLinkProcessed(event, page, master);
     }
@@ -514,6 +523,38 @@ LinkNode* WebSite::AddDiscardedLink(FileNode* page, const char* linkUrl, const c
     record->info.SetPacked(info);
     discardedlist.AddNode(record, kAddSortedNoCase);
     return record;
+}
+
+void WebSite::TakeFetchedStatus(LinkNode& master) {
+    String file;
+    InetFile::StripBookmarks(master.GetName(), file);
+    // Without parameters a file stands for all its queries: which of them it got is not known.
+    if (!settings.parseparams && file.Find("?") >= 0) return;
+    const SiteFile* entry = FindFile(file.GetString());
+    if (!entry || !entry->processed || !entry->file) return;
+    master.status = entry->file->httpstatus;
+    master.date = entry->file->dateprocessed;
+}
+
+std::vector<LinkNode*> WebSite::LinksToFile(const char* fileUrl) const {
+    std::vector<LinkNode*> found;
+    if (!fileUrl) return found;
+    const bool withCase = settings.casesensitiveurls;
+    if (auto* own = static_cast<LinkNode*>(linkslist.FindNode(fileUrl, withCase, 1)))
+        found.push_back(own);
+    // The list is in name order without case, so the links to the file's parts stand together.
+    const std::string parts = std::string(fileUrl) + "#";
+    const ListIndex* index = linkslist.GetIndex();
+    for (Node* n = index ? index->FirstNotLess(parts) : linkslist.head; n; n = n->next) {
+        const char* name = static_cast<LinkNode*>(n)->GetName();
+        if (!name) continue;
+        const int order = AsciiCompareNoCaseN(name, parts.c_str(), parts.size());
+        if (order > 0 && index) break;
+        if (order != 0 || (withCase && std::strncmp(name, parts.c_str(), parts.size()) != 0))
+            continue;
+        found.push_back(static_cast<LinkNode*>(n));
+    }
+    return found;
 }
 
 void WebSite::AddLinkPosition(FileNode* page, LinkPosition* record) {

@@ -34,6 +34,9 @@ public:
     }
     bool IsFileType(const char* text) override { return site.FindFileType(text, false) != nullptr; }
     void Log(const char* line) override { site.WriteLog(line); }
+    void RefusedLink(const char* value, long, const char* reason) override {
+        site.AddDiscardedLink(page, value, value, reason);
+    }
 
 private:
     WebSite& site;

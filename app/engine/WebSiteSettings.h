@@ -57,9 +57,9 @@ struct LINKMOOR_ENGINE_API WebSiteSettings {
     long maxurllength = 2048;
     long maxpathrepeat = 3;
     // Opt-in reading of links and manners of today's web; all off keeps a crawl as it always was.
-    // Every URL of srcset, and the src of <source> in picture, video and audio.
+    // Every URL of srcset, and the media of video, audio, source, track, embed and object.
     bool parsesrcset = false;
-    // url() and @import in style sheets, <style> blocks and style attributes.
+    // url(), image-set() and @import in style sheets, <style> blocks and style attributes.
     bool parsecss = false;
     // The Sitemap: lines of robots.txt and /sitemap.xml, indexes and gzip included.
     bool parsesitemaps = false;

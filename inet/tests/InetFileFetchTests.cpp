@@ -279,6 +279,27 @@ TEST_F(InetFetch, ContentLocationWithAnotherBase) {
     EXPECT_EQ(file.status, 200);
     EXPECT_FALSE(file.redirected);
     EXPECT_EQ(S(file.location), same);
+
+    // A relative location is read against the request, as servers that negotiate send it.
+    const struct {
+        const char* path;
+        bool moved;
+    } relative[] = {
+        {"/__case/content-location.htm?loc=content-location.htm", false},
+        {"/__case/content-location.htm?loc=rel.htm", false},
+        {"/__case/content-location.htm?loc=./rel.htm", false},
+        {"/__case/content-location/?loc=index.html", false},
+        {"/__case/content-location/?loc=index.html%3Flang%3Den", false},
+        {"/__case/content-location.htm?loc=../other/new.htm", true},
+        {"/__case/content-location.htm?loc=sub/new.htm", true},
+    };
+    for (const auto& c : relative) {
+        SCOPED_TRACE(c.path);
+        file.GetBinaryFile(Url(c.path).c_str(), true, 0, 0);
+        EXPECT_EQ(file.status, c.moved ? 1034 : 200);
+        EXPECT_EQ(file.redirected, c.moved);
+    }
+    EXPECT_EQ(S(file.location), "sub/new.htm") << "the location is kept as the server sent it";
 }
 
 TEST_F(InetFetch, ErrorStatusesKeepTheirBody) {

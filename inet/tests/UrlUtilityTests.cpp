@@ -218,6 +218,10 @@ TEST(UrlUtility, StripRootKeepsTheUrlsOwnCase) {
         {"http://www.h.x", "", true, "http://www.h.x"},
         {"http://h/a/b.htm", "http://h", true, "a/b.htm"},
         {"https://t/x.htm", "https://t", true, "x.htm"},
+        // The root ends at a "/" of the URL, or the URL lies beside it.
+        {"http://h/docs/x.htm", "http://h/doc", false, "http://h/docs/x.htm"},
+        {"http://h:8080/x.htm", "http://h", false, "http://h:8080/x.htm"},
+        {"http://hx.org/x.htm", "http://h", false, "http://hx.org/x.htm"},
     };
     String out;
     for (const auto& c : cases) {
@@ -228,10 +232,39 @@ TEST(UrlUtility, StripRootKeepsTheUrlsOwnCase) {
 }
 
 TEST(UrlUtility, LinkClassification) {
-    EXPECT_FALSE(InetFile::IsLinkExternal("http://web.a.x/p", "http://web.a.x"));
-    EXPECT_TRUE(InetFile::IsLinkExternal("http://web.a.x/p", "http://a.x"));
-    EXPECT_FALSE(InetFile::IsLinkExternal("HTTPS://WEB.a.x/p", "http://web.A.x/"));
-    EXPECT_TRUE(InetFile::IsLinkExternal("http://web.a.x", "http://web.a.x/p"));
+    // A URL is inside only on the site's scheme, host and port, in its folder up to a "/".
+    const struct {
+        const char* url;
+        const char* base;
+        bool external;
+    } sites[] = {
+        {"http://web.a.x/p", "http://web.a.x", false},
+        {"http://web.a.x/p", "http://a.x", true},
+        {"HTTP://WEB.a.x/p", "http://web.A.x/", false},
+        {"http://web.a.x", "http://web.a.x/p", true},
+        {"http://h/doc", "http://h/doc", false},
+        {"http://h/doc/", "http://h/doc", false},
+        {"http://h/DOC/x.htm", "http://h/doc/", false},
+        {"http://h/doc?page=2", "http://h/doc", false},
+        {"http://h/doc#part", "http://h/doc", false},
+        {"http://h/docs/x.htm", "http://h/doc", true},
+        {"http://h/docs/x.htm", "http://h/doc/", true},
+        {"http://h/document.htm", "http://h/doc", true},
+        {"http://example.com.evil.org/x", "http://example.com", true},
+        {"http://example.com:8080/x", "http://example.com", true},
+        {"http://example.com:80/x", "http://example.com", false},
+        {"http://user@example.com/x", "http://example.com", false},
+        {"ftp://example.com/x", "http://example.com", true},
+        {"https://example.com/x", "http://example.com", true},
+        {"https://example.com:443/x", "https://example.com", false},
+        {"http://127.0.0.1:18430/y.html", "http://127.0.0.1:18430", false},
+        {"http://127.0.0.1.18411/y.html", "http://127.0.0.1:18430", true},
+        // Text that names no server is compared as a prefix, as before.
+        {"web.a.x/p", "web.a.x", false},
+        {"mailto:x@web.a.x", "http://web.a.x", true},
+    };
+    for (const auto& c : sites)
+        EXPECT_EQ(InetFile::IsLinkExternal(c.url, c.base), c.external) << c.url << " in " << c.base;
 
     EXPECT_TRUE(InetFile::IsLinkHTTP("HTTP://h"));
     EXPECT_TRUE(InetFile::IsLinkHTTP("https://h"));

@@ -101,9 +101,19 @@ TEST(ExtraLinkPasses, SrcsetCandidates) {
              {"p.webp", "p2.webp"}},
             {"<video poster=\"v.jpg\"><source src=\"clip.mp4\" type=\"video/mp4\">"
              "<source src='clip.webm'></video><audio><source src = \"a.ogg\"></audio>",
-             {"clip.mp4", "clip.webm", "a.ogg"}},
+             {"v.jpg", "clip.mp4", "clip.webm", "a.ogg"}},
+            // What media elements name besides: their own src, a track, an embed, an object.
+            {"<video src=\"m.mp4\"><track kind=\"captions\" src=\"m.vtt\"></video>"
+             "<audio src='a.mp3'></audio><embed src=\"e.swf\"><object data=\"fig.svg\" "
+             "type=\"image/svg+xml\"></object><OBJECT DATA='Fig2.SVG'></OBJECT>",
+             {"m.mp4", "m.vtt", "a.mp3", "e.swf", "fig.svg", "Fig2.SVG"}},
+            {"<object data=\"data:image/svg+xml,<svg/>\"></object><object data=\"#x\">"
+             "<img poster=\"no.jpg\"><div data=\"no.svg\"><object data-x=\"no.svg\">",
+             {}},
             // Only img and source, only the attribute of that whole name, only real tags.
-            {"<img data-srcset=\"lazy.jpg 1x\"><div srcset=\"d.jpg\"><img src=\"i.jpg\">", {}},
+            {"<img data-srcset=\"lazy.jpg 1x\"><div srcset=\"d.jpg\"><img src=\"i.jpg\">"
+             "<video srcset=\"v.jpg 1x\">",
+             {}},
             {"<!-- <img srcset=\"old.jpg 1x\"> --><script>s='<img srcset=\"js.jpg\">'</script>",
              {}},
             {"<img srcset=\"\"><img srcset=\" , \"><source src=\"\">", {}},
@@ -141,6 +151,17 @@ TEST(ExtraLinkPasses, StyleSheetText) {
             {"@importer 'no.css'; @import; url(", {}},
             {"o{background:url('open.png}\np{background:url(p.png)}", {"p.png"}},
             {"/* never closed url(q.png)", {}},
+            // image-set() names its images as url() or as plain strings; a string deeper in
+            // names a type, and one after the set is text again.
+            {".r{background-image:image-set(\"r.avif\" type(\"image/avif\") 1x, url(r.png) 1x,"
+             " 'r@2x.png' 2x); content:\"no.png\"}",
+             {"r.avif", "r.png", "r@2x.png"}},
+            {".s{background:-webkit-image-set('s.png' 1x, 's2.png' 2x)} "
+             ".t{x:myimage-set('no.png' 1x)} .u{x:IMAGE-SET(\"u.png\" 1x)}",
+             {"s.png", "s2.png", "u.png"}},
+            {".v{x:image-set(/* 'no.png' */ 'v.png' 1x, 'data:image/png;base64,AA' 2x)}",
+             {"v.png"}},
+            {".w{x:image-set('w.png' 1x", {"w.png"}},
         });
 }
 

@@ -45,9 +45,15 @@ struct Recorder : LinkScanSink {
         return InetFile::GetFilenameExt(text, ext) && types.count(Str(ext)) > 0;
     }
     void Log(const char* line) override { lines.emplace_back(line); }
+    void RefusedLink(const char* value, long position, const char* reason) override {
+        refused.emplace_back(value, position);
+        reasons.emplace_back(reason);
+    }
 
-    std::set<std::string> types = {".gif", ".htm", ".pdf"};
+    std::set<std::string> types = {".gif", ".htm", ".pdf", ".html", ".js"};
     Found found;
+    Found refused;
+    std::vector<std::string> reasons;
     std::vector<std::pair<std::string, std::string>> infos;
     std::vector<std::string> lines;
     std::vector<std::unique_ptr<LinkNode>> records;
@@ -99,7 +105,7 @@ TEST(PageScan, AttributeValuesAndPositions) {
          false,
          {{"bg.gif", 18}, {"/cgi/go", 40}}},
         {"<script>img = 'pics/a.gif'; v = 'release 2.0';</script>", false, {{"pics/a.gif", 15}}},
-        {"<script>x = 'a.b.htm' + '.gif';</script>", false, {{"a.b.htm", 13}, {".gif", 25}}},
+        {"<script>x = 'a.b.htm' + '.gif';</script>", false, {{"a.b.htm", 13}}},
         {"<script src='s.js'>v = 'unclosed.gif';", false, {{"s.js", 13}}},
     };
     for (const auto& c : cases) {
@@ -198,6 +204,87 @@ TEST(PageScan, TextFiles) {
     const std::vector<std::string> lines = {"Parsing Text File\r\nPass 1: Searching for Files...",
                                             "Found 2 Files"};
     EXPECT_EQ(r.lines, lines);
+}
+
+// What pages of real sites hold that reads like a link to the marker passes, and what it is.
+TEST(PageScan, ValuesAsTodaysPagesWriteThem) {
+    LinkScanOptions unquoted = AllPasses();
+    unquoted.missingquotes = true;
+    struct Case {
+        std::string html;
+        bool missingquotes;
+        Found expected;
+    } cases[] = {
+        // Script code in another attribute leaves the link as it is.
+        {"<a href=\"p.htm\" onclick=\"javascript:f();\">P</a>", false, {{"p.htm", 9}}},
+        {"<a href='p.htm' onclick='javascript:f(1)'>", false, {{"p.htm", 9}}},
+        {"<a href=p.htm onclick=\"javascript:f();\">", true, {{"p.htm", 8}}},
+        {"<a href=p.htm onclick=\"javascript:f();\">", false, {}},
+        {"<a href='javascript:go('x.htm')'>", false, {{"javascript:go('x.htm')", 9}}},
+        // Markup shown as code is text, not a tag; a real tag after it still counts.
+        {"<pre>&lt;script src=\"{{ base_url }}/js/somelib.js\"&gt;&lt;/script&gt;</pre>"
+         "<img src=\"logo.gif\">",
+         false,
+         {{"logo.gif", 85}}},
+        {"<pre><code>&lt;a href=\"x.htm\"&gt;x&lt;/a&gt;</code></pre><a href=\"y.htm\">",
+         false,
+         {{"y.htm", 66}}},
+        {"<p>&LT;img src='no.gif'&GT;</p>", false, {}},
+        {"<p>1 &lt; 2</p><a href='z.htm'>", false, {{"z.htm", 24}}},
+        {"<a title=\"a &lt; b\" href=\"t.htm\">", false, {{"t.htm", 26}}},
+        // An object's data and a video's poster are embedded graphics too.
+        {"<object type=\"image/svg+xml\" data=\"fig.svg\"></object>"
+         "<video poster=\"p.jpg\" src=\"v.mp4\"></video>",
+         false,
+         {{"v.mp4", 80}, {"fig.svg", 35}, {"p.jpg", 68}}},
+        {"<object data=fig.svg>", false, {}},
+        {"<object data=fig.svg>", true, {{"fig.svg", 13}}},
+        // Strings of script that are no file names: only an extension, words, a template.
+        {"<script>var O = {FILE_SUFFIX: '.html', SOURCELINK_SUFFIX: '.pdf', X: '.min.js'};"
+         "</script>",
+         false,
+         {}},
+        {"<script>e('Could not load worker.js'); t = '{{ base_url }}/js/x.js';"
+         "u = `${root}/a.gif`; v = '/img/' + n + '.gif'; w = 'ok/b.gif';</script>",
+         false,
+         {{"ok/b.gif", 120}}},
+        {"<script>a = '../up.htm'; b = './here.htm';</script>",
+         false,
+         {{"../up.htm", 13}, {"./here.htm", 30}}},
+    };
+    for (const auto& c : cases) {
+        const Recorder r = ScanHTML(c.html, c.missingquotes ? unquoted : AllPasses());
+        EXPECT_EQ(r.found, c.expected) << c.html;
+        EXPECT_TRUE(r.refused.empty()) << c.html;
+    }
+
+    const std::string text = "var DOCUMENTATION_OPTIONS = {FILE_SUFFIX: '.html', HAS_SOURCE: true,"
+                             " SOURCELINK_SUFFIX: '.txt'}; e(\"Could not load worker.js\");"
+                             " url = '{{x}}.js'; s = 'searchindex.js';";
+    Recorder r;
+    r.types.insert(".txt");
+    const std::string lower = MakeScanCopy(text.c_str(), text.size());
+    ScanTextLinks(text.c_str(), lower.c_str(), static_cast<long>(text.size()), r);
+    EXPECT_EQ(r.found, (Found{{"searchindex.js", 151}}));
+}
+
+// A value too long for a link is refused with its reason, not lost without a trace.
+TEST(PageScan, LongValuesAreRefusedWithTheirReason) {
+    std::string escaped;
+    for (int i = 0; i < 200; ++i)
+        escaped += "%C3%A9";
+    const std::string nested = "a/" + std::string(4996, 'b') + "/";
+    const std::string html = "<a href=\"" + escaped + ".htm\">e</a><a href='" +
+                             std::string(4000, 'x') + ".htm'><img src=\"" + nested +
+                             "\"><img src='data:image/png;base64," + std::string(2000, 'A') +
+                             "'><a href='short.htm'>";
+    const Recorder r = ScanHTML(html);
+    ASSERT_EQ(r.refused.size(), 3u);
+    EXPECT_EQ(r.refused[0], (std::pair<std::string, long>{escaped + ".htm", 9}));
+    EXPECT_EQ(r.refused[1].first.size(), 4004u);
+    EXPECT_EQ(r.refused[2].first, nested);
+    EXPECT_EQ(r.reasons, (std::vector<std::string>(3, kLinkTooLong)));
+    EXPECT_EQ(r.found.size(), 1u) << "inline data is no link, long or not";
 }
 
 TEST(PageScan, Title) {

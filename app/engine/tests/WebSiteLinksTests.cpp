@@ -74,6 +74,25 @@ TEST(WebSiteLinks, ResolutionAndDiscards) {
         {"javascript:go('x.htm')", "javascript:go('x.htm')", nullptr, nullptr},
         {"#top", "http://h/a/b/p.htm#top", nullptr, nullptr},
         {"sub/", "http://h/a/b/sub/", nullptr, "b/sub/"},
+        // Inside the site only on its scheme, host and port, in its folder up to a "/".
+        {"/as/q.htm", "http://h/as/q.htm", nullptr, nullptr},
+        {"../../as/q.htm", "../../as/q.htm", "Link Below Root 2", nullptr},
+        {"http://h/as/q.htm", "http://h/as/q.htm", nullptr, nullptr},
+        {"http://h.evil.org/a/q.htm", "http://h.evil.org/a/q.htm", nullptr, nullptr},
+        {"http://h:8080/a/q.htm", "http://h:8080/a/q.htm", nullptr, nullptr},
+        {"https://h/a/q.htm", "https://h/a/q.htm", nullptr, nullptr},
+        {"ftp://h/a/q.htm", "ftp://h/a/q.htm", nullptr, nullptr},
+        // A server-relative link stays on the root's server.
+        {"/a/q.htm", "http://h/a/q.htm", nullptr, "q.htm"},
+        {"/h/a/q.htm", "http://h/h/a/q.htm", nullptr, nullptr},
+        {"/h.x/q.htm", "http://h/h.x/q.htm", nullptr, nullptr},
+        // A scheme of its own, known or not, makes no path of the site.
+        {"g:decada.html", "g:decada.html", "Unknown Service Type", nullptr},
+        {"about:blank", "about:blank", "Unknown Service Type", nullptr},
+        {"tel:+1-555-0100", "tel:+1-555-0100", "Unknown Service Type", nullptr},
+        {"sub/g:decada.html", "http://h/a/b/sub/g:decada.html", nullptr, "b/sub/g:decada.html"},
+        {"./g:decada.html", "http://h/a/b/g:decada.html", nullptr, "b/g:decada.html"},
+        {"x.php?at=g:1", "http://h/a/b/x.php?at=g:1", nullptr, "b/x.php?at=g:1"},
     };
     for (const auto& c : cases) {
         Page p;
@@ -133,6 +152,41 @@ TEST(WebSiteLinks, KnownLinksQueueOnceUntilTheListOrItsRulesChange) {
     p.site.ProcessLink(p.page, "q.htm?x=1", false, 0);
     EXPECT_NE(p.site.filelist.FindNode("b/q.htm?x=1", 1, 0), nullptr)
         << "with parameters kept the link names an entry of its own";
+}
+
+// A link to a part of a file is a link to the file: all of them carry what its fetch got, also
+// one first met after the fetch.
+TEST(WebSiteLinks, LinksToPartsOfAFileShareItsStatus) {
+    Page p;
+    for (const char* text :
+         {"x.htm", "x.htm#p", "X.htm#q", "x.html", "x.htm-2#r", "x.htm?y#z", "x.htmy#s"})
+        p.site.ProcessLink(p.page, text, false, 0);
+    std::set<std::string> names;
+    {
+        std::lock_guard guard(p.site.lock);
+        for (LinkNode* link : p.site.LinksToFile("http://h/a/b/x.htm"))
+            names.insert(link->GetName());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"http://h/a/b/x.htm", "http://h/a/b/x.htm#p",
+                                            "http://h/a/b/X.htm#q"}));
+    p.site.settings.casesensitiveurls = true;
+    {
+        std::lock_guard guard(p.site.lock);
+        EXPECT_EQ(p.site.LinksToFile("http://h/a/b/x.htm").size(), 2u) << "X.htm is another file";
+    }
+    p.site.settings.casesensitiveurls = false;
+
+    auto* entry = static_cast<SiteFile*>(p.site.filelist.FindNode("b/gone.htm", 1, 0));
+    ASSERT_EQ(entry, nullptr);
+    p.site.ProcessLink(p.page, "gone.htm#a", false, 0);
+    entry = static_cast<SiteFile*>(p.site.filelist.FindNode("b/gone.htm", 1, 0));
+    ASSERT_NE(entry, nullptr) << "queued without its bookmark";
+    entry->file = p.site.AddFileNode("http://h/a/b/gone.htm");
+    entry->file->httpstatus = 404;
+    entry->processed = true;
+    EXPECT_EQ(p.site.ProcessLink(p.page, "gone.htm#b", false, 0)->status, 404);
+    EXPECT_EQ(p.site.ProcessLink(p.page, "gone.htm", false, 0)->status, 404);
+    EXPECT_EQ(p.site.ProcessLink(p.page, "http://other/gone.htm", false, 0)->status, 0);
 }
 
 TEST(WebSiteLinks, RulesAndCounts) {

@@ -1,0 +1,5 @@
+onmessage = function (e) {
+  if (e.data.init) {
+    postMessage({allowSearch: true});
+  }
+};
