@@ -71,7 +71,11 @@ public:
     void PauseAll();
     // Tells every thread to end and forgets them; each deletes itself.
     void StopAll();
-    // Retires finished threads and, when asked, starts idle or paused sites.
+    // Retires finished threads and, when asked, gives a thread to the sites still waiting for
+    // one: those the run's start or continue had no thread for, sites added since (Idle), and
+    // ended sites a new file woke (Starting). A site that stopped itself during the run (a
+    // script, its time limit) stays stopped until the user starts or continues again. Without
+    // startmore the run starts nothing more, and forgets the sites it had waiting.
     long ManageThreads(bool startmore);
     bool IsRunning() const { return threads.count != 0; }
     bool IsIdle() const { return threads.count == 0; }
@@ -136,6 +140,16 @@ public:
     HostRateLimiter hostlimits;
 
 private:
+    // A site the run means to crawl once a thread is free, and the command it will get.
+    struct WaitingSite {
+        SiteId site;
+        long command;
+    };
+    // The command for site when it is given a thread by ManageThreads; nothing when it does not
+    // wait for one. Takes it off `waiting`.
+    std::optional<long> WaitingCommand(const WebSite& site);
+
+    std::vector<WaitingSite> waiting; // on the thread that owns the project
     mutable std::mutex localrootlock;
     mutable std::string checkedlocal;
     mutable std::string checkeddir;

@@ -545,4 +545,40 @@ TEST(ProjectRun, SitemapsQueueTheirPages) {
         << "robots.txt's rules apply";
 }
 
+// A site whose run has ended and that a link of another site gives a new file is crawled again
+// in the same run.
+TEST(ProjectRun, AnEndedSiteALinkWakesRunsInTheSameRun) {
+    ServedFixture woken(std::vector<std::pair<std::string, std::string>>{
+        {"index.html", "<p>first</p>"}, {"new.html", "<p>new</p>"}});
+    ASSERT_TRUE(woken.server->Ok());
+    char pattern[] = "/tmp/linkmoor-served-XXXXXX";
+    const std::string linking = mkdtemp(pattern);
+    std::ofstream(linking + "/index.html")
+        << "<a href=\"" << woken.server->Url("/new.html") << "\">new</a>";
+    TestServer other(LINKMOOR_TEST_SERVER, {"--root", linking});
+    ASSERT_TRUE(other.Ok());
+    WebSite* ended = woken.Site("/index.html", true);
+    Frontend frontend(woken.project);
+    frontend.runner.Start();
+    frontend.RunUntilIdle();
+    ASSERT_EQ(ended->state, kStateSiteDone);
+    ASSERT_EQ(ended->files, 1);
+
+    auto* finder = new WebSite(&woken.project, other.Url("/index.html").c_str(), true);
+    finder->settings.downloadfiles = false;
+    finder->settings.autowebsites = true;
+    woken.project.AddWebSite(finder);
+    frontend.runner.Continue();
+    frontend.RunUntilIdle();
+    EXPECT_EQ(woken.project.SiteCount(), 2) << "the site was found, not made again";
+    auto* added = static_cast<SiteFile*>(ended->filelist.FindNode("new.html", 1, 0));
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->processed) << "crawled in the run that found it";
+    EXPECT_EQ(ended->state, kStateSiteDone);
+    EXPECT_EQ(ended->files, 2);
+    ASSERT_EQ(frontend.ends.size(), 2u);
+    EXPECT_EQ(frontend.ends[1].outcome, RunOutcome::Done);
+    std::filesystem::remove_all(linking);
+}
+
 } // namespace
