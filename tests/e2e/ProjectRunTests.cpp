@@ -11,6 +11,7 @@
 #include "app/engine/WebSite.h"
 #include "inet/InetFile.h"
 #include "tests/support/Gzip.h"
+#include "tests/support/ShortMinute.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -191,6 +193,68 @@ TEST(ProjectRun, PauseAndContinue) {
     frontend.RunUntilIdle();
     EXPECT_EQ(site->state, kStatePaused);
     EXPECT_LT(site->files, 11);
+}
+
+// The site log, whole.
+std::string LogOf(WebSite* site) {
+    std::ifstream in(site->GetLogPath().GetString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+long Count(const std::string& text, const std::string& part) {
+    long count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The time limit counts a session from its first file to its end, the download delay's waits
+// too: the site it pauses stays paused, with its log whole, until the user goes on. A minute lasts
+// two seconds here.
+TEST(ProjectRun, TheTimeLimitPausesUntilTheUserGoesOn) {
+    const test_support::ShortMinute minute(std::chrono::seconds(2));
+    const struct {
+        const char* what;
+        long downloaddelay, hostrate;
+    } cases[] = {
+        {"one file a second, on the download delay's ticks", 1, 0},
+        {"three files a second, one burst", 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        ASSERT_TRUE(f.server.Ok());
+        WebSite* site = f.AddSite("/index.html");
+        site->settings.maxminutes = 1;
+        site->settings.downloaddelay = c.downloaddelay;
+        site->settings.hostrate = c.hostrate;
+        Frontend frontend(f.project);
+        frontend.runner.Start();
+        frontend.RunUntilIdle();
+        EXPECT_EQ(site->state, kStatePaused);
+        EXPECT_EQ(std::count(frontend.states.begin(), frontend.states.end(),
+                             std::string(site->GetName()) + " Paused"),
+                  1)
+            << "not started again";
+        ASSERT_EQ(frontend.ends.size(), 1u);
+        EXPECT_EQ(frontend.ends[0].outcome, RunOutcome::Paused);
+        EXPECT_GT(site->files, 1);
+        EXPECT_LT(site->files, 11);
+        EXPECT_GE(site->seconds, 2) << "the whole session";
+        EXPECT_LE(site->seconds, 4);
+        EXPECT_EQ(Count(LogOf(site), "\r\n========== "), site->files)
+            << "every file of the session in its log";
+
+        const long paused = site->files;
+        site->settings.maxminutes = 0;
+        site->settings.downloaddelay = 0;
+        site->settings.hostrate = 0;
+        frontend.runner.Continue();
+        frontend.RunUntilIdle();
+        EXPECT_EQ(site->state, kStateSiteDone) << "the user went on";
+        EXPECT_EQ(site->files, 11);
+        EXPECT_GT(site->files, paused);
+    }
 }
 
 // What the end of a run does, for every combination of the project's switches and the outcome:
