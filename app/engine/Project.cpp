@@ -296,11 +296,23 @@ bool Project::AnyLoaded() const {
     return false;
 }
 
+std::string Project::ResolvePath(std::string_view path) const {
+    if (path.empty()) return {};
+    std::filesystem::path resolved{std::string(path)};
+    if (resolved.is_relative() && !projectdir.IsEmpty())
+        resolved = std::filesystem::path(projectdir.GetString()) / resolved;
+    std::string normal = resolved.lexically_normal().string();
+    // "dl/" and "." name their folder, not an empty name inside it.
+    if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+}
+
 bool Project::IsInsideFolder(std::string_view path) const {
     const std::string dir = projectdir.GetString() ? projectdir.GetString() : "";
     if (dir.empty() || path.empty()) return false;
-    const std::filesystem::path folder = ResolvedPath(dir, std::filesystem::current_path());
-    return PathIsWithin(ResolvedPath(path, folder), folder);
+    const std::filesystem::path here = std::filesystem::current_path();
+    // The resolved path is what is used, so it is what is followed through its links here.
+    return PathIsWithin(ResolvedPath(ResolvePath(path), here), ResolvedPath(dir, here));
 }
 
 bool Project::MayUsePath(std::string_view path) const {
@@ -312,22 +324,24 @@ String Project::LocalRoot() const {
     const char* local = localpath.GetString() ? localpath.GetString() : "";
     const char* dir = projectdir.GetString() ? projectdir.GetString() : "";
     // Without a folder of its own (a project not yet saved) there is nothing to keep inside.
-    if (outsidepathsallowed || !*local || !*dir || localpath == projectdir) return String(local);
+    if (!*local || !*dir || localpath == projectdir) return String(local);
     std::lock_guard guard(localrootlock);
     // Asked for every file saved: the file system is asked once per setting.
     if (checkedlocal != local || checkeddir != dir) {
         checkedlocal = local;
         checkeddir = dir;
-        localinside = IsInsideFolder(local);
+        resolvedlocal = ResolvePath(local);
+        localinside = IsInsideFolder(resolvedlocal);
     }
-    return localinside ? String(local) : projectdir;
+    return outsidepathsallowed || localinside ? String(resolvedlocal.c_str()) : projectdir;
 }
 
 std::vector<Project::OutsidePath> Project::PathsOutsideFolder() const {
     std::vector<OutsidePath> found;
     auto check = [&](std::string what, const String& path) {
-        const char* text = path.GetString();
-        if (text && *text && !IsInsideFolder(text)) found.push_back({std::move(what), text});
+        const std::string resolved = ResolvePath(path.GetString() ? path.GetString() : "");
+        if (!resolved.empty() && !IsInsideFolder(resolved))
+            found.push_back({std::move(what), resolved});
     };
     check("Local path", localpath);
     std::lock_guard guard(siteslock);

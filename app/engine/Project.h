@@ -89,13 +89,18 @@ public:
         std::string path;
     };
     // Every path of the project and its sites that lies outside `projectdir`, symbolic links
-    // followed; empty when the project asks for nothing outside its folder.
+    // followed, each as ResolvePath gives it; empty when the project asks for nothing outside
+    // its folder.
     std::vector<OutsidePath> PathsOutsideFolder() const;
-    // Is path (relative ones taken from the project folder) inside `projectdir`?
+    // What a path the project names means, whatever the working directory: a relative one lies
+    // in `projectdir`. Only a project without a folder yet (not saved) takes it as given. Resolve
+    // once, then check and use that one path.
+    std::string ResolvePath(std::string_view path) const;
+    // Is path, resolved, inside `projectdir` once its symbolic links are followed?
     bool IsInsideFolder(std::string_view path) const;
     // May the crawl and the server use path? True inside the folder, or with consent.
     bool MayUsePath(std::string_view path) const;
-    // Where local copies go: `localpath`, or the project folder while the user has not
+    // Where local copies go: `localpath` resolved, or the project folder while the user has not
     // allowed a local path outside it.
     String LocalRoot() const;
 
@@ -153,5 +158,6 @@ private:
     mutable std::mutex localrootlock;
     mutable std::string checkedlocal;
     mutable std::string checkeddir;
+    mutable std::string resolvedlocal;
     mutable bool localinside = false;
 };

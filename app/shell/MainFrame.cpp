@@ -1003,7 +1003,9 @@ void CMainFrame::OpenSiteFile(int command) {
         if (!chosen || read(name, path) != SiteAccess::Done || path.empty()) return;
         app->modified = true;
     }
-    if (!path.empty()) OpenView(kViewText, QString::fromStdString(path), false);
+    // A relative name is the project folder's, as the crawl reads it.
+    if (!path.empty())
+        OpenView(kViewText, QString::fromStdString(project->ResolvePath(path)), false);
 }
 
 void CMainFrame::EditFileTypes(SiteId site) {
