@@ -234,6 +234,8 @@ void CWebSiteThread::Finish(long eventkind) {
     site->UnloadScript();
     site->CloseLog();
     site->EndSession();
-    ReportState(site);
+    // Unloaded before the report: a front end that ends the run on it saves the site as it
+    // stays, and no new thread of the site meets this one still unloading.
     if (threadstate == kStateSiteDone && site->settings.unloadwhendone) site->Unload();
+    ReportState(site);
 }

@@ -1726,7 +1726,8 @@ void CMainFrame::AfterStateChange(SiteId site) {
     app->runner->SiteReported(closing ? EndReaction::Skip : EndReaction::React);
     RefreshAll(site);
     const auto reported = app->project ? app->project->SnapshotOf(site) : std::nullopt;
-    if (reported && reported->state == kStateSiteDone && reported->unloadwhendone) {
+    // A site that unloads when done reports its end once unloaded.
+    if (reported && reported->state == kStateUnloaded && reported->unloadwhendone) {
         DispatchViewNotice(1, site, true);
         projectbar->RemoveSiteItems(site);
     }

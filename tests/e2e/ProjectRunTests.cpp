@@ -263,19 +263,23 @@ TEST(ProjectRun, EndOfRunTable) {
     const struct {
         bool pause; // paused by the user, else every site ends its session
         bool autosavedone, autosavepaused, autoquit, saveSucceeds;
+        bool always; // the command line's: every end saves
         RunOutcome outcome;
         bool saved, saveFailed, quit;
     } cases[] = {
-        {false, true, false, false, true, RunOutcome::Done, true, false, false},
-        {false, false, true, false, true, RunOutcome::Done, false, false, false},
-        {false, true, true, true, true, RunOutcome::Done, true, false, true},
-        {false, false, false, true, true, RunOutcome::Done, false, false, true},
-        {false, true, false, false, false, RunOutcome::Done, false, true, false},
-        {true, false, true, false, true, RunOutcome::Paused, true, false, false},
-        {true, true, false, false, true, RunOutcome::Paused, false, false, false},
-        {true, true, true, true, true, RunOutcome::Paused, true, false, false},
-        {true, false, false, true, true, RunOutcome::Paused, false, false, false},
-        {true, false, true, false, false, RunOutcome::Paused, false, true, false},
+        {false, true, false, false, true, false, RunOutcome::Done, true, false, false},
+        {false, false, true, false, true, false, RunOutcome::Done, false, false, false},
+        {false, true, true, true, true, false, RunOutcome::Done, true, false, true},
+        {false, false, false, true, true, false, RunOutcome::Done, false, false, true},
+        {false, true, false, false, false, false, RunOutcome::Done, false, true, false},
+        {true, false, true, false, true, false, RunOutcome::Paused, true, false, false},
+        {true, true, false, false, true, false, RunOutcome::Paused, false, false, false},
+        {true, true, true, true, true, false, RunOutcome::Paused, true, false, false},
+        {true, false, false, true, true, false, RunOutcome::Paused, false, false, false},
+        {true, false, true, false, false, false, RunOutcome::Paused, false, true, false},
+        {false, false, false, true, true, true, RunOutcome::Done, true, false, true},
+        {true, false, false, false, true, true, RunOutcome::Paused, true, false, false},
+        {true, false, false, false, false, true, RunOutcome::Paused, false, true, false},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -287,6 +291,7 @@ TEST(ProjectRun, EndOfRunTable) {
         f.project.autoquit = c.autoquit;
         Frontend frontend(f.project);
         frontend.saveSucceeds = c.saveSucceeds;
+        frontend.runner.SetSaveEveryRunEnd(c.always);
         ASSERT_TRUE(frontend.runner.Start());
         EXPECT_FALSE(frontend.runner.IsPaused());
         if (c.pause) frontend.runner.Pause();
