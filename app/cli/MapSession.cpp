@@ -109,6 +109,9 @@ MapSession::MapSession(Project& mapped, std::string file)
           mapped, [this](SaveReason) { return Save(); },
           [this](const RunEnd& end) { Finished(end); }) {
     project.observer = this;
+    // autosavedone and autosavepaused are the desktop program's: a run from the command line
+    // always ends saved.
+    runner.SetSaveEveryRunEnd(true);
 }
 
 MapSession::~MapSession() {

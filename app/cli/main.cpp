@@ -68,7 +68,7 @@ constexpr Option kSetOptions[] = {
     {"--project", nullptr, "list or change the project's own settings instead"},
 };
 constexpr Option kMapOptions[] = {
-    {"--restart", nullptr, "start every site afresh instead of continuing"},
+    {"--restart", nullptr, "reset every site and start it afresh instead of continuing"},
     {"--threads", "N", "run at most N sites at once (this run only)"},
     {"--allow-scripts", nullptr, "let the project's site scripts run"},
     {"--allow-outside-paths", nullptr,
@@ -345,6 +345,8 @@ int Map(const Arguments& args, FileTypeList& types) {
     }
     if (!AllowOutsidePaths(project, args.Has("--allow-outside-paths"))) return 1;
     const bool restart = args.Has("--restart");
+    // As the desktop program's Restart: every site reset, then started from its first page.
+    if (restart) project.ResetAll(true);
     project.scriptsallowed = args.Has("--allow-scripts");
     SupplyPasswords(project);
     MapSession session(project, path);

@@ -192,8 +192,17 @@ RetryAfterStep WaitAsAsked(WebSite& site, const InetFile& client, long& waits) {
                           .c_str());
         return RetryAfterStep::None;
     }
-    ++waits;
     const long wait = std::min(asked, cap);
+    // A wait past the time limit would end in the pause the limit makes: the file is left for the
+    // next session at once.
+    if (const auto left = site.SessionTimeLeft(); left && *left <= std::chrono::seconds(wait)) {
+        site.WriteLog(Format("HTTP Status: %d, Retry-After %ld seconds: longer than the time "
+                             "limit leaves, the file waits for the next session",
+                             status, asked)
+                          .c_str());
+        return RetryAfterStep::Stopped;
+    }
+    ++waits;
     site.WriteLog(Format("HTTP Status: %d, Retry-After %ld seconds: waiting %ld seconds, then "
                          "asking again (%ld of %ld)",
                          status, asked, wait, waits, politeness::kMaxRetryAfterWaits)

@@ -78,10 +78,11 @@ LINKMOOR_ENGINE_API bool AwaitHostTurn(const WebSite& site, const char* url);
 enum class RetryAfterStep {
     None,    // nothing: the answer stands (or goes to the site's own retries)
     Again,   // the site waited as the server asked: ask again
-    Stopped, // the site's stop request cut the wait short
+    Stopped, // the site's stop request cut the wait short, or its time limit comes first
 };
 
 // A 429 or 503 carrying Retry-After, while the site sets maxretryafter and the file has waited
 // fewer than kMaxRetryAfterWaits times (counted in waits): logs it, waits the time asked for (at
-// most maxretryafter seconds) unless the site is stopped, and says to ask again.
+// most maxretryafter seconds) unless the site is stopped, and says to ask again. A wait that the
+// session's time limit would end first is not begun: the file is left for the next session.
 LINKMOOR_ENGINE_API RetryAfterStep WaitAsAsked(WebSite& site, const InetFile& client, long& waits);

@@ -173,20 +173,37 @@ CWebSiteThread* BindThread(Project& project, WebSite* site) {
     return thread;
 }
 
+// A site that has crawled before continues where it stopped; any other starts.
+long ResumeCommand(const WebSite& site) {
+    return site.loaded && site.files != 0 ? CWebSiteThread::kContinue : CWebSiteThread::kStart;
+}
+
+bool HasThread(const List& threads, const WebSite* site) {
+    for (const Node* t = threads.head; t; t = t->next)
+        if (static_cast<const CWebSiteThread*>(t)->site == site) return true;
+    return false;
+}
+
 } // namespace
 
 long Project::StartThreads(bool restart) {
     std::lock_guard guard(siteslock);
     hostlimits.SetHostRates(StrictestHostRates(*this));
+    waiting.clear();
     long started = 0;
-    for (Node* n = websites.head; n && started < maxthreads; n = n->next) {
+    for (Node* n = websites.head; n; n = n->next) {
         auto* site = static_cast<WebSite*>(n);
         if (IsTemplateSite(site)) continue;
         if (!restart && (site->state & kStateMaskFinished)) continue;
+        const long command = restart ? CWebSiteThread::kStart : ResumeCommand(*site);
+        // Beyond the thread limit a site waits its turn in this run, with the same command.
+        if (started >= maxthreads) {
+            waiting.push_back({site->id, command});
+            continue;
+        }
         CWebSiteThread* thread = BindThread(*this, site);
         if (!thread) continue;
-        bool resume = !restart && site->loaded && site->files != 0;
-        thread->PostCommand(resume ? CWebSiteThread::kContinue : CWebSiteThread::kStart);
+        thread->PostCommand(command);
         ++started;
     }
     return threads.count;
@@ -205,11 +222,26 @@ void Project::PauseAll() {
 }
 
 void Project::StopAll() {
+    waiting.clear();
     while (threads.head) {
         auto* thread = static_cast<CWebSiteThread*>(threads.head);
         threads.RemHead(0);
         thread->PostQuit();
     }
+}
+
+std::optional<long> Project::WaitingCommand(const WebSite& site) {
+    for (auto at = waiting.begin(); at != waiting.end(); ++at) {
+        if (at->site != site.id) continue;
+        const long command = at->command;
+        waiting.erase(at);
+        return command;
+    }
+    // Added while the project runs, by the crawl or by the user.
+    if (site.state == kStateIdle) return CWebSiteThread::kStart;
+    // An ended site that a link of another site gave a new file.
+    if (site.state == kStateStarting) return ResumeCommand(site);
+    return std::nullopt;
 }
 
 long Project::ManageThreads(bool startmore) {
@@ -222,19 +254,16 @@ long Project::ManageThreads(bool startmore) {
         }
         n = next;
     }
+    if (!startmore) waiting.clear();
     if (!startmore || threads.count >= maxthreads) return threads.count;
     std::lock_guard guard(siteslock);
     hostlimits.SetHostRates(StrictestHostRates(*this));
     for (Node* n = websites.head; n && threads.count < maxthreads; n = n->next) {
         auto* site = static_cast<WebSite*>(n);
-        if (IsTemplateSite(site)) continue;
-        if (site->state != kStateIdle && site->state != kStatePaused) continue;
-        bool running = false;
-        for (Node* t = threads.head; t && !running; t = t->next)
-            running = static_cast<CWebSiteThread*>(t)->site == site;
-        if (running) continue;
-        if (CWebSiteThread* thread = BindThread(*this, site))
-            thread->PostCommand(CWebSiteThread::kStart);
+        if (IsTemplateSite(site) || HasThread(threads, site)) continue;
+        const std::optional<long> command = WaitingCommand(*site);
+        if (!command) continue;
+        if (CWebSiteThread* thread = BindThread(*this, site)) thread->PostCommand(*command);
     }
     return threads.count;
 }
@@ -267,11 +296,23 @@ bool Project::AnyLoaded() const {
     return false;
 }
 
+std::string Project::ResolvePath(std::string_view path) const {
+    if (path.empty()) return {};
+    std::filesystem::path resolved{std::string(path)};
+    if (resolved.is_relative() && !projectdir.IsEmpty())
+        resolved = std::filesystem::path(projectdir.GetString()) / resolved;
+    std::string normal = resolved.lexically_normal().string();
+    // "dl/" and "." name their folder, not an empty name inside it.
+    if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+}
+
 bool Project::IsInsideFolder(std::string_view path) const {
     const std::string dir = projectdir.GetString() ? projectdir.GetString() : "";
     if (dir.empty() || path.empty()) return false;
-    const std::filesystem::path folder = ResolvedPath(dir, std::filesystem::current_path());
-    return PathIsWithin(ResolvedPath(path, folder), folder);
+    const std::filesystem::path here = std::filesystem::current_path();
+    // The resolved path is what is used, so it is what is followed through its links here.
+    return PathIsWithin(ResolvedPath(ResolvePath(path), here), ResolvedPath(dir, here));
 }
 
 bool Project::MayUsePath(std::string_view path) const {
@@ -283,22 +324,24 @@ String Project::LocalRoot() const {
     const char* local = localpath.GetString() ? localpath.GetString() : "";
     const char* dir = projectdir.GetString() ? projectdir.GetString() : "";
     // Without a folder of its own (a project not yet saved) there is nothing to keep inside.
-    if (outsidepathsallowed || !*local || !*dir || localpath == projectdir) return String(local);
+    if (!*local || !*dir || localpath == projectdir) return String(local);
     std::lock_guard guard(localrootlock);
     // Asked for every file saved: the file system is asked once per setting.
     if (checkedlocal != local || checkeddir != dir) {
         checkedlocal = local;
         checkeddir = dir;
-        localinside = IsInsideFolder(local);
+        resolvedlocal = ResolvePath(local);
+        localinside = IsInsideFolder(resolvedlocal);
     }
-    return localinside ? String(local) : projectdir;
+    return outsidepathsallowed || localinside ? String(resolvedlocal.c_str()) : projectdir;
 }
 
 std::vector<Project::OutsidePath> Project::PathsOutsideFolder() const {
     std::vector<OutsidePath> found;
     auto check = [&](std::string what, const String& path) {
-        const char* text = path.GetString();
-        if (text && *text && !IsInsideFolder(text)) found.push_back({std::move(what), text});
+        const std::string resolved = ResolvePath(path.GetString() ? path.GetString() : "");
+        if (!resolved.empty() && !IsInsideFolder(resolved))
+            found.push_back({std::move(what), resolved});
     };
     check("Local path", localpath);
     std::lock_guard guard(siteslock);

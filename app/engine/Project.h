@@ -71,7 +71,11 @@ public:
     void PauseAll();
     // Tells every thread to end and forgets them; each deletes itself.
     void StopAll();
-    // Retires finished threads and, when asked, starts idle or paused sites.
+    // Retires finished threads and, when asked, gives a thread to the sites still waiting for
+    // one: those the run's start or continue had no thread for, sites added since (Idle), and
+    // ended sites a new file woke (Starting). A site that stopped itself during the run (a
+    // script, its time limit) stays stopped until the user starts or continues again. Without
+    // startmore the run starts nothing more, and forgets the sites it had waiting.
     long ManageThreads(bool startmore);
     bool IsRunning() const { return threads.count != 0; }
     bool IsIdle() const { return threads.count == 0; }
@@ -85,13 +89,18 @@ public:
         std::string path;
     };
     // Every path of the project and its sites that lies outside `projectdir`, symbolic links
-    // followed; empty when the project asks for nothing outside its folder.
+    // followed, each as ResolvePath gives it; empty when the project asks for nothing outside
+    // its folder.
     std::vector<OutsidePath> PathsOutsideFolder() const;
-    // Is path (relative ones taken from the project folder) inside `projectdir`?
+    // What a path the project names means, whatever the working directory: a relative one lies
+    // in `projectdir`. Only a project without a folder yet (not saved) takes it as given. Resolve
+    // once, then check and use that one path.
+    std::string ResolvePath(std::string_view path) const;
+    // Is path, resolved, inside `projectdir` once its symbolic links are followed?
     bool IsInsideFolder(std::string_view path) const;
     // May the crawl and the server use path? True inside the folder, or with consent.
     bool MayUsePath(std::string_view path) const;
-    // Where local copies go: `localpath`, or the project folder while the user has not
+    // Where local copies go: `localpath` resolved, or the project folder while the user has not
     // allowed a local path outside it.
     String LocalRoot() const;
 
@@ -136,8 +145,19 @@ public:
     HostRateLimiter hostlimits;
 
 private:
+    // A site the run means to crawl once a thread is free, and the command it will get.
+    struct WaitingSite {
+        SiteId site;
+        long command;
+    };
+    // The command for site when it is given a thread by ManageThreads; nothing when it does not
+    // wait for one. Takes it off `waiting`.
+    std::optional<long> WaitingCommand(const WebSite& site);
+
+    std::vector<WaitingSite> waiting; // on the thread that owns the project
     mutable std::mutex localrootlock;
     mutable std::string checkedlocal;
     mutable std::string checkeddir;
+    mutable std::string resolvedlocal;
     mutable bool localinside = false;
 };

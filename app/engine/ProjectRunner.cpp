@@ -97,7 +97,7 @@ void ProjectRunner::EndRun() {
     RunEnd end;
     const bool done = project.AllInState(false, kStateMaskRunEnded);
     end.outcome = done ? RunOutcome::Done : RunOutcome::Paused;
-    if (done ? project.autosavedone : project.autosavepaused) {
+    if (saveEveryEnd || (done ? project.autosavedone : project.autosavepaused)) {
         end.saved = save && save(SaveReason::RunEnded);
         end.saveFailed = !end.saved;
     }

@@ -60,6 +60,9 @@ public:
     // While sites run the project is saved this often; 0 never. Until set, autosaveminutes.
     void SetAutosaveSeconds(long seconds);
     long AutosaveSeconds() const;
+    // Every end of a run saves, whatever autosavedone and autosavepaused say: what the command
+    // line promises. Until set, they decide, as in the desktop program.
+    void SetSaveEveryRunEnd(bool always) { saveEveryEnd = always; }
 
     bool IsPaused() const { return paused; }
     bool IsRunning() const;
@@ -79,4 +82,5 @@ private:
     std::unique_ptr<Timer> timer;
     long autosaveSeconds = -1;
     bool paused = true;
+    bool saveEveryEnd = false;
 };

@@ -129,7 +129,10 @@ bool WebSite::ProcessRobots() {
 }
 
 bool WebSite::LoadToDoFile(const char* fileName) {
-    std::string name = fileName ? fileName : "";
+    const std::string given = fileName ? fileName : "";
+    // The one path that is checked below and read: the project's folder's, not the working
+    // directory's.
+    const std::string name = project ? project->ResolvePath(given) : given;
     WriteLog(Line("Loading ToDo File: ", name).c_str());
     if (project && !project->MayUsePath(name)) {
         WriteLog(Line("ERROR: ToDo File outside the project folder not allowed: ", name).c_str());

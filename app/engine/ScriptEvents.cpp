@@ -213,7 +213,10 @@ bool WebSite::LoadScript() {
         WriteLog("ERROR: Scripts not allowed for this project.");
         return false;
     }
-    std::string name = Str(scriptfilename);
+    const std::string given = Str(scriptfilename);
+    // The one path that is checked below and read: the project's folder's, not the working
+    // directory's.
+    const std::string name = project ? project->ResolvePath(given) : given;
     if (project && !project->MayUsePath(name)) {
         WriteLog(
             Format("ERROR: Script file outside the project folder not allowed: %s.", name.c_str())
@@ -227,10 +230,11 @@ bool WebSite::LoadScript() {
         return false;
     }
     file.Close();
-    // The extension test is case-sensitive, as it always was.
-    const char* language = name.find(".vbs") != std::string::npos  ? "VBScript"
-                           : name.find(".js") != std::string::npos ? "JScript"
-                                                                   : nullptr;
+    // The extension test is case-sensitive, as it always was, and reads the name the project
+    // gives, not the folders a relative one is resolved into.
+    const char* language = given.find(".vbs") != std::string::npos  ? "VBScript"
+                           : given.find(".js") != std::string::npos ? "JScript"
+                                                                    : nullptr;
     if (!language) {
         WriteLog(Format("ERROR: Invalid script filename: %s.", name.c_str()).c_str());
         return false;

@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QTimer>
 
-#include <ctime>
+#include <chrono>
 #include <system_error>
 
 namespace {
@@ -160,9 +160,11 @@ void CWebSiteThread::HandleCommand(long command) {
         done = true;
         threadstate = kStatePaused;
         site->state = kStatePaused;
-        // The run ends here: the script's engine belongs to this thread.
+        // The run ends here: the script's engine belongs to this thread, and the time spent
+        // waiting for the next tick was the session's too.
         site->UnloadScript();
         site->FlushLog();
+        site->EndSession();
         ReportState(site);
         break;
     }
@@ -171,8 +173,10 @@ void CWebSiteThread::HandleCommand(long command) {
 void CWebSiteThread::Run() {
     threadstate = kStateMapping;
     site->RestartQueueScan();
-    site->starttime = std::time(nullptr);
     if (site->state != kStateMapping) {
+        // The session begins with the thread's first run, not with each tick of a download
+        // delay: its time limit and its seconds count the whole of it.
+        site->BeginSession();
         if (!site->logfile.IsOpen()) site->OpenLog();
         site->ProcessRobots();
         // Once a crawl, from its start, as the start page is read: a run that continues one has
@@ -185,8 +189,8 @@ void CWebSiteThread::Run() {
     }
     for (;;) {
         const WebSite::CrawlResult result = site->Crawl(true);
-        long maxminutes = site->settings.maxminutes;
-        if (maxminutes != 0 && (std::time(nullptr) - site->starttime) / 60 >= maxminutes) {
+        const auto left = site->SessionTimeLeft();
+        if (left && *left <= std::chrono::steady_clock::duration::zero()) {
             site->state = kStatePaused;
             threadstate = kStatePaused;
             Finish(ScriptEngine::kOnPause);
@@ -229,9 +233,9 @@ void CWebSiteThread::Finish(long eventkind) {
     done = true;
     site->UnloadScript();
     site->CloseLog();
-    std::time_t now = std::time(nullptr);
-    site->seconds += static_cast<long>(now - site->starttime);
-    site->starttime = now;
-    ReportState(site);
+    site->EndSession();
+    // Unloaded before the report: a front end that ends the run on it saves the site as it
+    // stays, and no new thread of the site meets this one still unloading.
     if (threadstate == kStateSiteDone && site->settings.unloadwhendone) site->Unload();
+    ReportState(site);
 }

@@ -15,8 +15,10 @@
 #include "inet/InetFile.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class CharsetDecoder;
@@ -207,6 +209,15 @@ public:
     ScriptEvent* FindFileProcessedEvent(const SiteFile* entry, const char* fileUrl) const;
     long FireOnFileProcessed(ScriptEvent* event, SiteFile* entry, const char* fileUrl);
 
+    // ---- The time of a session (one thread's run), kept by the site's worker ----
+    // `starttime` is now, and the time limit counts from here.
+    void BeginSession();
+    // Adds the session's seconds to `seconds`; nothing when none began.
+    void EndSession();
+    // What the time limit (`maxminutes`) leaves of the session under way, below zero once it is
+    // reached; nothing without a limit or outside a session.
+    std::optional<std::chrono::steady_clock::duration> SessionTimeLeft() const;
+
     // ---- Site log ----
     String GetLogPath();
     void OpenLog();
@@ -267,6 +278,7 @@ public:
     List scriptevents; // ScriptEvent
 
 private:
+    std::optional<std::chrono::steady_clock::time_point> sessionbegan;
     mutable std::mutex snapshotlock;
     SiteSnapshot published;
 

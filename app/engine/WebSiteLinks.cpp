@@ -593,6 +593,19 @@ void TakeSettings(WebSite& created, const WebSite& finder) {
 // A new file wakes a site whose run has ended.
 constexpr long kStateMaskRevivable = kStateMaskRunEnded;
 
+// A site whose run has ended and that was just given a new file goes back to Starting; the front
+// end hears of it as of any state change, so that the run gives it a thread. Its run has ended:
+// no worker of its own publishes the change, and a running site's worker publishes its figures
+// itself, never another thread mid-step. Told with the site list unlocked, since the front end
+// walks it while it handles the report.
+void WakeEndedSite(WebSite& found, std::unique_lock<std::recursive_mutex>& sites) {
+    if (!(found.state & kStateMaskRevivable)) return;
+    found.state = kStateStarting;
+    found.PublishSnapshot();
+    sites.unlock();
+    if (found.project && found.project->observer) found.project->observer->SiteStateChanged(&found);
+}
+
 } // namespace
 
 bool WebSite::AddLinkedSite(LinkNode* master) {
@@ -622,12 +635,7 @@ bool WebSite::AddLinkedSite(LinkNode* master) {
     }
     if (found) {
         if (!found->AddFile(siteUrl.GetString(), 0, true, false)) return false;
-        if (found->state & kStateMaskRevivable) {
-            found->state = kStateStarting;
-            // Its run has ended: no worker of its own reports the change. A running site's
-            // worker publishes its figures itself, never another thread mid-step.
-            found->PublishSnapshot();
-        }
+        WakeEndedSite(*found, sites);
         return true;
     }
     auto* created = new WebSite(project, serverRoot.GetString(), true);
@@ -657,11 +665,7 @@ bool WebSite::AddExternalImage(LinkNode* master) {
     auto* found = static_cast<WebSite*>(project->websites.FindNode(serverRoot.GetString(), 1, 0));
     if (found) {
         if (!found->AddFile(siteUrl.GetString(), 0, isPage, false)) return false;
-        if (found->state & kStateMaskRevivable) {
-            found->state = kStateStarting;
-            // Only an ended run is published from here, as in AddLinkedSite.
-            found->PublishSnapshot();
-        }
+        WakeEndedSite(*found, sites);
         return true;
     }
     auto* created = new WebSite(project, serverRoot.GetString(), true);

@@ -235,10 +235,13 @@ SettingsOutcome Failed(std::string error) {
     return outcome;
 }
 
-std::string AbsolutePath(const char* text) {
+// A path set for the project means what a path in its file means: a relative one lies in the
+// project's folder, not in the working directory.
+std::string AbsolutePath(const Project& project, const char* text) {
+    const std::string resolved = project.ResolvePath(text ? text : "");
     std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(text, error);
-    return (error ? std::filesystem::path(text) : path).lexically_normal().string();
+    std::filesystem::path path = std::filesystem::absolute(resolved, error);
+    return (error ? std::filesystem::path(resolved) : path).lexically_normal().string();
 }
 
 } // namespace
@@ -287,7 +290,7 @@ SettingsOutcome SetProjectSettings(Project& project, const std::vector<std::stri
         return Failed(error);
     }
     if (named.count("wstemplate") && !project.wstemplate.IsEmpty()) {
-        std::string path = AbsolutePath(project.wstemplate.GetString());
+        std::string path = AbsolutePath(project, project.wstemplate.GetString());
         Project probe;
         if (!LoadTemplate(probe, path.c_str())) {
             restore();
@@ -297,7 +300,7 @@ SettingsOutcome SetProjectSettings(Project& project, const std::vector<std::stri
     }
     if (named.count("localpath")) {
         if (project.localpath.IsEmpty()) project.localpath = project.projectdir;
-        std::string path = AbsolutePath(project.localpath.GetString());
+        std::string path = AbsolutePath(project, project.localpath.GetString());
         std::error_code made;
         std::filesystem::create_directories(path, made);
         if (made || !std::filesystem::is_directory(path)) {

@@ -37,7 +37,8 @@ LINKMOOR_PERSIST_API std::vector<NamedValue> ProjectSettingValues(const Project&
 // their word or number.
 LINKMOOR_PERSIST_API SettingsOutcome SetSiteSettings(WebSite& site,
                                                      const std::vector<std::string>& assignments);
-// Paths (localpath, wstemplate) are made absolute; a template must read.
+// Paths (localpath, wstemplate) are made absolute, a relative one taken from the project's
+// folder as in its file; a template must read.
 LINKMOOR_PERSIST_API SettingsOutcome
 SetProjectSettings(Project& project, const std::vector<std::string>& assignments);
 

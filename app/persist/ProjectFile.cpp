@@ -274,9 +274,13 @@ bool LoadProject(Project& project, const char* path) {
             FetchPassword(*static_cast<WebSite*>(n), key);
     }
     if (!project.wstemplate.IsEmpty()) {
-        // LoadTemplate sets wstemplate itself; it must not read from it as it does.
-        std::string templatePath = project.wstemplate.GetString();
+        // Read from the project's folder when relative, whatever the working directory; the
+        // project goes on naming it as its file does.
+        const String named = project.wstemplate;
+        const std::string templatePath = project.ResolvePath(named.GetString());
         LoadTemplate(project, templatePath.c_str());
+        std::lock_guard guard(project.siteslock);
+        project.wstemplate = named;
     }
     return true;
 }

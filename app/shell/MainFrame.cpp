@@ -1003,7 +1003,9 @@ void CMainFrame::OpenSiteFile(int command) {
         if (!chosen || read(name, path) != SiteAccess::Done || path.empty()) return;
         app->modified = true;
     }
-    if (!path.empty()) OpenView(kViewText, QString::fromStdString(path), false);
+    // A relative name is the project folder's, as the crawl reads it.
+    if (!path.empty())
+        OpenView(kViewText, QString::fromStdString(project->ResolvePath(path)), false);
 }
 
 void CMainFrame::EditFileTypes(SiteId site) {
@@ -1724,7 +1726,8 @@ void CMainFrame::AfterStateChange(SiteId site) {
     app->runner->SiteReported(closing ? EndReaction::Skip : EndReaction::React);
     RefreshAll(site);
     const auto reported = app->project ? app->project->SnapshotOf(site) : std::nullopt;
-    if (reported && reported->state == kStateSiteDone && reported->unloadwhendone) {
+    // A site that unloads when done reports its end once unloaded.
+    if (reported && reported->state == kStateUnloaded && reported->unloadwhendone) {
         DispatchViewNotice(1, site, true);
         projectbar->RemoveSiteItems(site);
     }

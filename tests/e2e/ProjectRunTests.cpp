@@ -11,6 +11,7 @@
 #include "app/engine/WebSite.h"
 #include "inet/InetFile.h"
 #include "tests/support/Gzip.h"
+#include "tests/support/ShortMinute.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -193,25 +195,91 @@ TEST(ProjectRun, PauseAndContinue) {
     EXPECT_LT(site->files, 11);
 }
 
+// The site log, whole.
+std::string LogOf(WebSite* site) {
+    std::ifstream in(site->GetLogPath().GetString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+long Count(const std::string& text, const std::string& part) {
+    long count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The time limit counts a session from its first file to its end, the download delay's waits
+// too: the site it pauses stays paused, with its log whole, until the user goes on. A minute lasts
+// two seconds here.
+TEST(ProjectRun, TheTimeLimitPausesUntilTheUserGoesOn) {
+    const test_support::ShortMinute minute(std::chrono::seconds(2));
+    const struct {
+        const char* what;
+        long downloaddelay, hostrate;
+    } cases[] = {
+        {"one file a second, on the download delay's ticks", 1, 0},
+        {"three files a second, one burst", 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        ASSERT_TRUE(f.server.Ok());
+        WebSite* site = f.AddSite("/index.html");
+        site->settings.maxminutes = 1;
+        site->settings.downloaddelay = c.downloaddelay;
+        site->settings.hostrate = c.hostrate;
+        Frontend frontend(f.project);
+        frontend.runner.Start();
+        frontend.RunUntilIdle();
+        EXPECT_EQ(site->state, kStatePaused);
+        EXPECT_EQ(std::count(frontend.states.begin(), frontend.states.end(),
+                             std::string(site->GetName()) + " Paused"),
+                  1)
+            << "not started again";
+        ASSERT_EQ(frontend.ends.size(), 1u);
+        EXPECT_EQ(frontend.ends[0].outcome, RunOutcome::Paused);
+        EXPECT_GT(site->files, 1);
+        EXPECT_LT(site->files, 11);
+        EXPECT_GE(site->seconds, 2) << "the whole session";
+        EXPECT_LE(site->seconds, 4);
+        EXPECT_EQ(Count(LogOf(site), "\r\n========== "), site->files)
+            << "every file of the session in its log";
+
+        const long paused = site->files;
+        site->settings.maxminutes = 0;
+        site->settings.downloaddelay = 0;
+        site->settings.hostrate = 0;
+        frontend.runner.Continue();
+        frontend.RunUntilIdle();
+        EXPECT_EQ(site->state, kStateSiteDone) << "the user went on";
+        EXPECT_EQ(site->files, 11);
+        EXPECT_GT(site->files, paused);
+    }
+}
+
 // What the end of a run does, for every combination of the project's switches and the outcome:
 // the one place both front ends take it from.
 TEST(ProjectRun, EndOfRunTable) {
     const struct {
         bool pause; // paused by the user, else every site ends its session
         bool autosavedone, autosavepaused, autoquit, saveSucceeds;
+        bool always; // the command line's: every end saves
         RunOutcome outcome;
         bool saved, saveFailed, quit;
     } cases[] = {
-        {false, true, false, false, true, RunOutcome::Done, true, false, false},
-        {false, false, true, false, true, RunOutcome::Done, false, false, false},
-        {false, true, true, true, true, RunOutcome::Done, true, false, true},
-        {false, false, false, true, true, RunOutcome::Done, false, false, true},
-        {false, true, false, false, false, RunOutcome::Done, false, true, false},
-        {true, false, true, false, true, RunOutcome::Paused, true, false, false},
-        {true, true, false, false, true, RunOutcome::Paused, false, false, false},
-        {true, true, true, true, true, RunOutcome::Paused, true, false, false},
-        {true, false, false, true, true, RunOutcome::Paused, false, false, false},
-        {true, false, true, false, false, RunOutcome::Paused, false, true, false},
+        {false, true, false, false, true, false, RunOutcome::Done, true, false, false},
+        {false, false, true, false, true, false, RunOutcome::Done, false, false, false},
+        {false, true, true, true, true, false, RunOutcome::Done, true, false, true},
+        {false, false, false, true, true, false, RunOutcome::Done, false, false, true},
+        {false, true, false, false, false, false, RunOutcome::Done, false, true, false},
+        {true, false, true, false, true, false, RunOutcome::Paused, true, false, false},
+        {true, true, false, false, true, false, RunOutcome::Paused, false, false, false},
+        {true, true, true, true, true, false, RunOutcome::Paused, true, false, false},
+        {true, false, false, true, true, false, RunOutcome::Paused, false, false, false},
+        {true, false, true, false, false, false, RunOutcome::Paused, false, true, false},
+        {false, false, false, true, true, true, RunOutcome::Done, true, false, true},
+        {true, false, false, false, true, true, RunOutcome::Paused, true, false, false},
+        {true, false, false, false, false, true, RunOutcome::Paused, false, true, false},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -223,6 +291,7 @@ TEST(ProjectRun, EndOfRunTable) {
         f.project.autoquit = c.autoquit;
         Frontend frontend(f.project);
         frontend.saveSucceeds = c.saveSucceeds;
+        frontend.runner.SetSaveEveryRunEnd(c.always);
         ASSERT_TRUE(frontend.runner.Start());
         EXPECT_FALSE(frontend.runner.IsPaused());
         if (c.pause) frontend.runner.Pause();
@@ -543,6 +612,42 @@ TEST(ProjectRun, SitemapsQueueTheirPages) {
         EXPECT_NE(site->discardedlist.FindNode(outside, 1, 0), nullptr) << outside;
     EXPECT_NE(site->discardedlist.FindNode((base + "/private/secret.html").c_str(), 1, 0), nullptr)
         << "robots.txt's rules apply";
+}
+
+// A site whose run has ended and that a link of another site gives a new file is crawled again
+// in the same run.
+TEST(ProjectRun, AnEndedSiteALinkWakesRunsInTheSameRun) {
+    ServedFixture woken(std::vector<std::pair<std::string, std::string>>{
+        {"index.html", "<p>first</p>"}, {"new.html", "<p>new</p>"}});
+    ASSERT_TRUE(woken.server->Ok());
+    char pattern[] = "/tmp/linkmoor-served-XXXXXX";
+    const std::string linking = mkdtemp(pattern);
+    std::ofstream(linking + "/index.html")
+        << "<a href=\"" << woken.server->Url("/new.html") << "\">new</a>";
+    TestServer other(LINKMOOR_TEST_SERVER, {"--root", linking});
+    ASSERT_TRUE(other.Ok());
+    WebSite* ended = woken.Site("/index.html", true);
+    Frontend frontend(woken.project);
+    frontend.runner.Start();
+    frontend.RunUntilIdle();
+    ASSERT_EQ(ended->state, kStateSiteDone);
+    ASSERT_EQ(ended->files, 1);
+
+    auto* finder = new WebSite(&woken.project, other.Url("/index.html").c_str(), true);
+    finder->settings.downloadfiles = false;
+    finder->settings.autowebsites = true;
+    woken.project.AddWebSite(finder);
+    frontend.runner.Continue();
+    frontend.RunUntilIdle();
+    EXPECT_EQ(woken.project.SiteCount(), 2) << "the site was found, not made again";
+    auto* added = static_cast<SiteFile*>(ended->filelist.FindNode("new.html", 1, 0));
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->processed) << "crawled in the run that found it";
+    EXPECT_EQ(ended->state, kStateSiteDone);
+    EXPECT_EQ(ended->files, 2);
+    ASSERT_EQ(frontend.ends.size(), 2u);
+    EXPECT_EQ(frontend.ends[1].outcome, RunOutcome::Done);
+    std::filesystem::remove_all(linking);
 }
 
 } // namespace

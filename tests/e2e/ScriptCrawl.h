@@ -5,6 +5,7 @@
 #include "../server/TestServer.h"
 #include "app/engine/CrossThread.h"
 #include "app/engine/Project.h"
+#include "app/engine/ProjectRunner.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteObserver.h"
 #include "app/engine/SiteRules.h"
@@ -90,6 +91,31 @@ public:
         WaitForThreads();
     }
 
+    // Starts the project and drives it with the runner of both front ends, which retires ended
+    // threads, gives one to the sites still waiting and ends the run; within 10 seconds.
+    void RunWithRunner() {
+        ProjectRunner driver(
+            project, [](SaveReason) { return true; },
+            [this](const RunEnd& end) {
+                ends.push_back(end);
+                QCoreApplication::quit();
+            });
+        runner = &driver;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::quit(); });
+        guard.start(10000);
+        if (driver.Start()) QCoreApplication::exec();
+        runner = nullptr;
+        driver.Stop();
+        WaitForThreads();
+    }
+
+    // How many reports said that a site went to state (a name as "Paused").
+    long Reported(const std::string& site, const std::string& state) const {
+        return std::count(reported.begin(), reported.end(), site + " " + state);
+    }
+
     // The site log, line by line (its lines end in CR LF; a file's header
     // line brings blank lines around it).
     std::vector<std::string> Log() const {
@@ -153,8 +179,13 @@ public:
     std::string Url(const std::string& path) const { return server.Base() + "/" + path; }
 
     // ---- SiteObserver: reports handled on the main thread, as a front end must ----
-    void SiteStateChanged(WebSite*) override {
-        auto handle = [this] {
+    void SiteStateChanged(WebSite* changed) override {
+        auto handle = [this, changed] {
+            reported.push_back(std::string(changed->GetName()) + " " + changed->GetStateName());
+            if (runner) {
+                runner->SiteReported();
+                return;
+            }
             // Sites made for external links are not crawled here.
             project.ManageThreads(false);
             if (project.IsIdle()) QCoreApplication::quit();
@@ -168,8 +199,13 @@ public:
     FileTypeList types;
     Project project;
     WebSite* site = nullptr;
+    // The ends of the runs driven by RunWithRunner, and every state a site reported.
+    std::vector<RunEnd> ends;
+    std::vector<std::string> reported;
 
 private:
+    ProjectRunner* runner = nullptr;
+
     static void WaitForThreads() {
         for (int i = 0; i < 500 && CWebSiteThread::LiveCount() > 0; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

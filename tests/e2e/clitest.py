@@ -20,12 +20,46 @@ def finish():
     print("all checks passed")
 
 
-def start_server(testserver, root):
-    """The test server on root, and its base URL."""
-    server = subprocess.Popen([sys.executable, testserver, "--root", root],
+def start_server(testserver, root, routes=None):
+    """The test server on root, with the routes file when given, and its base URL."""
+    server = subprocess.Popen([sys.executable, testserver, "--root", root] +
+                              (["--routes", routes] if routes else []),
                               stdout=subprocess.PIPE, text=True)
     port = int(server.stdout.readline().split()[1])
     return server, "http://127.0.0.1:%d" % port
+
+
+def runner(cli, env, cwd=None):
+    """run(*args, timeout=60): linkmoor-cli run with args in env and cwd, its output captured;
+    None when it outlasts the timeout (and is killed)."""
+    def run(*args, timeout=60):
+        try:
+            return subprocess.run([cli, *args], env=env, cwd=cwd, capture_output=True, text=True,
+                                  timeout=timeout, stdin=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            return None
+    return run
+
+
+def text_of(path):
+    with open(path, encoding="utf-8") as handle:
+        return handle.read()
+
+
+def write(path, text):
+    """Writes text to path, its folder made first."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as handle:
+        handle.write(text)
+
+
+def site_log(folder):
+    """The first site log found below folder, as text; empty when there is none."""
+    for where, _, files in os.walk(folder):
+        if "LinkmoorSpider.log" in files:
+            with open(os.path.join(where, "LinkmoorSpider.log"), "rb") as handle:
+                return handle.read().decode("utf-8", "replace")
+    return ""
 
 
 def environment(home):

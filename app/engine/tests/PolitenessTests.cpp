@@ -4,9 +4,11 @@
 #include "app/engine/Politeness.h"
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
+#include "tests/support/ShortMinute.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,25 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A map-only site of the server's root, its log open, for files fetched one at a time.
+WebSite* FetchingSite(Project& project, const TestServer& server, const std::string& local) {
+    project.localpath = local.c_str();
+    auto* site = new WebSite(&project, server.Url("/").c_str(), true);
+    project.AddWebSite(site);
+    site->settings.downloadfiles = false;
+    site->MakeLocalDirs(site->rooturl.GetString());
+    site->OpenLog();
+    return site;
+}
+
+std::string ClosedLog(WebSite& site) {
+    site.CloseLog();
+    std::ifstream in(site.GetLogPath().GetString());
+    std::stringstream log;
+    log << in.rdbuf();
+    return log.str();
 }
 
 TEST(Politeness, RetryAfterSeconds) {
@@ -135,17 +156,12 @@ TEST(Politeness, RetryAfterInTheCrawl) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Project project;
-        project.localpath = local.c_str();
         // Each case its own URL: the server counts the answers per URL.
         const std::string url =
             server.Url("/__case/busy/" + std::to_string(++serial) + "?" + c.query);
-        auto* site = new WebSite(&project, server.Url("/").c_str(), true);
-        project.AddWebSite(site);
+        WebSite* site = FetchingSite(project, server, local);
         site->settings.maxretryafter = c.cap;
         site->settings.retries = c.retries;
-        site->settings.downloadfiles = false;
-        site->MakeLocalDirs(site->rooturl.GetString());
-        site->OpenLog();
         FileNode* page = site->AddFileNode(url.c_str());
         InetFile stats;
         stats.GetTextFile(server.Url("/__stats?reset=1").c_str(), true, 0, 0);
@@ -160,13 +176,9 @@ TEST(Politeness, RetryAfterInTheCrawl) {
             << stats.data;
         EXPECT_EQ(page->httpstatus, c.status);
         EXPECT_EQ(site->errors, c.status == 200 ? 0 : 1);
-        site->CloseLog();
-        std::ifstream in(site->GetLogPath().GetString());
-        std::stringstream log;
-        log << in.rdbuf();
+        const std::string log = ClosedLog(*site);
         const bool waited = c.cap > 0 && c.query.find("after=") != std::string::npos;
-        EXPECT_EQ(log.str().find("then asking again (1 of 5)") != std::string::npos, waited)
-            << log.str();
+        EXPECT_EQ(log.find("then asking again (1 of 5)") != std::string::npos, waited) << log;
     }
     fs::remove_all(local);
 }
@@ -194,6 +206,57 @@ TEST(Politeness, PauseDuringRetryAfter) {
     pause.join();
     EXPECT_LT(SecondsSince(start), 5.0) << "not the minute the server asked for";
     EXPECT_EQ(site->errors, 0);
+    fs::remove_all(local);
+}
+
+// A wait the server asks for never outlasts the site's time limit: one that would is not begun,
+// and the file is left for the next session. A minute lasts a second here.
+TEST(Politeness, RetryAfterWithinTheTimeLimit) {
+    TestServer server(LINKMOOR_TEST_SERVER);
+    ASSERT_TRUE(server.Ok());
+    char pattern[] = "/tmp/linkmoor-polite-XXXXXX";
+    const std::string local = mkdtemp(pattern);
+    test_support::ShortMinute minute(std::chrono::seconds(1));
+    const struct {
+        const char* what;
+        const char* query;
+        WebSite::FileOutcome outcome;
+    } cases[] = {
+        {"a day asked for", "times=9&code=429&after=86400", WebSite::FileOutcome::Interrupted},
+        {"two seconds, with one left", "times=9&code=503&after=2",
+         WebSite::FileOutcome::Interrupted},
+        {"no wait at all", "times=1&code=429&after=0", WebSite::FileOutcome::Kept},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project project;
+        const std::string url =
+            server.Url("/__case/busy/limit" + std::to_string(++serial) + "?" + c.query);
+        WebSite* site = FetchingSite(project, server, local);
+        site->settings.maxretryafter = 86400;
+        site->settings.maxminutes = 1;
+        FileNode* page = site->AddFileNode(url.c_str());
+        site->BeginSession();
+        // Were the wait taken, it would last until this stop.
+        std::atomic<bool> finished{false};
+        std::thread guard([site, &finished] {
+            for (int i = 0; i < 30 && !finished; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            site->stoprequest = true;
+        });
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(site->ProcessFileOutcome(page, url.c_str()), c.outcome);
+        EXPECT_LT(SecondsSince(start), 0.9);
+        finished = true;
+        guard.join();
+        EXPECT_EQ(site->errors, 0);
+        const std::string log = ClosedLog(*site);
+        EXPECT_EQ(log.find("longer than the time limit leaves, the file waits for the next "
+                           "session") != std::string::npos,
+                  c.outcome == WebSite::FileOutcome::Interrupted)
+            << log;
+    }
     fs::remove_all(local);
 }
 

@@ -363,6 +363,38 @@ TEST(Project, PathsOutsideItsFolder) {
     project.outsidepathsallowed = false;
     project.localpath = (dir + "/local").c_str();
     EXPECT_EQ(std::string(project.LocalRoot().GetString()), dir + "/local");
+
+    // A relative path is the project folder's whatever the working directory, for the check
+    // and for the use alike.
+    const fs::path before = fs::current_path();
+    fs::current_path(top + "/other");
+    const struct {
+        const char* path;
+        std::string resolved;
+    } relative[] = {
+        {"list.todo", dir + "/list.todo"},
+        {"./local/../x.js", dir + "/x.js"},
+        {"local/", dir + "/local"},
+        {".", dir},
+        {"/etc/x", "/etc/x"},
+        {"", ""},
+    };
+    for (const auto& c : relative)
+        EXPECT_EQ(project.ResolvePath(c.path), c.resolved) << c.path;
+    project.localpath = "local";
+    EXPECT_EQ(std::string(project.LocalRoot().GetString()), dir + "/local");
+    project.localpath = "escape";
+    EXPECT_EQ(std::string(project.LocalRoot().GetString()), dir) << "out through a link";
+    project.outsidepathsallowed = true;
+    EXPECT_EQ(std::string(project.LocalRoot().GetString()), dir + "/escape");
+    site->todofilename = "escape/list.todo";
+    project.outsidepathsallowed = false;
+    const auto named = project.PathsOutsideFolder();
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[1].path, dir + "/escape/list.todo") << "named as the place it means";
+    Project unsaved;
+    EXPECT_EQ(unsaved.ResolvePath("list.todo"), "list.todo") << "no folder yet: as given";
+    fs::current_path(before);
     fs::remove_all(top);
 }
 

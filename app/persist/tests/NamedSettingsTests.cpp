@@ -244,7 +244,10 @@ TEST(NamedSettings, ProjectSettings) {
     pattern_site->settings.maxfiles = 42;
     source.AddWebSite(pattern_site);
     ASSERT_TRUE(SaveProject(source, (dir + "/t.lmt").c_str()));
-    std::filesystem::current_path(dir);
+    // Relative paths are the project folder's, as in its file, not the working directory's.
+    char other[] = "/tmp/linkmoor-named-XXXXXX";
+    const std::string elsewhere = mkdtemp(other);
+    std::filesystem::current_path(elsewhere);
     ASSERT_TRUE(SetProjectSettings(project, {"wstemplate=t.lmt"}).ok);
     EXPECT_EQ(std::string(project.wstemplate.GetString()), dir + "/t.lmt");
     ASSERT_NE(project.templatesite, nullptr);
@@ -255,6 +258,8 @@ TEST(NamedSettings, ProjectSettings) {
     ASSERT_TRUE(SetProjectSettings(project, {"localpath=downloads/../copies"}).ok);
     EXPECT_EQ(std::string(project.localpath.GetString()), dir + "/copies");
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/copies"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere + "/copies"));
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(elsewhere);
 }

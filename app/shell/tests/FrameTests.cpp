@@ -46,6 +46,19 @@ private:
 
     bool Enabled(int id) const { return frame->Action(id) && frame->Action(id)->isEnabled(); }
 
+    // Writes a script for the site and binds routine to the event kind; null when it cannot.
+    static ScriptEvent* BindScript(WebSite* site, const QString& path, const QByteArray& text,
+                                   long kind, const char* routine) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return nullptr;
+        file.close();
+        site->scriptfilename = path.toUtf8().constData();
+        auto* event = new ScriptEvent(routine);
+        event->eventkind = kind;
+        site->scriptevents.AddNode(event, -1);
+        return event;
+    }
+
 private slots:
     void initTestCase() {
         spider = new CSpiderApp;
@@ -394,14 +407,10 @@ private slots:
         Project* project = spider->project;
         auto* site = static_cast<WebSite*>(project->websites.head);
         const QString script = dir.filePath("steer.vbs");
-        QFile file(script);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Function OnStart(root, folder, todo)\r\n  OnStart = 0\r\nEnd Function\r\n");
-        file.close();
-        site->scriptfilename = script.toUtf8().constData();
-        auto* event = new ScriptEvent("OnStart");
-        event->eventkind = ScriptEngine::kOnStart;
-        site->scriptevents.AddNode(event, -1);
+        QVERIFY(BindScript(site, script,
+                           "Function OnStart(root, folder, todo)\r\n  OnStart = 0\r\n"
+                           "End Function\r\n",
+                           ScriptEngine::kOnStart, "OnStart"));
 
         Answers answers;
         answers.reply = allow ? QMessageBox::Yes : QMessageBox::No;
@@ -429,6 +438,46 @@ private slots:
         Project reread;
         QVERIFY(LoadProject(reread, path.toUtf8().constData()));
         QVERIFY(!reread.scriptsallowed && !reread.scriptsanswered);
+    }
+
+    // A site whose script stops it stays paused, its log the stopped session's, until the user
+    // starts it again.
+    void scriptStopHoldsUntilTheUserGoesOn() {
+        ServedPages pages(5);
+        QVERIFY(pages.Ok());
+        QTemporaryDir dir;
+        const QString path = WriteProject(dir.path(), pages.Url("/index.html"));
+        QVERIFY(frame->OpenProjectFile(path));
+        Project* project = spider->project;
+        auto* site = static_cast<WebSite*>(project->websites.head);
+        ScriptEvent* event =
+            BindScript(site, dir.filePath("stop.vbs"),
+                       "Function OnFile(root, file)\r\n  OnFile = 0\r\n"
+                       "  If InStr(file, \"page2.htm\") > 0 Then\r\n    OnFile = 1\r\n  End If\r\n"
+                       "End Function\r\n",
+                       ScriptEngine::kOnFile, "OnFile");
+        QVERIFY(event);
+
+        Answers answers;
+        answers.reply = QMessageBox::Yes;
+        frame->OnStart();
+        QTRY_VERIFY_WITH_TIMEOUT(project->IsIdle() && frame->IsPaused(), 30000);
+        QTest::qWait(500);
+        QVERIFY(project->IsIdle());
+        QCOMPARE(site->state, long(kStatePaused));
+        QVERIFY(!answers.asked.contains("Done!"));
+        QFile log(QString::fromUtf8(site->GetLogPath().GetString()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QCOMPARE(text.count("OnFile() Returned 1"), 1);
+        QCOMPARE(text.count("Loading Script: "), 1);
+        QVERIFY(text.startsWith("Loading Script: "));
+
+        event->enabled = 0;
+        frame->OnStart();
+        QTRY_VERIFY_WITH_TIMEOUT(answers.asked.contains("Done!"), 30000);
+        QCOMPARE(site->state, long(kStateSiteDone));
+        QCOMPARE(site->files, 6L);
     }
 
     void reprocessRetriesOnlyFailedPages() {

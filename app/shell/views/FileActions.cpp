@@ -352,7 +352,8 @@ bool FileActions::ChooseSiteFile(SiteId site, bool script) {
     QString current;
     if (project->UseWebSite(site, kWait, [&](WebSite& web) {
             const String& name = script ? web.scriptfilename : web.todofilename;
-            current = QString::fromUtf8(name.GetString() ? name.GetString() : "");
+            current = QString::fromStdString(
+                project->ResolvePath(name.GetString() ? name.GetString() : ""));
         }) != SiteAccess::Done)
         return false;
     DialogContext context;
