@@ -105,7 +105,7 @@ public:
     bool ProcessFile(FileNode* page, const char* fileUrl) {
         return ProcessFileOutcome(page, fileUrl) != FileOutcome::Dropped;
     }
-    // One file on demand, outside the crawl; saved whatever its status.
+    // One file on demand, outside the crawl; saved when the server answered with success.
     FileNode* FetchFile(const char* fileUrl);
     SiteFile* NextFile();
     // Makes the next NextFile look at the whole list again, as a new run must:
