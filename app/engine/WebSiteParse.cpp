@@ -93,6 +93,7 @@ bool WebSite::ParseBase(const char* body, const char* lower, FileNode* page) {
     unsigned short port = 0;
     if (!InetFile::ParseURL(rooturl.GetString(), service, server, object, port)) return false;
     page->SetBase(base);
+    basehref = static_cast<long>(start);
     return true;
 }
 
@@ -102,6 +103,7 @@ bool WebSite::ParseHTML(FileNode* page) {
     const char* body = PageBody(httpclient, length);
     const std::string lower = MakeScanCopy(body, static_cast<size_t>(length));
 
+    basehref = -1;
     ParseBase(body, lower.c_str(), page);
     // Converts nothing unless the site reads pages in their character set.
     CharsetDecoder decoder;
@@ -133,6 +135,7 @@ bool WebSite::ParseHTML(FileNode* page) {
 
 bool WebSite::ParseText(FileNode* page) {
     if (!page) return false;
+    basehref = -1;
     long length = 0;
     const char* body = PageBody(httpclient, length);
     // Only the keywords read a text file's words.
