@@ -1,4 +1,5 @@
 // WebSite parsing: runs the scanners over the fetched page, with the keyword test and the log.
+#include "app/engine/CharacterReferences.h"
 #include "app/engine/CssLinks.h"
 #include "app/engine/EngineText.h"
 #include "app/engine/ExtraLinkPasses.h"
@@ -26,11 +27,10 @@ public:
         return site.ProcessLink(page, value, exclude, position);
     }
     void FoundLinkInfo(LinkNode* record, const char* info) override {
-        const std::string text = decoder.Converts() ? decoder.ToUtf8(info) : std::string();
+        const std::string text = DecodeCharacterReferences(decoder.ToUtf8(info ? info : ""));
         // The master record is in the site's links, which the user interface reads.
         std::lock_guard guard(site.lock);
-        record->info.SetPacked(decoder.Converts() ? std::string_view(text)
-                                                  : std::string_view(info ? info : ""));
+        record->info.SetPacked(text);
     }
     bool IsFileType(const char* text) override { return site.FindFileType(text, false) != nullptr; }
     void Log(const char* line) override { site.WriteLog(line); }
