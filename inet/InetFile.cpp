@@ -310,6 +310,7 @@ void InetFile::Transfer::DecideBody() {
         long code = 0;
         curl_easy_getinfo(static_cast<CURL*>(self->handle), CURLINFO_RESPONSE_CODE, &code);
         self->status = code;
+        self->serverStatus = code;
         self->rawHeaders = headers.c_str();
         self->ProcessHTTPResponse();
         if (self->status == 401 && !authDone) {
@@ -550,6 +551,8 @@ void InetFile::ResetFetchFields(const char* address) {
     url = address ? address : "";
     length = 0;
     status = 0;
+    serverStatus = 0;
+    followedRedirects = false;
     errorText = "";
     elapsed = 0;
     redirected = false;
@@ -824,6 +827,7 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
         }
         // A redirect followed is still a redirect: the body belongs to the
         // final URL, and the caller must know which one.
+        followedRedirects = hops > 0;
         if (hops > 0 && !redirected) {
             location = t.requested.c_str();
             redirected = true;

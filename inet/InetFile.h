@@ -55,7 +55,7 @@ public:
     static constexpr long kStallBytesPerSecond = 1024;
     // A whole fetch may take this many stall times for connecting and the
     // server's answer, plus the size limit's bytes at the modest rate below
-    // (any real link manages it; the default 1 MB limit adds about a minute),
+    // (any real link manages it; a 1 MB limit adds about a minute),
     // but never more than kMaxFetchSeconds unless the stall times alone do:
     // a server sending just above the stall rate is cut off too.
     static constexpr long kFetchStallTimes = 2;
@@ -206,6 +206,11 @@ public:
     long contentLength = 0;
     String lastModified;
     long status = 0;
+    // The status code the server answered with, kept when status holds one of the library's
+    // own codes instead (a body too big to keep); 0 when no HTTP answer came.
+    long serverStatus = 0;
+    // Redirects within the server were followed: location is the URL that answered.
+    bool followedRedirects = false;
     String errorText;
     long elapsed = 0;
 

@@ -5,6 +5,7 @@
 #include "app/engine/WebSite.h"
 #include "core/Ascii.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -58,6 +59,24 @@ void AvoidOwnNames(std::string& path) {
         path.insert(start + own.find('.'), "@");
 }
 
+// A page kept locally as the ".htm" of a folder named after it, though the web has it as a file
+// of its parent: its relative links must be rebuilt for where the copy lies.
+bool StoredAsFolder(const std::string& pageUrl) {
+    return !pageUrl.empty() && pageUrl.back() != '/' && !WebSite::NamesLocalFile(pageUrl.c_str());
+}
+
+// Splits a link at its first "#": a fragment may hold "/" ("#/", "#OS/2"), which says nothing of
+// the file the link names.
+std::string WithoutFragment(const std::string& link, std::string& fragment) {
+    const size_t hash = link.find('#');
+    fragment = hash == std::string::npos ? std::string() : link.substr(hash);
+    return link.substr(0, std::min(hash, link.size()));
+}
+
+std::string WithoutParameters(const std::string& link) {
+    return link.substr(0, std::min(link.find('?'), link.size()));
+}
+
 } // namespace
 
 bool WebSite::NamesLocalFile(const char* url) {
@@ -95,7 +114,8 @@ bool WebSite::GetRelativeLink(const RelativeFrom& from, const char* targetUrl, S
     std::string file;
     SplitFileUrl(targetUrl, td, file);
     if (from.folder == td) {
-        out = file.c_str();
+        // The folder's own page, for a link to the folder the page lies in.
+        out = file.empty() ? ".htm" : file.c_str();
         return true;
     }
     if (!from.parsed) return false;
@@ -138,15 +158,10 @@ bool WebSite::GetRelativeLink(const RelativeFrom& from, const char* targetUrl, S
 void WebSite::GetLocalLinkName(const char* link, String& out) {
     std::string s = link ? link : "";
     out = s.c_str();
-    String extText;
-    std::string ext = InetFile::GetFilenameExt(s.c_str(), extText) ? Str(extText) : "";
-    std::string t = s;
     std::string bookmark;
-    size_t hash = s.find('#');
-    if (hash != std::string::npos) {
-        bookmark = s.substr(hash);
-        t = s.substr(0, hash);
-    }
+    const std::string t = WithoutFragment(s, bookmark);
+    String extText;
+    std::string ext = InetFile::GetFilenameExt(t.c_str(), extText) ? Str(extText) : "";
     bool hasQuery = t.find('?') != std::string::npos;
     std::string result = s;
     std::string folder;
@@ -177,6 +192,56 @@ void WebSite::GetLocalLinkName(const char* link, String& out) {
     AvoidOwnNames(result);
     // The names files are saved under (MakeLocalPath), so rewritten links find them.
     out = ShortenLocalSegments(result).c_str();
+}
+
+std::string WebSite::LocalizedLink(const std::string& url, const std::string& written,
+                                   bool relative, long position) {
+    std::string fragment;
+    std::string target = WithoutFragment(url, fragment);
+    // Without parameters the file is recorded, fetched and saved under the name before "?".
+    if (!settings.parseparams) target = WithoutParameters(target);
+    // A file of a type that is never downloaded has no local copy: the copy links to the web.
+    if (const FileType* type = FindFileType(target.c_str(), false); type && !type->download)
+        return url == written ? std::string() : url;
+
+    const LinkContext& context = linkcontext;
+    const std::string& base = context.pagebase;
+    // A copy with a base resolves every link against it, as the web does; only the base href
+    // itself is resolved against the page.
+    const bool againstBase = !base.empty() && position != basehref;
+    std::string local;
+    if (relative && (againstBase || (base.empty() && !StoredAsFolder(context.pageurl)))) {
+        std::string unused;
+        std::string name = WithoutFragment(written, unused);
+        if (!settings.parseparams) name = WithoutParameters(name);
+        if (!NamesLocalFile(target.c_str()))
+            name += name.empty() || name.back() == '/' ? ".htm" : "/.htm";
+        String made;
+        GetLocalLinkName(name.c_str(), made);
+        local = Str(made);
+    } else {
+        const RelativeFrom* from = &RelativeFromPage();
+        if (againstBase) {
+            if (baserelativeof != base) {
+                baserelative.Make((base + "/").c_str());
+                baserelativeof = base;
+            }
+            from = &baserelative;
+        }
+        String path;
+        if (!GetRelativeLink(*from, target.c_str(), path)) return {};
+        String made;
+        GetLocalLinkName(path.GetString(), made);
+        local = Str(made);
+    }
+    local += fragment;
+    return local == written ? std::string() : local;
+}
+
+void WebSite::AddLocalizedLink(FileNode* page, const std::string& url, const std::string& written,
+                               bool relative, long position, long length) {
+    const std::string local = LocalizedLink(url, written, relative, position);
+    if (!local.empty()) AddLinkPosition(page, new LinkPosition(local.c_str(), position, length));
 }
 
 String WebSite::GetLocalRoot() const {

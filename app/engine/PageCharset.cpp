@@ -2,6 +2,8 @@
 // iconv.
 #include "app/engine/PageCharset.h"
 
+#include "app/engine/CharacterReferences.h"
+
 #include "app/engine/FileNode.h"
 #include "app/engine/HtmlScan.h"
 #include "app/engine/MetaInfo.h"
@@ -266,24 +268,26 @@ std::string CharsetDecoder::ToUtf8(std::string_view text) {
 }
 
 bool ParseTitleIn(CharsetDecoder& decoder, const char* body, const char* lower, String& title) {
-    if (!decoder.Converts()) return ParseTitle(body, lower, title);
     String found;
     if (!ParseTitle(body, lower, found)) return false;
-    title.SetPacked(decoder.ToUtf8(found.GetString() ? found.GetString() : ""));
+    title.SetPacked(
+        DecodeCharacterReferences(decoder.ToUtf8(found.GetString() ? found.GetString() : "")));
     return true;
 }
 
 bool ParseMetaTagsIn(CharsetDecoder& decoder, const char* body, const char* lower, FileNode* page) {
-    if (!decoder.Converts() || !page) return ParseMetaTags(body, lower, page);
+    if (!page) return ParseMetaTags(body, lower, page);
     // Read into a list of their own: the page may hold tags of an earlier
     // run, already converted.
     FileNode found("");
     const bool ran = ParseMetaTags(body, lower, &found);
+    auto read = [&](const char* text) {
+        return DecodeCharacterReferences(decoder.ToUtf8(text ? text : ""));
+    };
     for (Node* n = found.MetaTags().head; n; n = n->next) {
         const auto* meta = static_cast<MetaInfo*>(n);
-        const std::string name = decoder.ToUtf8(meta->GetName() ? meta->GetName() : "");
-        const std::string value =
-            decoder.ToUtf8(meta->value.GetString() ? meta->value.GetString() : "");
+        const std::string name = read(meta->GetName());
+        const std::string value = read(meta->value.GetString());
         page->EditMetaTags().AddNode(new MetaInfo(name.c_str(), value.c_str()), kAddSortedNoCase);
     }
     return ran;

@@ -51,8 +51,8 @@ private:
     void* handle = nullptr;
 };
 
-// ParseTitle and ParseMetaTags with the texts they take read through decoder;
-// exactly those when it converts nothing.
+// ParseTitle and ParseMetaTags with the texts they take read through decoder,
+// and their character references decoded (DecodeCharacterReferences).
 LINKMOOR_ENGINE_API bool ParseTitleIn(CharsetDecoder& decoder, const char* body, const char* lower,
                                       String& title);
 LINKMOOR_ENGINE_API bool ParseMetaTagsIn(CharsetDecoder& decoder, const char* body,

@@ -21,6 +21,17 @@ bool Transient(long status) {
     return status == 408 || status == 503 || status == 504;
 }
 
+// The answers that count as success: 0 (no HTTP status) and 200.
+bool Succeeded(long status) {
+    return status == 0 || status == 200;
+}
+
+// The answers whose body is the file: a success, or the server's 200 for content it names
+// under another base. An error page is never a file's copy.
+bool CopyWorthy(long status) {
+    return Succeeded(status) || status == InetFile::kRedirectsWithStatus200;
+}
+
 } // namespace
 
 bool WebSite::GetLocalFilePath(const char* fileUrl, String& path) {
@@ -43,19 +54,24 @@ bool WebSite::SaveFile(const char* fileUrl, InetFile* client) {
 
 bool WebSite::SaveLocalizedFile(FileNode* page, const char* fileUrl) {
     if (!page || !fileUrl) return false;
+    String path;
+    const bool named = GetLocalFilePath(fileUrl, path);
+    // Whichever step failed (no local name, the temporary file, a write, the rename over the
+    // older copy), the log names the file that was not made.
+    auto failed = [&] {
+        WriteLog(
+            Format("***ERROR: Could Not Open File %s", named ? path.GetString() : fileUrl).c_str());
+        return false;
+    };
+    if (!named) return failed();
     // A body that went straight to disk was never parsed, so it has no links
     // to rewrite.
     if (page->LinkPositions().count == 0 || httpclient.BodyInFile())
-        return SaveFile(fileUrl, &httpclient);
-    String path;
-    if (!GetLocalFilePath(fileUrl, path)) return false;
+        return SaveFile(fileUrl, &httpclient) || failed();
     // Written beside the older copy and renamed over it once whole: a full disk leaves the
     // older copy as it was.
     ReplacingFile out;
-    if (!out.Open(path.GetString())) {
-        WriteLog(Format("***ERROR: Could Not Open File %s", path.GetString()).c_str());
-        return false;
-    }
+    if (!out.Open(path.GetString())) return failed();
     const char* body = httpclient.data;
     const long length = body ? httpclient.length : 0;
     long from = 0;
@@ -71,7 +87,7 @@ bool WebSite::SaveLocalizedFile(FileNode* page, const char* fileUrl) {
         from = at->position + at->length;
     }
     ok = ok && out.Write(body ? body + from : "", length - from);
-    return ok && out.Commit();
+    return (ok && out.Commit()) || failed();
 }
 
 WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fileUrl) {
@@ -100,6 +116,7 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
     }
 
     bool fetched = false;
+    long status = 0;
     if (!(page->downloaded && !parse)) {
         fetched = true;
         // A file that is only saved goes to disk as it arrives, so its size
@@ -127,7 +144,11 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
             }
             if (type && type->type == 0 && type->mime.IsEmpty()) type->mime = httpclient.mediaType;
             if (httpclient.redirected) {
-                ProcessLink(page, httpclient.location.GetString(), false, 0);
+                // Redirects followed within the server to a failure end in that failure, which
+                // this file records: the target has no copy to make nor links to give, and
+                // fetching it again would count the one error twice.
+                if (!httpclient.followedRedirects || Succeeded(httpclient.serverStatus))
+                    ProcessLink(page, httpclient.location.GetString(), false, 0);
                 break;
             }
             if (settings.maxretryafter > 0) {
@@ -144,7 +165,12 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
             }
             if (!Transient(httpclient.status)) break;
         }
-        const long status = interrupted ? InetFile::kAborted : httpclient.status;
+        // A body above the size limit is not kept, but the server answered: the file keeps
+        // that answer, and links to it are as good as the answer was.
+        const bool tooBig = !interrupted && httpclient.status == InetFile::kFileTooBig;
+        status = interrupted ? InetFile::kAborted
+                 : tooBig    ? httpclient.serverStatus
+                             : httpclient.status;
         String statusText("");
         InetFile::GetHTTPStatusString(status, statusText);
         WriteLog(
@@ -153,7 +179,12 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
             httpclient.DiscardBodyFile();
             return FileOutcome::Interrupted;
         }
-        if (status != 0 && status != 200) ++errors;
+        if (tooBig) {
+            WriteLog(Format("***WARNING: File Too Big: %s (larger than %ld bytes, not kept)",
+                            fileUrl, httpclient.SizeLimit(maxSize))
+                         .c_str());
+        }
+        if (!Succeeded(status)) ++errors;
         page->size = httpclient.length ? httpclient.length : httpclient.contentLength;
         totalbytes += page->size;
         page->seconds = httpclient.elapsed;
@@ -169,7 +200,7 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
 
         // A followed redirect's body belongs to its target, which is parsed
         // under its own URL when the crawl reaches it.
-        if (parse && (status == 0 || status == 200) && !httpclient.redirected) {
+        if (parse && Succeeded(status) && !tooBig && !httpclient.redirected) {
             std::string decides = type ? Str(type->mime) : Str(httpclient.mediaType);
             bool exclude = decides.rfind("text/html", 0) == 0 ? ParseHTML(page) : ParseText(page);
             if (exclude) {
@@ -178,9 +209,9 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
             }
         }
 
-        // Nor is it saved here: the local copy of the target is its own file.
-        bool followed = httpclient.redirected && status == 200;
-        if (save && httpclient.length != 0 && !followed) {
+        // Nor is it saved here: the local copy of the target is its own file. An error page
+        // is no copy at all, so an older good copy stays as it was.
+        if (save && httpclient.length != 0 && CopyWorthy(status) && !httpclient.followedRedirects) {
             bool current =
                 !page->datemodified.IsEmpty() && page->datemodified == httpclient.lastModified;
             bool write = true;
@@ -217,7 +248,7 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
     std::lock_guard guard(lock);
     for (LinkNode* link : LinksToFile(fileUrl)) {
         InetFile::GetDateString(link->date);
-        if (fetched) link->status = httpclient.status;
+        if (fetched) link->status = status;
     }
     return FileOutcome::Kept;
 }
@@ -263,10 +294,10 @@ FileNode* WebSite::FetchFile(const char* fileUrl) {
     node->httpstatus = client.status;
     InetFile::GetDateString(node->dateprocessed);
     if (settings.saveserverresponse) node->responseheaders.Assign(Str(client.rawHeaders));
-    // A fetch that failed without a body (too big, no connection) keeps its
-    // own status and leaves an older copy alone.
-    const bool failed = client.status != 0 && client.status != 200;
-    if (failed && client.length == 0 && !client.BodyInFile()) {
+    // A failed fetch (too big, no connection, an error page) keeps its own
+    // status and leaves an older copy alone.
+    if (!CopyWorthy(client.status)) {
+        client.DiscardBodyFile();
         node->downloaded = false;
         return node;
     }

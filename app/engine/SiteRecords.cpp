@@ -123,6 +123,13 @@ LinkPosition::LinkPosition(const char* name, long at, long bytes)
 LinkPosition::~LinkPosition() = default;
 
 void LinkPosition::InsertOrdered(List& positions, LinkPosition* record) {
+    // A page's links arrive mostly in order: a reference page of tens of thousands of links
+    // would otherwise walk the whole list for each.
+    if (!positions.tail ||
+        static_cast<LinkPosition*>(positions.tail)->position <= record->position) {
+        positions.AddTail(record);
+        return;
+    }
     for (Node* n = positions.head; n; n = n->next) {
         if (static_cast<LinkPosition*>(n)->position > record->position) {
             positions.Insert(record, n->prev);

@@ -1,6 +1,7 @@
 // Sitemaps read without an XML library: a tolerant scan for <loc>, gzip inflated with a bound, and
 // the URLs handed to link processing within the site's scope.
 #include "app/engine/Sitemaps.h"
+#include "app/engine/CharacterReferences.h"
 
 #include "app/engine/EngineText.h"
 #include "app/engine/FileNode.h"
@@ -30,24 +31,6 @@ std::string_view Trim(std::string_view text) {
     const size_t start = text.find_first_not_of(kBlanks);
     if (start == std::string_view::npos) return {};
     return text.substr(start, text.find_last_not_of(kBlanks) - start + 1);
-}
-
-void AppendUtf8(std::string& out, unsigned long code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // XML's five named escapes and character references; anything else stays as written.
@@ -81,7 +64,7 @@ void AppendDecoded(std::string& out, std::string_view text) {
             char* end = nullptr;
             const unsigned long code = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
             if (!digits.empty() && end && *end == '\0' && code > 0 && code <= 0x10FFFF) {
-                AppendUtf8(out, code);
+                AppendUtf8(out, static_cast<char32_t>(code));
                 done = true;
             }
         }

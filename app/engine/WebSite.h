@@ -107,7 +107,7 @@ public:
     bool ProcessFile(FileNode* page, const char* fileUrl) {
         return ProcessFileOutcome(page, fileUrl) != FileOutcome::Dropped;
     }
-    // One file on demand, outside the crawl; saved whatever its status.
+    // One file on demand, outside the crawl; saved when the server answered with success.
     FileNode* FetchFile(const char* fileUrl);
     SiteFile* NextFile();
     // Makes the next NextFile look at the whole list again, as a new run must:
@@ -318,6 +318,19 @@ private:
     LinkContext linkcontext;
     const LinkContext& LinkContextOf(const FileNode* page);
     const RelativeFrom& RelativeFromPage();
+    // The position of the page's base href value, -1 when the page being parsed has none: that
+    // one link is resolved against the page, every other against the base, in the copy too.
+    long basehref = -1;
+    // The base's side of the relative links, made once per base.
+    std::string baserelativeof;
+    RelativeFrom baserelative;
+    // The text that replaces a link (url as resolved, written as cleaned, relative when it was
+    // resolved against the page's folder or base) in the local copy of the page whose links
+    // are being processed; empty when the link stays as written.
+    std::string LocalizedLink(const std::string& url, const std::string& written, bool relative,
+                              long position);
+    void AddLocalizedLink(FileNode* page, const std::string& url, const std::string& written,
+                          bool relative, long position, long length);
     // Most links of a page name files queued long before: queueing such a file again would
     // find its entry and change nothing, so a master record remembers that its file was
     // queued. The marks hold while the file list only grows and the rules that make a link

@@ -147,12 +147,6 @@ std::string PageFolder(std::string url) {
     return url;
 }
 
-// A page kept locally as the ".htm" of a folder named after it, though the web has it as a file
-// of its parent: its relative links must be rebuilt for where the copy lies.
-bool StoredAsFolder(const std::string& pageUrl) {
-    return !pageUrl.empty() && pageUrl.back() != '/' && !WebSite::NamesLocalFile(pageUrl.c_str());
-}
-
 // Crawler traps make links that grow on every page: a folder appended ("./more/"), a query
 // doubled. Either check is off with a limit of 0.
 bool TooLong(std::string_view url, long limit) {
@@ -350,7 +344,6 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
     if (TooLong(link, settings.maxurllength)) return discard(link, "URL Too Long");
     if (RepeatsPath(link, settings.maxpathrepeat)) return discard(link, "Repeating Path");
     const long textLength = static_cast<long>(std::strlen(original));
-    const std::string& pageUrl = context.pageurl;
 
     if (InetFile::IsLinkExternal(link.c_str(), rooturl.GetString())) {
         if (exclude) return discard(link, "Page Excluded");
@@ -369,13 +362,8 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
                 localize = true;
             }
         }
-        if (localize && settings.localizefiles && position != 0) {
-            String relative;
-            GetRelativeLink(RelativeFromPage(), link.c_str(), relative);
-            String local;
-            GetLocalLinkName(relative.GetString(), local);
-            AddLinkPosition(page, new LinkPosition(local.GetString(), position, textLength));
-        }
+        if (localize && settings.localizefiles && position != 0)
+            AddLocalizedLink(page, link, cleaned, false, position, textLength);
         return record;
     }
 
@@ -396,17 +384,8 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         record = AddLink(page, link.c_str(), original);
         QueueLinkedFile(record, link.c_str(), page, false);
     }
-    if (settings.localizefiles && position != 0) {
-        String relative;
-        if (resolved && !StoredAsFolder(pageUrl))
-            relative = cleaned.c_str();
-        else
-            GetRelativeLink(RelativeFromPage(), link.c_str(), relative);
-        String local;
-        GetLocalLinkName(relative.GetString(), local);
-        if (Str(local) != cleaned)
-            AddLinkPosition(page, new LinkPosition(local.GetString(), position, textLength));
-    }
+    if (settings.localizefiles && position != 0)
+        AddLocalizedLink(page, link, cleaned, resolved, position, textLength);
     return record;
 }
 

@@ -1,4 +1,5 @@
 // WebSite parsing: runs the scanners over the fetched page, with the keyword test and the log.
+#include "app/engine/CharacterReferences.h"
 #include "app/engine/CssLinks.h"
 #include "app/engine/EngineText.h"
 #include "app/engine/ExtraLinkPasses.h"
@@ -26,11 +27,10 @@ public:
         return site.ProcessLink(page, value, exclude, position);
     }
     void FoundLinkInfo(LinkNode* record, const char* info) override {
-        const std::string text = decoder.Converts() ? decoder.ToUtf8(info) : std::string();
+        const std::string text = DecodeCharacterReferences(decoder.ToUtf8(info ? info : ""));
         // The master record is in the site's links, which the user interface reads.
         std::lock_guard guard(site.lock);
-        record->info.SetPacked(decoder.Converts() ? std::string_view(text)
-                                                  : std::string_view(info ? info : ""));
+        record->info.SetPacked(text);
     }
     bool IsFileType(const char* text) override { return site.FindFileType(text, false) != nullptr; }
     void Log(const char* line) override { site.WriteLog(line); }
@@ -96,6 +96,7 @@ bool WebSite::ParseBase(const char* body, const char* lower, FileNode* page) {
     unsigned short port = 0;
     if (!InetFile::ParseURL(rooturl.GetString(), service, server, object, port)) return false;
     page->SetBase(base);
+    basehref = static_cast<long>(start);
     return true;
 }
 
@@ -105,6 +106,7 @@ bool WebSite::ParseHTML(FileNode* page) {
     const char* body = PageBody(httpclient, length);
     const std::string lower = MakeScanCopy(body, static_cast<size_t>(length));
 
+    basehref = -1;
     ParseBase(body, lower.c_str(), page);
     // Converts nothing unless the site reads pages in their character set.
     CharsetDecoder decoder;
@@ -136,6 +138,7 @@ bool WebSite::ParseHTML(FileNode* page) {
 
 bool WebSite::ParseText(FileNode* page) {
     if (!page) return false;
+    basehref = -1;
     long length = 0;
     const char* body = PageBody(httpclient, length);
     // Only the keywords read a text file's words.

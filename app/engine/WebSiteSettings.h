@@ -7,6 +7,11 @@
 // Field names are the attribute names of the project file.
 struct LINKMOOR_ENGINE_API WebSiteSettings {
     static const char* const kDefaultUserAgent;
+    // The largest file a new site keeps. Reference pages run to several megabytes and are
+    // parsed in memory; other files go to disk as they arrive. A project file that names no
+    // limit was made when it was 1 MiB, and keeps that.
+    static constexpr long kDefaultMaxFileSize = 64L << 20;
+    static constexpr long kEarlierMaxFileSize = 1L << 20;
 
     WebSiteSettings();
 
@@ -22,7 +27,7 @@ struct LINKMOOR_ENGINE_API WebSiteSettings {
     long downloaddelay = 0;
     bool overwritefiles = true;
     bool checkdate = true;
-    long maxfilesize = 1048576;
+    long maxfilesize = kDefaultMaxFileSize;
     bool parsesrc = true;
     bool parsegfx = true;
     bool parseforms = false;

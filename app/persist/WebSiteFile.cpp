@@ -210,6 +210,7 @@ void ReadSettings(WebSite& site, const char* line) {
     read.saveserverresponse = false;
     read.savemetatags = false;
     read.maxfiles = 0;
+    read.maxfilesize = WebSiteSettings::kEarlierMaxFileSize;
     read.kwsearchtype = 2;
     read.useragent = "";
     read.username = "";

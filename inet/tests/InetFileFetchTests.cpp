@@ -170,6 +170,7 @@ TEST_F(InetFetch, RedirectsFollowedOnlyByBinaryFetch) {
     EXPECT_EQ(file.status, 200);
     EXPECT_EQ(Body(file), kPage);
     EXPECT_TRUE(file.redirected) << "the caller learns where the body came from";
+    EXPECT_TRUE(file.followedRedirects);
     EXPECT_EQ(S(file.location), Url("/page.htm"));
     EXPECT_EQ(S(file.rawHeaders).rfind("HTTP/1.1 200", 0), 0u) << "final response's headers";
 
@@ -258,6 +259,7 @@ TEST_F(InetFetch, RedirectsToAnotherServerAreHandedBack) {
             file.GetBinaryFile(Url(path).c_str(), true, 0, 0);
             EXPECT_EQ(file.status, code);
             EXPECT_TRUE(file.redirected);
+            EXPECT_FALSE(file.followedRedirects) << "handed back, not followed";
             EXPECT_EQ(S(file.location), target);
             EXPECT_EQ(file.length, 0);
         }
@@ -320,6 +322,11 @@ TEST_F(InetFetch, ErrorStatusesKeepTheirBody) {
         EXPECT_EQ(Body(file), c.body);
         EXPECT_EQ(S(file.errorText), "");
     }
+    // An error page too big to keep: the library's code, and the server's beside it.
+    file.maxFileSize = 10;
+    file.GetBinaryFile(Url("/__case/status.htm?code=404&body=longer+than+ten").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, InetFile::kFileTooBig);
+    EXPECT_EQ(file.serverStatus, 404);
 }
 
 TEST_F(InetFetch, NulBytesInTextBecomeSpacesOnlyInBinaryFetch) {
@@ -392,6 +399,7 @@ TEST_F(InetFetch, SizeLimits) {
         else
             file.GetBinaryFile(url.c_str(), true, c.minSize, c.maxSize);
         EXPECT_EQ(file.status, c.status);
+        EXPECT_EQ(file.serverStatus, 200) << "what the server said stays known";
         EXPECT_EQ(file.length, c.length);
         EXPECT_EQ(S(file.errorText), c.error);
         if (c.length > 0) {

@@ -1,7 +1,6 @@
 // End to end: a site built the way today's generators and web applications build them, with
 // "./" links, extensionless pages with parameters and ":80" inside a query.
 #include "FixtureCrawl.h"
-#include "app/persist/ProjectFile.h"
 
 #include <utility>
 #include <vector>
@@ -74,20 +73,15 @@ TEST(RealSiteEndToEnd, ResponseHeadersAreKeptWithTheProject) {
     EXPECT_EQ(about->responseheaders.Find("Cache-Control"), "max-age=600");
     EXPECT_EQ(about->responseheaders.Find("X-Served-By"), "cache-fra 'edge' <1>");
 
-    const std::string path = crawl.root + "/Real.lmp";
-    crawl.project.projectname = "Real";
-    ASSERT_TRUE(SaveProject(crawl.project, path.c_str()));
     Project reread;
-    ASSERT_TRUE(LoadProject(reread, path.c_str()));
-    auto* site = static_cast<WebSite*>(reread.websites.head);
-    ASSERT_NE(site, nullptr);
-    auto* entry = static_cast<SiteFile*>(site->filelist.FindNode("about", 1, 0));
-    ASSERT_TRUE(entry && entry->file);
+    ASSERT_TRUE(crawl.SaveAndRead("Real", reread));
+    FileNode* read = Crawl::FirstSiteFile(reread, "about");
+    ASSERT_NE(read, nullptr);
     std::vector<std::pair<std::string, std::string>> before;
     std::vector<std::pair<std::string, std::string>> after;
     for (const auto& [name, value] : about->responseheaders)
         before.emplace_back(name, value);
-    for (const auto& [name, value] : entry->file->responseheaders)
+    for (const auto& [name, value] : read->responseheaders)
         after.emplace_back(name, value);
     EXPECT_EQ(after, before);
     EXPECT_GE(after.size(), 5u) << "the server's own headers come along";

@@ -105,8 +105,8 @@ with tempfile.TemporaryDirectory() as home:
         result = run("map", big)
         peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
         check(result.returncode == 0, "map of the endless body: %r" % result.stderr)
-        check(entry(file_entries(big), "__case/endless.htm").get("httpstatus") == "1026",
-              "the endless body ends as File Too Big")
+        check(entry(file_entries(big), "__case/endless.htm").get("httpstatus") == "200",
+              "the endless body stops at the limit and keeps the server's status")
         check(peak < max(before, 300 * 1024), "memory stays bounded: %d KB" % peak)
     finally:
         server.kill()

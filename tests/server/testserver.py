@@ -58,7 +58,8 @@ A routes file (JSON) adds fixed answers by exact path:
   {"routes": [{"path": "/a", "status": 200, "headers": {"Content-Type": "text/html"},
                "body": "...", "body_file": "relative/to/routes/file", "chunked": false}]}
   "{{query}}" in a body stands for the request's query, so one route answers each query
-  of a dynamic page with a page of its own.
+  of a dynamic page with a page of its own; "{{origin}}" stands for "http://" and the
+  request's Host, for absolute links back to this server.
 """
 
 import argparse
@@ -256,6 +257,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def serve_route(self, route, query=""):
         body = route.get("body", "").replace("{{query}}", query)
+        body = body.replace("{{origin}}", "http://" + self.headers.get("Host", ""))
         if "body_file" in route:
             with open(os.path.join(self.server.routes_dir, route["body_file"]), "rb") as handle:
                 body = handle.read()

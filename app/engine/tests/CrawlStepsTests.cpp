@@ -212,14 +212,21 @@ TEST(CrawlSteps, RetriesAndFailedPages) {
     EXPECT_EQ(busy->httpstatus, 503);
     EXPECT_EQ(site->errors, 1);
 
+    // The copy holds only what the server answered with success: an error page neither
+    // makes one nor replaces an older good one.
+    String path;
+    ASSERT_TRUE(site->GetLocalPath((served.server->Base() + "/gone.htm").c_str(), path));
+    String busyPath;
+    ASSERT_TRUE(site->GetLocalPath((served.server->Base() + "/busy.htm").c_str(), busyPath));
+    EXPECT_FALSE(fs::exists(busyPath.GetString()));
+    std::ofstream(path.GetString(), std::ios::binary) << "older good copy";
     FileNode* gone = site->AddFileNode((served.server->Base() + "/gone.htm").c_str());
     EXPECT_TRUE(site->ProcessFile(gone, (served.server->Base() + "/gone.htm").c_str()));
     EXPECT_EQ(gone->httpstatus, 404);
     EXPECT_EQ(site->errors, 2);
     EXPECT_EQ(site->linkslist.count, 0) << "a failed page is not parsed";
-    String path;
-    ASSERT_TRUE(site->GetLocalPath((served.server->Base() + "/gone.htm").c_str(), path));
-    EXPECT_EQ(Read(path.GetString()), "<html>gone</html>") << "the server's error page is kept";
+    EXPECT_FALSE(gone->downloaded);
+    EXPECT_EQ(Read(path.GetString()), "older good copy");
 }
 
 TEST(CrawlSteps, SessionsAndLevels) {
@@ -312,7 +319,8 @@ TEST(CrawlSteps, LargePagesUpToTheSitesLimit) {
     } cases[] = {
         {WebSiteSettings().maxfilesize, 200, true, WebSite::CrawlResult::SiteDone},
         {0, 200, true, WebSite::CrawlResult::SiteDone}, // no limit
-        {500000, InetFile::kFileTooBig, false, WebSite::CrawlResult::Error},
+        // Above the limit: not kept nor parsed, but what the server said, and no error.
+        {500000, 200, false, WebSite::CrawlResult::SiteDone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.maxfilesize);
@@ -326,6 +334,7 @@ TEST(CrawlSteps, LargePagesUpToTheSitesLimit) {
         EXPECT_EQ(big->httpstatus, c.status);
         EXPECT_EQ(big->size, long(page.size())) << "a refused file keeps its announced size";
         EXPECT_EQ(ProcessedFile(site, "end.htm") != nullptr, c.followed);
+        EXPECT_EQ(site->errors, 0);
         served.project.websites.RemoveNode(site, 1);
     }
 }
@@ -379,8 +388,8 @@ TEST(CrawlSteps, LargeFilesGoToDiskWhole) {
     };
 
     // The first fetch of a process sets up the client library, which costs
-    // memory once; refused above the limit, it brings no body.
-    EXPECT_EQ(Fetch(1 << 20, true).second->httpstatus, InetFile::kFileTooBig);
+    // memory once; above the limit, it brings no body, and keeps the server's status.
+    EXPECT_EQ(Fetch(1 << 20, true).second->httpstatus, 200);
     ResetPeakResident();
     const long before = PeakResidentKiB();
     auto [site, node] = Fetch(8 << 20, true);
@@ -404,7 +413,7 @@ TEST(CrawlSteps, LargeFilesGoToDiskWhole) {
         long status;
     } kept[] = {
         {8 << 20, false, 200},
-        {1 << 20, true, InetFile::kFileTooBig},
+        {1 << 20, true, 200},
     };
     for (const auto& c : kept) {
         SCOPED_TRACE(c.maxfilesize);
@@ -460,6 +469,37 @@ TEST(CrawlSteps, FailedSavesKeepTheOlderCopy) {
         }));
         EXPECT_EQ(Read(path.GetString()), "older copy");
         EXPECT_EQ(Entries(fs::path(path.GetString()).parent_path()), before);
+    }
+}
+
+// A localized copy that cannot take its place (a folder stands under its name) is not saved,
+// and the log says which file, whether the page had links to rewrite or was saved as it came.
+TEST(CrawlSteps, FailedLocalizedSaveIsLogged) {
+    Served served(Files{{"links.htm", "<a href='list.asp?id=1'>rewritten</a>"},
+                        {"plain.htm", "<p>nothing to rewrite</p>"}});
+    ASSERT_TRUE(served.server->Ok());
+    for (const char* name : {"/links.htm", "/plain.htm"}) {
+        SCOPED_TRACE(name);
+        WebSite* site = served.Site(name);
+        site->settings.checkdate = false;
+        const std::string url = served.server->Base() + name;
+        String path;
+        ASSERT_TRUE(site->GetLocalFilePath(url.c_str(), path));
+        fs::create_directories(fs::path(path.GetString()) / "in the way");
+        site->OpenLog();
+        std::unique_ptr<FileNode> page(site->CreateFileNode(url.c_str()));
+        EXPECT_TRUE(site->ProcessFile(page.get(), url.c_str()));
+        site->CloseLog();
+        EXPECT_EQ(page->httpstatus, InetFile::kSaveFailed);
+        EXPECT_FALSE(page->downloaded);
+        EXPECT_EQ(site->errors, 1);
+        const std::string log = Read(site->GetLogPath().GetString());
+        EXPECT_NE(
+            log.find(std::string("***ERROR: Could Not Open File ") + path.GetString() + "\r\n"),
+            std::string::npos)
+            << log;
+        fs::remove_all(path.GetString());
+        served.project.websites.RemoveNode(site, 1);
     }
 }
 

@@ -307,11 +307,12 @@ TEST(ExtraLinkPasses, PagesResolveAndRewriteTheirNewLinks) {
                                    "http://h/a/b/i.jpg?w=2", "http://h/a/b/i3.jpg",
                                    "http://h/a/b/s.css", "http://h/a/img/h.png?v=2"}))
         << "inline style is resolved against the page's base, like its other links";
+    // The copy's base names the base's local folder, so its other links are written from there.
     EXPECT_EQ(on.Rewrites(html), (std::vector<std::pair<std::string, std::string>>{
                                      {"http://h/a/b/", "b/.htm"},
-                                     {"/a/img/h.png?v=2", "img/h.png@v=2.png"},
+                                     {"/a/img/h.png?v=2", "../img/h.png@v=2.png"},
                                      {"i.jpg?w=2", "i.jpg@w=2.jpg"},
-                                     {"http://h/a/b/i3.jpg", "b/i3.jpg"}}));
+                                     {"http://h/a/b/i3.jpg", "i3.jpg"}}));
 }
 
 TEST(ExtraLinkPasses, StyleSheetsResolveAgainstTheirOwnURL) {

@@ -53,12 +53,12 @@ TEST(WebSite, NewSiteDefaults) {
     EXPECT_EQ(site.state, kStateIdle);
     EXPECT_EQ(site.settings.maxfiles, 100000);
     EXPECT_EQ(site.settings.maxlinklevel, -1);
-    EXPECT_EQ(site.settings.maxfilesize, 1048576);
+    EXPECT_EQ(site.settings.maxfilesize, 64L << 20) << "pages of several megabytes are kept";
     EXPECT_TRUE(site.settings.savelinks && site.settings.parselinkinfo);
     EXPECT_TRUE(site.settings.saveserverresponse && site.settings.savemetatags);
     EXPECT_FALSE(site.settings.useragent.IsEmpty());
     EXPECT_STREQ(site.httpclient.userAgent.GetString(), site.settings.useragent.GetString());
-    EXPECT_EQ(site.httpclient.maxFileSize, 1048576);
+    EXPECT_EQ(site.httpclient.maxFileSize, 64L << 20);
     EXPECT_TRUE(site.loaded);
     ASSERT_NE(site.rootdir, nullptr);
     EXPECT_STREQ(site.rootdir->GetName(), "http://h/a");

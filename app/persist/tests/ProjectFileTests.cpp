@@ -499,7 +499,7 @@ TEST_F(ProjectFileTest, MissingAttributesTakeTheReadingDefaults) {
     EXPECT_FALSE(s.savemetatags);
     EXPECT_TRUE(s.useragent.IsEmpty());
     EXPECT_EQ(s.maxlinklevel, 4);
-    EXPECT_EQ(s.maxfilesize, 1048576);
+    EXPECT_EQ(s.maxfilesize, 1048576) << "a file naming no limit keeps the one it was made under";
     EXPECT_TRUE(s.savelinks);
     EXPECT_TRUE(s.obeyrobots);
     EXPECT_TRUE(s.kwautowebsites);
