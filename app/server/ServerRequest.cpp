@@ -1,14 +1,12 @@
 // InternalServer request handling: reading a request, mapping its path below a root, and answering.
 #include "DirListing.h"
 #include "InternalServer.h"
+#include "ServerReply.h"
 #include "ServerText.h"
 
 #include "inet/InetFile.h"
-#include "socket/Socket.h"
 
 #include <fcntl.h>
-#include <sys/sendfile.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,14 +120,12 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
         text.replace(at, from.size(), to);
 }
 
+// Makes the one reply a request gets.
 class Responder {
 public:
-    Responder(Socket& connection, const RequestContext& requestContext)
-        : socket(connection), context(requestContext) {}
+    explicit Responder(const RequestContext& requestContext) : context(requestContext) {}
 
-    void Send(const std::string& data) {
-        if (!data.empty()) socket.Send(data.data(), static_cast<int>(data.size()));
-    }
+    ServerReply Take() { return std::move(reply); }
 
     void Status(long status, const std::string& path, unsigned long failure = 0) {
         std::string body;
@@ -154,10 +150,10 @@ public:
         std::string header;
         InternalServer::BuildResponseHeader(context, path, "", status,
                                             static_cast<long long>(body.size()), header);
-        Send(header + body);
+        reply = ServerReply(header + body);
     }
 
-    // Sends the file named by real; path decides its content type.
+    // Replies with the file named by real; path decides its content type.
     void File(const std::string& path, const std::string& real, const std::string& find,
               bool caseSensitive) {
         // O_NONBLOCK: opening a FIFO planted in a downloaded tree must not hang.
@@ -190,24 +186,10 @@ public:
             DirListing::Highlight(text, find, caseSensitive);
             InternalServer::BuildResponseHeader(context, path, lastModified, 200,
                                                 static_cast<long long>(text.size()), header);
-            Send(header + text);
+            reply = ServerReply(header + text);
             return;
         }
-        // MSG_MORE: the header leaves in the same segment as the file's first bytes.
-        size_t sent = 0;
-        while (sent < header.size()) {
-            ssize_t n = ::send(socket.sock, header.data() + sent, header.size() - sent,
-                               MSG_MORE | MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<size_t>(n);
-        }
-        off_t offset = 0;
-        while (offset < info.st_size) {
-            ssize_t n =
-                ::sendfile(socket.sock, file, &offset, static_cast<size_t>(info.st_size - offset));
-            if (n <= 0) break; // the peer went away, stalled, or the file shrank
-        }
-        ::close(file);
+        reply = ServerReply(header, file, info.st_size);
     }
 
     void Listing(const std::string& path, const std::string& folder) {
@@ -216,12 +198,12 @@ public:
         std::string header;
         InternalServer::BuildResponseHeader(
             context, path, "", 200, static_cast<long long>(body.size()), header, "text/html");
-        Send(header + body);
+        reply = ServerReply(header + body);
     }
 
 private:
-    Socket& socket;
     const RequestContext& context;
+    ServerReply reply;
 };
 
 void Answer(Responder& respond, const RequestContext& context, const std::string& request) {
@@ -325,11 +307,10 @@ bool InternalServer::RequestComplete(const std::string& request) {
            request.find("\n\n") != std::string::npos;
 }
 
-void InternalServer::AnswerRequest(const RequestContext& context, const std::string& request) {
-    Socket socket(context.handle);
-    Responder respond(socket, context);
+ServerReply AnswerRequest(const RequestContext& context, const std::string& request) {
+    Responder respond(context);
     Answer(respond, context, request);
-    socket.sock = Socket::kInvalidSocket;
+    return respond.Take();
 }
 
 bool InternalServer::BuildResponseHeader(const RequestContext& context, const std::string& path,
