@@ -73,9 +73,12 @@ void InternalServer::SetDocRoot(const std::string& folder) {
     docRoot = folder;
 }
 
-void InternalServer::SetProject(const std::string& root, bool allowListings) {
+void InternalServer::SetProject(const std::string& root, bool allowListings,
+                                std::vector<std::string> folders) {
+    auto shared = std::make_shared<const std::vector<std::string>>(std::move(folders));
     std::lock_guard<std::mutex> guard(lock);
     localRoot = root;
+    siteFolders = std::move(shared);
     projectOpen = true;
     allowDirListings = allowListings;
 }
@@ -88,6 +91,7 @@ void InternalServer::SetContentTypes(ContentTypeLookup lookup) {
 void InternalServer::ClearProject() {
     std::lock_guard<std::mutex> guard(lock);
     localRoot.clear();
+    siteFolders.reset();
     projectOpen = false;
     allowDirListings = false;
 }
@@ -150,6 +154,7 @@ RequestContext InternalServer::MakeContext(int handle) {
     context.handle = handle;
     context.port = port;
     context.localRoot = localRoot;
+    context.siteFolders = siteFolders;
     context.projectOpen = projectOpen;
     context.allowDirListings = allowDirListings;
     context.docRoot = docRoot;

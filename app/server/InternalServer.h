@@ -55,9 +55,11 @@ public:
     void SetPort(unsigned short value) { port = value; }
     unsigned short GetPort() const { return port; }
     void SetDocRoot(const std::string& folder);
-    // An open project's local path and its listing permission; ClearProject
-    // leaves only the documents served.
-    void SetProject(const std::string& localRoot, bool allowDirListings);
+    // An open project's local path, its listing permission and the folders below the local path
+    // that hold its sites' local copies, the only ones served; ClearProject leaves only the
+    // documents served.
+    void SetProject(const std::string& localRoot, bool allowDirListings,
+                    std::vector<std::string> siteFolders);
     void ClearProject();
     // Consulted for the content type of every file served.
     void SetContentTypes(ContentTypeLookup lookup);
@@ -109,6 +111,7 @@ private:
     std::atomic<unsigned short> port{kDefaultPort};
     std::string docRoot;
     std::string localRoot;
+    std::shared_ptr<const std::vector<std::string>> siteFolders;
     bool projectOpen = false;
     bool allowDirListings = false;
     ContentTypeLookup contentTypes;

@@ -4,6 +4,7 @@
 #include "ServerReply.h"
 #include "ServerText.h"
 
+#include "core/Ascii.h"
 #include "inet/InetFile.h"
 
 #include <fcntl.h>
@@ -108,6 +109,17 @@ bool ResolveBelow(const std::string& path, const std::string& realRoot, std::str
     if (real == realRoot) return true;
     const std::string prefix = realRoot == "/" ? realRoot : realRoot + "/";
     return StartsWith(real, prefix);
+}
+
+// Below the local root only the sites' folders hold local copies; the project file, its
+// backups, the reports and whatever else lies beside them are not served. real is resolved below
+// realRoot.
+bool InSiteFolder(const RequestContext& context, const std::string& real,
+                  const std::string& realRoot) {
+    if (real.size() <= realRoot.size()) return false;
+    const std::string_view below =
+        std::string_view(real).substr(realRoot == "/" ? 1 : realRoot.size() + 1);
+    return context.IsSiteFolder(below.substr(0, below.find('/')));
 }
 
 bool IsKind(const std::string& path, mode_t kind) {
@@ -266,7 +278,8 @@ void Answer(Responder& respond, const RequestContext& context, const std::string
 
     std::string root;
     std::string relative;
-    if (StartsWith(path, InternalServer::kDocPrefix)) {
+    const bool documents = StartsWith(path, InternalServer::kDocPrefix);
+    if (documents) {
         root = context.docRoot;
         relative = PathPart(path).substr(std::strlen(InternalServer::kDocPrefix));
     } else {
@@ -284,19 +297,25 @@ void Answer(Responder& respond, const RequestContext& context, const std::string
     if (local.back() != '/') local += '/';
     local += relative;
 
+    // Asked of resolved paths, so a link in a site's folder leads nowhere else either.
+    auto servable = [&](const std::string& real) {
+        return documents ||
+               (InSiteFolder(context, real, realRoot) && !ServerText::IsProgramsOwnFile(real));
+    };
     std::string real;
     if (!InetFile::IsFile(path.c_str())) {
         // A directory's stored page, as the crawl saved it.
-        if (ResolveBelow(local + ".htm", realRoot, real) && IsKind(real, S_IFREG))
+        if (ResolveBelow(local + ".htm", realRoot, real) && IsKind(real, S_IFREG) && servable(real))
             return respond.File(PathPart(path) + ".htm", real, find, caseSensitive);
         if (ResolveBelow(local, realRoot, real) && IsKind(real, S_IFDIR)) {
+            // The local root itself lists only the sites' folders.
+            if (!documents && real != realRoot && !InSiteFolder(context, real, realRoot))
+                return respond.Status(404, path);
             if (context.projectOpen && context.allowDirListings) return respond.Listing(path, real);
             return respond.Status(401, path);
         }
     }
-    if (!ResolveBelow(local, realRoot, real)) return respond.Status(404, path);
-    if (root != context.docRoot && ServerText::IsProgramsOwnFile(real))
-        return respond.Status(404, path);
+    if (!ResolveBelow(local, realRoot, real) || !servable(real)) return respond.Status(404, path);
     respond.File(path, real, find, caseSensitive);
 }
 
@@ -305,6 +324,15 @@ void Answer(Responder& respond, const RequestContext& context, const std::string
 bool InternalServer::RequestComplete(const std::string& request) {
     return request.size() >= kMaxRequest || request.find("\r\n\r\n") != std::string::npos ||
            request.find("\n\n") != std::string::npos;
+}
+
+bool RequestContext::IsSiteFolder(std::string_view name) const {
+    if (name.empty() || !siteFolders) return false;
+    for (const std::string& folder : *siteFolders)
+        if (folder.size() == name.size() &&
+            AsciiCompareNoCaseN(folder.data(), name.data(), name.size()) == 0)
+            return true;
+    return false;
 }
 
 ServerReply AnswerRequest(const RequestContext& context, const std::string& request) {

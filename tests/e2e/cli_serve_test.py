@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """linkmoor-cli serve against clients that misbehave: clients that reset the
 connection during a transfer, eight that read nothing beside one that is
-answered, and Ctrl-C during a transfer.
+answered, Ctrl-C during a transfer, and requests for the project folder's own
+files (backups, notes, reports) beside the site's local copies.
 
 Usage: cli_serve_test.py LINKMOOR_CLI TESTSERVER"""
+import glob
 import os
 import re
+import shutil
 import signal
 import socket
 import struct
@@ -86,6 +89,14 @@ with tempfile.TemporaryDirectory() as home:
         page.write("index")
     with open(os.path.join(site, "big.bin"), "wb") as data:
         data.write(os.urandom(BIG))
+    # What else a project folder holds: backups, the user's notes and the reports.
+    shutil.copy(project, project + "~")
+    shutil.copy(project, os.path.join(folder, "backup.lmp.bak"))
+    with open(os.path.join(folder, "todo.txt"), "w") as notes:
+        notes.write("PRIVATE")
+    check(run("report", project).returncode == 0, "report writes the reports")
+    reports = [os.path.basename(p) for p in glob.glob(os.path.join(folder, "*.htm"))]
+    check(reports, "the reports lie in the project folder")
 
     def serve():
         process = subprocess.Popen([cli, "serve", project, "--port", str(free_port())], env=env,
@@ -124,6 +135,13 @@ with tempfile.TemporaryDirectory() as home:
         if server.poll() is not None:
             server, port = serve()
 
+        # Nothing of the project folder but the site's folder is served.
+        refused = ["/Served.lmp~", "/backup.lmp.bak", "/todo.txt", "/Served.lmp"]
+        refused += ["/" + name.replace(" ", "%20") for name in reports]
+        for path in refused:
+            status, body = get(port, path)
+            check(status == 404 and b"PRIVATE" not in body, "%s is refused (%d)" % (path, status))
+        check(get(port, "/site.example/index.htm") == (200, b"index"), "the local copy is served")
 
         # Ctrl-C while a client is in the middle of a transfer.
         client = ask(port, "/site.example/big.bin")

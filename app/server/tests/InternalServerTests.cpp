@@ -117,7 +117,7 @@ protected:
 
         server.SetPort(0);
         server.SetDocRoot(docs.string());
-        server.SetProject(root.string(), true);
+        server.SetProject(root.string(), true, {"site.example"});
         server.SetContentTypes(ContentTypeTable({{".htm", "text/html"},
                                                  {".gif", "image/gif"},
                                                  {".asp", "text/html"},
@@ -366,7 +366,7 @@ TEST_F(InternalServerTest, ListsDirectoriesEscapedWhenAllowed) {
 }
 
 TEST_F(InternalServerTest, RefusesListingsWhenTheProjectDoes) {
-    server.SetProject(root.string(), false);
+    server.SetProject(root.string(), false, {"site.example"});
     Start();
     Response refused = Get("/site.example/listed/");
     EXPECT_EQ(refused.status, 401);
@@ -478,6 +478,53 @@ TEST_F(InternalServerTest, StopEndsConnectionsInProgress) {
     EXPECT_FALSE(server.IsRunning());
     EXPECT_EQ(ReadAll(silent), "");
     ::close(silent);
+}
+
+TEST_F(InternalServerTest, OnlyTheSitesFoldersAreServedOfTheLocalRoot) {
+    // The project folder is the local root: beside the sites' folders lie the project's backups,
+    // the user's notes, reports and folders of their own.
+    WriteFile(root / "todo.txt", "PRIVATE");
+    WriteFile(root / "Proj Summary.htm", "PRIVATE");
+    WriteFile(root / "notes/plan.htm", "PRIVATE");
+    fs::create_symlink(root / "todo.txt", root / "site.example/todo.htm");
+    fs::create_directory_symlink(root / "notes", root / "site.example/notes");
+    Start();
+    struct Row {
+        const char* what;
+        const char* file;
+        const char* target;
+        int status;
+    };
+    const Row rows[] = {
+        {"an editor's backup", "p.lmp~", "/p.lmp~", 404},
+        {"a backup project", "backup.lmp.bak", "/backup.lmp.bak", 404},
+        {"a file of the user's", nullptr, "/todo.txt", 404},
+        {"a report", nullptr, "/Proj%20Summary.htm", 404},
+        {"a folder of the user's", nullptr, "/notes/plan.htm", 404},
+        {"its listing", nullptr, "/notes/", 404},
+        {"a link from a site's folder to the root", nullptr, "/site.example/todo.htm", 404},
+        {"a link to a folder of the user's", nullptr, "/site.example/notes/plan.htm", 404},
+        {"a folder that is no site's", "other.example/index.htm", "/other.example/index.htm", 404},
+        {"a local copy", nullptr, "/site.example/index.htm", 200},
+        {"a folder's stored page", nullptr, "/site.example/dir/", 200},
+        {"the documents", nullptr, "/linkmoordefault/doc/Contents.htm", 200},
+    };
+    for (const Row& row : rows)
+        if (row.file) WriteFile(root / row.file, "PRIVATE");
+    for (const Row& row : rows) {
+        Response answer = Get(row.target);
+        EXPECT_EQ(answer.status, row.status) << row.what;
+        EXPECT_EQ(answer.body.find("PRIVATE"), std::string::npos) << row.what;
+    }
+    // The root's listing shows the sites' folders and nothing else.
+    Response top = Get("/");
+    ASSERT_EQ(top.status, 200);
+    EXPECT_NE(top.body.find("href='site.example/'"), std::string::npos);
+    for (const char* hidden : {"todo", "Summary", "notes", "other.example", "lmp"})
+        EXPECT_EQ(top.body.find(hidden), std::string::npos) << hidden;
+    // Host names know no case, so neither does the match of a site's folder.
+    server.SetProject(root.string(), true, {"SITE.Example"});
+    EXPECT_EQ(Get("/site.example/index.htm").body, "index");
 }
 
 TEST_F(InternalServerTest, ClientsThatCloseDuringATransferLeaveTheServerServing) {
