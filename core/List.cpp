@@ -97,6 +97,12 @@ void List::Insert(Node* node, Node* after) {
     if (nameIndex) nameIndex->Add(node);
 }
 
+Node* List::SortedPlace(const char* name, bool caseSensitive) const {
+    for (Node* current = head; current; current = current->next)
+        if (CompareNames(NameOf(current), name, caseSensitive) >= 0) return current->prev;
+    return tail;
+}
+
 void List::AddNode(Node* node, long position) {
     if (!head || position == kAddHead) {
         AddHead(node);
@@ -105,19 +111,23 @@ void List::AddNode(Node* node, long position) {
     if (position == kAddSorted || position == kAddSortedNoCase) {
         bool caseSensitive = position == kAddSorted;
         const char* name = NameOf(node);
-        if (nameIndex && !nameIndex->keyFunction && nameIndex->caseSensitive == caseSensitive) {
+        if (nameIndex && nameIndex->caseSensitive == caseSensitive) {
             // One search of the index both files the node and says where it goes.
             Node* before = nameIndex->Add(node);
-            Link(node, before ? before->prev : tail);
-            return;
-        }
-        for (Node* current = head; current; current = current->next) {
-            if (CompareNames(NameOf(current), name, caseSensitive) >= 0) {
-                Insert(node, current->prev);
+            Node* after = before ? before->prev : tail;
+            // A key that leaves out what the names share orders them as the names do; the
+            // neighbours confirm it, and only a list whose names part from their keys' order
+            // is walked.
+            if (!nameIndex->keyFunction ||
+                ((!before || CompareNames(NameOf(before), name, caseSensitive) >= 0) &&
+                 (!after || CompareNames(NameOf(after), name, caseSensitive) < 0))) {
+                Link(node, after);
                 return;
             }
+            Link(node, SortedPlace(name, caseSensitive));
+            return;
         }
-        AddTail(node);
+        Insert(node, SortedPlace(name, caseSensitive));
         return;
     }
     if (position > 0) {

@@ -82,6 +82,8 @@ private:
     // Links node after after (at the head when null) without indexing it.
     void Link(Node* node, Node* after);
     void Unlinked(Node* node, int destroy);
+    // The node a name goes after in name order, found by walking (null: at the head).
+    Node* SortedPlace(const char* name, bool caseSensitive) const;
     ListIndex* nameIndex = nullptr;
 };
 

@@ -68,7 +68,7 @@ int ServeCommand(const std::vector<std::string>& positional, const CommandOption
     InternalServer server;
     server.SetPort(port);
     server.SetDocRoot(DataDirectory() + "/doc");
-    server.SetProject(localPath, project.allowdirlistings);
+    server.SetProject(localPath, project.allowdirlistings, project.SiteFolders());
     if (const FileTypeList* types = WebSite::ApplicationFileTypes())
         server.SetContentTypes([types](std::string_view ext) { return types->MimeOf(ext); });
     if (server.Start() != 0) {

@@ -264,6 +264,14 @@ bool WebSite::GetLocalParamPath(const char* fileUrl, String& path) {
     return MakeLocalPath(root, d + EncodeParameters(file + ".htm"), path);
 }
 
+std::string WebSite::ServerFolderOf(const char* url) {
+    unsigned long service = 0;
+    String server, object;
+    unsigned short port = 0;
+    if (!url || !InetFile::ParseURL(url, service, server, object, port)) return "";
+    return ServerDirectory(server, port);
+}
+
 bool WebSite::GetLocalPath(const char* fileUrl, String& path) {
     std::string root = Str(GetLocalRoot());
     if (!fileUrl || root.empty()) return false;

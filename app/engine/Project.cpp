@@ -336,6 +336,17 @@ String Project::LocalRoot() const {
     return outsidepathsallowed || localinside ? String(resolvedlocal.c_str()) : projectdir;
 }
 
+std::vector<std::string> Project::SiteFolders() const {
+    std::vector<std::string> folders;
+    ForEachWebSite([&](WebSite& site) {
+        if (site.IsTemplate()) return;
+        std::string folder = WebSite::ServerFolderOf(site.rooturl.GetString());
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    });
+    return folders;
+}
+
 std::vector<Project::OutsidePath> Project::PathsOutsideFolder() const {
     std::vector<OutsidePath> found;
     auto check = [&](std::string what, const String& path) {

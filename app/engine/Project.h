@@ -103,6 +103,9 @@ public:
     // Where local copies go: `localpath` resolved, or the project folder while the user has not
     // allowed a local path outside it.
     String LocalRoot() const;
+    // The folders below LocalRoot that hold the sites' local copies, each once: what may be
+    // served of it.
+    std::vector<std::string> SiteFolders() const;
 
     String datecreated;
     String rundate;

@@ -91,6 +91,9 @@ public:
     static bool NamesLocalFile(const char* url);
     // The local file of a URL: its local path, or the ".htm" file of a directory URL.
     bool GetLocalFilePath(const char* fileUrl, String& path);
+    // The folder directly below the local root that holds a URL's server; empty when the URL
+    // does not parse.
+    static std::string ServerFolderOf(const char* url);
     bool SaveFile(const char* fileUrl, InetFile* client = nullptr);
     bool SaveLocalizedFile(FileNode* page, const char* fileUrl);
 

@@ -61,8 +61,9 @@ void DirListing::ListDirectory(const RequestContext* context, const std::string&
     // Either root: climbing above it would only be refused. Compared resolved,
     // as the server hands over the folder with its links resolved.
     const std::string here = Resolved(folder);
-    const bool isRoot = (!context->localRoot.empty() && here == Resolved(context->localRoot)) ||
-                        (!context->docRoot.empty() && here == Resolved(context->docRoot));
+    const bool projectRoot = !context->localRoot.empty() && here == Resolved(context->localRoot);
+    const bool isRoot =
+        projectRoot || (!context->docRoot.empty() && here == Resolved(context->docRoot));
     const std::string base =
         "http://127.0.0.1:" + std::to_string(context->port) + "/linkmoordefault/";
     const std::string shownPath = ServerText::HtmlEscape(path);
@@ -83,6 +84,8 @@ void DirListing::ListDirectory(const RequestContext* context, const std::string&
             full += name;
             struct stat info {};
             if (::stat(full.c_str(), &info) != 0 && ::lstat(full.c_str(), &info) != 0) continue;
+            // The local root holds the project's own files beside the sites' folders.
+            if (projectRoot && (!S_ISDIR(info.st_mode) || !context->IsSiteFolder(name))) continue;
             Entry entry{name, static_cast<long long>(info.st_size), info.st_mtime};
             (S_ISDIR(info.st_mode) ? folders : files).push_back(entry);
         }

@@ -1,36 +1,49 @@
 // InternalServer: the internal HTTP/1.0 server on 127.0.0.1 for local copies, documents and
 // listings.
 #include "InternalServer.h"
+#include "ServerReply.h"
 
 #include "socket/Socket.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 constexpr const char* kLoopback = "127.0.0.1";
 
-void SetTimeouts(int handle, int milliseconds) {
-    timeval limit{};
-    limit.tv_sec = milliseconds / 1000;
-    limit.tv_usec = (milliseconds % 1000) * 1000;
-    ::setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    ::setsockopt(handle, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-}
-
-void SetBlocking(int handle, bool blocking) {
-    int flags = ::fcntl(handle, F_GETFL, 0);
-    if (flags < 0) return;
-    ::fcntl(handle, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
-}
-
 using Clock = std::chrono::steady_clock;
+
+// A client that closes during a transfer fails the send rather than ending the process: sendfile
+// takes no MSG_NOSIGNAL, so the server's own threads hold SIGPIPE back (it is sent to the thread
+// that wrote), whatever the program does with it elsewhere.
+void HoldBrokenPipes() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+}
+
+// For a client cut off before its reply was sent: what is still buffered for it is dropped at
+// once rather than trickled out after the close.
+void Abort(int handle) {
+    const linger now{1, 0};
+    ::setsockopt(handle, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    ::close(handle);
+}
+
+void Wake(int eventFd) {
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(eventFd, &one, sizeof one);
+}
 
 // A connection whose request is still arriving.
 struct Pending {
@@ -39,6 +52,15 @@ struct Pending {
     std::string request;
 };
 } // namespace
+
+// A reply the client takes in more slowly than it was made: the connection loop sends it on as
+// the client reads, so it holds its own connection and never a worker.
+struct InternalServer::Sending {
+    int handle;
+    ServerReply reply;
+    Clock::time_point deadline;  // for the whole reply
+    Clock::time_point stalledBy; // for the next byte
+};
 
 InternalServer::InternalServer() = default;
 
@@ -51,9 +73,12 @@ void InternalServer::SetDocRoot(const std::string& folder) {
     docRoot = folder;
 }
 
-void InternalServer::SetProject(const std::string& root, bool allowListings) {
+void InternalServer::SetProject(const std::string& root, bool allowListings,
+                                std::vector<std::string> folders) {
+    auto shared = std::make_shared<const std::vector<std::string>>(std::move(folders));
     std::lock_guard<std::mutex> guard(lock);
     localRoot = root;
+    siteFolders = std::move(shared);
     projectOpen = true;
     allowDirListings = allowListings;
 }
@@ -66,6 +91,7 @@ void InternalServer::SetContentTypes(ContentTypeLookup lookup) {
 void InternalServer::ClearProject() {
     std::lock_guard<std::mutex> guard(lock);
     localRoot.clear();
+    siteFolders.reset();
     projectOpen = false;
     allowDirListings = false;
 }
@@ -105,7 +131,7 @@ unsigned long InternalServer::Start() {
     if (unsigned long failure = Bind()) return failure;
     wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     StartWorkers();
-    listener = std::thread([this] { AcceptLoop(); });
+    listener = std::thread([this] { ConnectionLoop(); });
     return 0;
 }
 
@@ -128,6 +154,7 @@ RequestContext InternalServer::MakeContext(int handle) {
     context.handle = handle;
     context.port = port;
     context.localRoot = localRoot;
+    context.siteFolders = siteFolders;
     context.projectOpen = projectOpen;
     context.allowDirListings = allowDirListings;
     context.docRoot = docRoot;
@@ -135,20 +162,22 @@ RequestContext InternalServer::MakeContext(int handle) {
     return context;
 }
 
-// Reads every request in one loop, so a client that trickles its request in holds no worker
-// and gains no time by each byte it sends: the request must arrive whole before its deadline.
-// Only whole requests reach the workers.
-unsigned long InternalServer::AcceptLoop() {
+// Reads every request and sends every slow reply in one loop, so a client that trickles its
+// request in, or reads its reply slowly, holds no worker. A request gains no time by each byte it
+// sends: it must arrive whole before its deadline. Only whole requests reach the workers.
+unsigned long InternalServer::ConnectionLoop() {
+    HoldBrokenPipes();
     // A full queue holds the acceptor back, so connections wait in the
     // listen backlog instead of growing threads or memory.
     const size_t maxQueued = static_cast<size_t>(workerCount) * 16;
     const auto requestTime = std::chrono::milliseconds(idleTimeoutMs);
     std::deque<Pending> pending;
+    std::deque<Sending> sending; // oldest first
     unsigned long result = 0;
-    SetBlocking(listenSocket->sock, false);
+    const int flags = ::fcntl(listenSocket->sock, F_GETFL, 0);
+    if (flags >= 0) ::fcntl(listenSocket->sock, F_SETFL, flags | O_NONBLOCK);
 
     auto handOver = [&](Pending& connection) {
-        SetBlocking(connection.handle, true);
         std::unique_lock<std::mutex> guard(lock);
         queueChanged.wait(guard, [&] { return stopping || queue.size() < maxQueued; });
         if (stopping) {
@@ -158,6 +187,10 @@ unsigned long InternalServer::AcceptLoop() {
         queue.emplace_back(connection.handle, std::move(connection.request));
         queueChanged.notify_all();
     };
+    auto dropOldestSending = [&] {
+        Abort(sending.front().handle);
+        sending.pop_front();
+    };
 
     std::vector<pollfd> watched;
     while (!stopping) {
@@ -166,13 +199,18 @@ unsigned long InternalServer::AcceptLoop() {
         watched.push_back({listenSocket->sock, POLLIN, 0});
         for (const Pending& connection : pending)
             watched.push_back({connection.handle, POLLIN, 0});
+        for (const Sending& reply : sending)
+            watched.push_back({reply.handle, POLLOUT, 0});
         Clock::time_point now = Clock::now();
+        // Every request gets the same time from its accept, so the oldest is due first.
+        Clock::time_point due =
+            pending.empty() ? Clock::time_point::max() : pending.front().deadline;
+        for (const Sending& reply : sending)
+            due = std::min({due, reply.deadline, reply.stalledBy});
         int wait = -1;
-        if (!pending.empty()) {
-            // Every request gets the same time from its accept, so the oldest is due first.
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                pending.front().deadline - now);
-            wait = static_cast<int>(std::max<long long>(0, left.count()) + 1);
+        if (due != Clock::time_point::max()) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
+            wait = static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX - 1) + 1);
         }
         if (::poll(watched.data(), watched.size(), wait) < 0 && errno != EINTR) {
             result = kErrAccept;
@@ -183,10 +221,43 @@ unsigned long InternalServer::AcceptLoop() {
             result = kErrAccept;
             break;
         }
+        if (watched[0].revents & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] ssize_t got = ::read(wakeFd, &count, sizeof count);
+        }
+
+        // Replies sent on as far as their clients take them; one that is done, whose client went
+        // away, stalled or ran out of time is closed.
+        now = Clock::now();
+        const size_t firstSending = 2 + pending.size();
+        std::deque<Sending> going;
+        for (size_t i = 0; i < sending.size(); ++i) {
+            Sending& reply = sending[i];
+            bool ended = false;
+            if (watched[firstSending + i].revents & (POLLOUT | POLLERR | POLLHUP)) {
+                bool moved = false;
+                ended = reply.reply.SendSome(reply.handle, moved) != ServerReply::Progress::Blocked;
+                if (moved) reply.stalledBy = now + requestTime;
+            }
+            if (ended)
+                ::close(reply.handle);
+            else if (now >= reply.deadline || now >= reply.stalledBy)
+                Abort(reply.handle);
+            else
+                going.push_back(std::move(reply));
+        }
+        sending.swap(going);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (Sending& reply : handedBack) {
+                if (sending.size() >= kMaxSlowReplies) dropOldestSending();
+                sending.push_back(std::move(reply));
+            }
+            handedBack.clear();
+        }
 
         // Requests that arrived, ended or ran out of time; what arrived by the deadline is
         // answered as it stands.
-        now = Clock::now();
         std::deque<Pending> still;
         for (size_t i = 0; i < pending.size(); ++i) {
             Pending& connection = pending[i];
@@ -217,8 +288,19 @@ unsigned long InternalServer::AcceptLoop() {
             for (;;) {
                 int handle =
                     ::accept4(listenSocket->sock, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-                if (handle < 0) break;
-                SetTimeouts(handle, idleTimeoutMs);
+                if (handle < 0) {
+                    // Out of descriptors: the oldest waiting connection makes room, so the
+                    // backlog moves on rather than wake this loop at once again.
+                    if (errno == EMFILE || errno == ENFILE) {
+                        if (!pending.empty()) {
+                            ::close(pending.front().handle);
+                            pending.pop_front();
+                        } else if (!sending.empty()) {
+                            dropOldestSending();
+                        }
+                    }
+                    break;
+                }
                 if (pending.size() >= kMaxPendingRequests) {
                     ::close(pending.front().handle);
                     pending.pop_front();
@@ -229,6 +311,8 @@ unsigned long InternalServer::AcceptLoop() {
     }
     for (Pending& connection : pending)
         ::close(connection.handle);
+    for (Sending& reply : sending)
+        Abort(reply.handle);
     std::lock_guard<std::mutex> guard(lock);
     acceptResult = result;
     acceptEnded = true;
@@ -237,6 +321,7 @@ unsigned long InternalServer::AcceptLoop() {
 }
 
 void InternalServer::WorkerLoop() {
+    HoldBrokenPipes();
     for (;;) {
         std::pair<int, std::string> next;
         {
@@ -245,22 +330,35 @@ void InternalServer::WorkerLoop() {
             if (stopping) return;
             next = std::move(queue.front());
             queue.pop_front();
-            active.insert(next.first);
             queueChanged.notify_all();
         }
         Serve(next.first, next.second);
     }
 }
 
+// Most replies fit what the connection takes at once; the rest go on in the connection loop, so
+// a worker never waits for a client.
 void InternalServer::Serve(int handle, const std::string& request) {
-    RequestContext context = MakeContext(handle);
-    AnswerRequest(context, request);
-    // Forgotten before it is closed, so Stop never shuts down a reused number.
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        active.erase(handle);
+    const RequestContext context = MakeContext(handle);
+    const Clock::time_point start = Clock::now();
+    Sending reply{handle, AnswerRequest(context, request), {}, {}};
+    bool moved = false;
+    if (reply.reply.SendSome(handle, moved) != ServerReply::Progress::Blocked) {
+        ::close(handle);
+        return;
     }
-    ::close(handle);
+    // Capped at a day, far beyond what a reader of this machine's own files needs.
+    const long long seconds = std::min(reply.reply.Remaining() / slowestReader, 86400LL);
+    reply.deadline =
+        start + std::chrono::milliseconds(sendDeadlineMs) + std::chrono::seconds(seconds);
+    reply.stalledBy = Clock::now() + std::chrono::milliseconds(idleTimeoutMs);
+    std::lock_guard<std::mutex> guard(lock);
+    if (stopping) {
+        Abort(handle);
+        return;
+    }
+    handedBack.push_back(std::move(reply));
+    Wake(wakeFd);
 }
 
 void InternalServer::Stop() {
@@ -268,14 +366,9 @@ void InternalServer::Stop() {
         std::lock_guard<std::mutex> guard(lock);
         if (!running) return;
         stopping = true;
-        // Wakes the accept and every receive or send in progress.
+        // Wakes the accept loop; no worker waits for a client.
         if (listenSocket) ::shutdown(listenSocket->sock, SHUT_RDWR);
-        if (wakeFd >= 0) {
-            const uint64_t one = 1;
-            [[maybe_unused]] ssize_t written = ::write(wakeFd, &one, sizeof one);
-        }
-        for (int handle : active)
-            ::shutdown(handle, SHUT_RDWR);
+        if (wakeFd >= 0) Wake(wakeFd);
         queueChanged.notify_all();
     }
     if (listener.joinable()) listener.join();
@@ -286,6 +379,9 @@ void InternalServer::Stop() {
     for (auto& [handle, request] : queue)
         ::close(handle);
     queue.clear();
+    for (Sending& reply : handedBack)
+        Abort(reply.handle);
+    handedBack.clear();
     listenSocket.reset();
     if (wakeFd >= 0) ::close(wakeFd);
     wakeFd = -1;

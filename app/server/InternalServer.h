@@ -10,7 +10,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -38,6 +37,12 @@ public:
     // Connections still sending their request; past this the oldest is dropped, so a crowd of
     // slow clients costs memory in bounds and never a worker.
     static constexpr size_t kMaxPendingRequests = 512;
+    // Replies that a client takes in more slowly than they are made; past this the oldest is
+    // dropped, for the same reason.
+    static constexpr size_t kMaxSlowReplies = 256;
+    // A reply may take this long to send, and a second more for every kSlowestReader bytes of it.
+    static constexpr int kSendDeadlineMs = 60000;
+    static constexpr long long kSlowestReader = 64 * 1024;
     // Pages larger than this are sent without highlighting rather than held whole.
     static constexpr long long kMaxHighlightBytes = 16LL << 20;
 
@@ -51,9 +56,11 @@ public:
     void SetPort(unsigned short value) { port = value; }
     unsigned short GetPort() const { return port; }
     void SetDocRoot(const std::string& folder);
-    // An open project's local path and its listing permission; ClearProject
-    // leaves only the documents served.
-    void SetProject(const std::string& localRoot, bool allowDirListings);
+    // An open project's local path, its listing permission and the folders below the local path
+    // that hold its sites' local copies, the only ones served; ClearProject leaves only the
+    // documents served.
+    void SetProject(const std::string& localRoot, bool allowDirListings,
+                    std::vector<std::string> siteFolders);
     void ClearProject();
     // Consulted for the content type of every file served.
     void SetContentTypes(ContentTypeLookup lookup);
@@ -61,6 +68,12 @@ public:
     // the connection is closed, and how many requests are answered at once.
     void SetIdleTimeoutMs(int milliseconds) { idleTimeoutMs = milliseconds > 0 ? milliseconds : 1; }
     void SetWorkerCount(int count) { workerCount = count > 0 ? count : 1; }
+    // Before Start: how long a reply may take to send whole, and the rate below which a client
+    // reading a large reply takes longer than that allows; then its connection is closed.
+    void SetSendDeadline(int milliseconds, long long bytesPerSecond) {
+        sendDeadlineMs = milliseconds > 0 ? milliseconds : 1;
+        slowestReader = bytesPerSecond > 0 ? bytesPerSecond : 1;
+    }
 
     // ---- Running ----
     // Binds 127.0.0.1 on the port or the next free one above it, then serves
@@ -74,8 +87,6 @@ public:
     bool IsRunning() const { return running; }
 
     // ---- Request handling, public for the tests ----
-    // Answers a request that has already been read from the context's connection.
-    static void AnswerRequest(const RequestContext& context, const std::string& request);
     // Has the request arrived whole: its headers ended, or it is as large as a request may be?
     static bool RequestComplete(const std::string& request);
     // True when the content type of path's extension is "text/html".
@@ -93,9 +104,11 @@ public:
     std::string errorText;
 
 private:
+    struct Sending;
+
     unsigned long Bind();
     void StartWorkers();
-    unsigned long AcceptLoop();
+    unsigned long ConnectionLoop();
     void WorkerLoop();
     void Serve(int handle, const std::string& request);
     RequestContext MakeContext(int handle);
@@ -103,20 +116,23 @@ private:
     std::atomic<unsigned short> port{kDefaultPort};
     std::string docRoot;
     std::string localRoot;
+    std::shared_ptr<const std::vector<std::string>> siteFolders;
     bool projectOpen = false;
     bool allowDirListings = false;
     ContentTypeLookup contentTypes;
     int idleTimeoutMs = 10000;
     int workerCount = 8;
+    int sendDeadlineMs = kSendDeadlineMs;
+    long long slowestReader = kSlowestReader;
 
-    mutable std::mutex lock; // settings above, the queue and the open connections
+    mutable std::mutex lock; // settings above, the queue and the replies handed back
     std::condition_variable queueChanged;
     std::deque<std::pair<int, std::string>> queue; // connections with their whole request
-    std::set<int> active;
+    std::vector<Sending> handedBack;               // replies the connection loop sends on
     std::vector<std::thread> workers;
     std::thread listener;
     std::unique_ptr<Socket> listenSocket;
-    int wakeFd = -1; // an eventfd that ends the accept loop's wait on Stop
+    int wakeFd = -1; // an eventfd that wakes the connection loop's wait
     std::atomic<bool> stopping{false};
     std::atomic<bool> running{false};
     bool acceptEnded = false;

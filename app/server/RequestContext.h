@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The content type of a file extension such as ".htm", or "" when none is known. The front end
 // gives it from its file types, so the server needs nothing of the engine; it is called from
@@ -15,9 +17,15 @@ struct RequestContext {
     unsigned short port = 0;
     // The open project's local path; empty with no project.
     std::string localRoot;
+    // The folders directly below the local root that hold the sites' local copies; nothing else
+    // of the local root is served.
+    std::shared_ptr<const std::vector<std::string>> siteFolders;
     bool projectOpen = false;
     bool allowDirListings = false;
     // The program's documents, served below "/linkmoordefault/".
     std::string docRoot;
     ContentTypeLookup contentTypes; // may be empty: no content types are sent
+
+    // Is name one of the site folders? Compared without ASCII case, as host names are.
+    bool IsSiteFolder(std::string_view name) const;
 };

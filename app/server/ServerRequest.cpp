@@ -1,14 +1,13 @@
 // InternalServer request handling: reading a request, mapping its path below a root, and answering.
 #include "DirListing.h"
 #include "InternalServer.h"
+#include "ServerReply.h"
 #include "ServerText.h"
 
+#include "core/Ascii.h"
 #include "inet/InetFile.h"
-#include "socket/Socket.h"
 
 #include <fcntl.h>
-#include <sys/sendfile.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +113,17 @@ bool ResolveBelow(const std::string& path, const std::string& realRoot, std::str
     return StartsWith(real, prefix);
 }
 
+// Below the local root only the sites' folders hold local copies; the project file, its
+// backups, the reports and whatever else lies beside them are not served. real is resolved below
+// realRoot.
+bool InSiteFolder(const RequestContext& context, const std::string& real,
+                  const std::string& realRoot) {
+    if (real.size() <= realRoot.size()) return false;
+    const std::string_view below =
+        std::string_view(real).substr(realRoot == "/" ? 1 : realRoot.size() + 1);
+    return context.IsSiteFolder(below.substr(0, below.find('/')));
+}
+
 bool IsKind(const std::string& path, mode_t kind) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == kind;
@@ -124,14 +134,12 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
         text.replace(at, from.size(), to);
 }
 
+// Makes the one reply a request gets.
 class Responder {
 public:
-    Responder(Socket& connection, const RequestContext& requestContext)
-        : socket(connection), context(requestContext) {}
+    explicit Responder(const RequestContext& requestContext) : context(requestContext) {}
 
-    void Send(const std::string& data) {
-        if (!data.empty()) socket.Send(data.data(), static_cast<int>(data.size()));
-    }
+    ServerReply Take() { return std::move(reply); }
 
     void Status(long status, const std::string& path, unsigned long failure = 0) {
         std::string body;
@@ -156,10 +164,10 @@ public:
         std::string header;
         InternalServer::BuildResponseHeader(context, path, "", status,
                                             static_cast<long long>(body.size()), header);
-        Send(header + body);
+        reply = ServerReply(header + body);
     }
 
-    // Sends the file named by real; path decides its content type.
+    // Replies with the file named by real; path decides its content type.
     void File(const std::string& path, const std::string& real, const std::string& find,
               bool caseSensitive) {
         // O_NONBLOCK: opening a FIFO planted in a downloaded tree must not hang.
@@ -192,24 +200,10 @@ public:
             DirListing::Highlight(text, find, caseSensitive);
             InternalServer::BuildResponseHeader(context, path, lastModified, 200,
                                                 static_cast<long long>(text.size()), header);
-            Send(header + text);
+            reply = ServerReply(header + text);
             return;
         }
-        // MSG_MORE: the header leaves in the same segment as the file's first bytes.
-        size_t sent = 0;
-        while (sent < header.size()) {
-            ssize_t n = ::send(socket.sock, header.data() + sent, header.size() - sent,
-                               MSG_MORE | MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<size_t>(n);
-        }
-        off_t offset = 0;
-        while (offset < info.st_size) {
-            ssize_t n =
-                ::sendfile(socket.sock, file, &offset, static_cast<size_t>(info.st_size - offset));
-            if (n <= 0) break; // the peer went away, stalled, or the file shrank
-        }
-        ::close(file);
+        reply = ServerReply(header, file, info.st_size);
     }
 
     void Listing(const std::string& path, const std::string& folder) {
@@ -218,12 +212,12 @@ public:
         std::string header;
         InternalServer::BuildResponseHeader(
             context, path, "", 200, static_cast<long long>(body.size()), header, "text/html");
-        Send(header + body);
+        reply = ServerReply(header + body);
     }
 
 private:
-    Socket& socket;
     const RequestContext& context;
+    ServerReply reply;
 };
 
 void Answer(Responder& respond, const RequestContext& context, const std::string& request) {
@@ -286,7 +280,8 @@ void Answer(Responder& respond, const RequestContext& context, const std::string
 
     std::string root;
     std::string relative;
-    if (StartsWith(path, InternalServer::kDocPrefix)) {
+    const bool documents = StartsWith(path, InternalServer::kDocPrefix);
+    if (documents) {
         root = context.docRoot;
         relative = PathPart(path).substr(std::strlen(InternalServer::kDocPrefix));
     } else {
@@ -313,19 +308,25 @@ void Answer(Responder& respond, const RequestContext& context, const std::string
         }
     }
 
+    // Asked of resolved paths, so a link in a site's folder leads nowhere else either.
+    auto servable = [&](const std::string& real) {
+        return documents ||
+               (InSiteFolder(context, real, realRoot) && !ServerText::IsProgramsOwnFile(real));
+    };
     std::string real;
     if (!InetFile::IsFile(path.c_str())) {
         // A directory's stored page, as the crawl saved it.
-        if (ResolveBelow(local + ".htm", realRoot, real) && IsKind(real, S_IFREG))
+        if (ResolveBelow(local + ".htm", realRoot, real) && IsKind(real, S_IFREG) && servable(real))
             return respond.File(PathPart(path) + ".htm", real, find, caseSensitive);
         if (ResolveBelow(local, realRoot, real) && IsKind(real, S_IFDIR)) {
+            // The local root itself lists only the sites' folders.
+            if (!documents && real != realRoot && !InSiteFolder(context, real, realRoot))
+                return respond.Status(404, path);
             if (context.projectOpen && context.allowDirListings) return respond.Listing(path, real);
             return respond.Status(401, path);
         }
     }
-    if (!ResolveBelow(local, realRoot, real)) return respond.Status(404, path);
-    if (root != context.docRoot && ServerText::IsProgramsOwnFile(real))
-        return respond.Status(404, path);
+    if (!ResolveBelow(local, realRoot, real) || !servable(real)) return respond.Status(404, path);
     respond.File(path, real, find, caseSensitive);
 }
 
@@ -336,11 +337,19 @@ bool InternalServer::RequestComplete(const std::string& request) {
            request.find("\n\n") != std::string::npos;
 }
 
-void InternalServer::AnswerRequest(const RequestContext& context, const std::string& request) {
-    Socket socket(context.handle);
-    Responder respond(socket, context);
+bool RequestContext::IsSiteFolder(std::string_view name) const {
+    if (name.empty() || !siteFolders) return false;
+    for (const std::string& folder : *siteFolders)
+        if (folder.size() == name.size() &&
+            AsciiCompareNoCaseN(folder.data(), name.data(), name.size()) == 0)
+            return true;
+    return false;
+}
+
+ServerReply AnswerRequest(const RequestContext& context, const std::string& request) {
+    Responder respond(context);
     Answer(respond, context, request);
-    socket.sock = Socket::kInvalidSocket;
+    return respond.Take();
 }
 
 bool InternalServer::BuildResponseHeader(const RequestContext& context, const std::string& path,

@@ -184,7 +184,8 @@ void CSpiderApp::ServeOpenProject() {
         return;
     }
     const String root = project->LocalRoot();
-    server->SetProject(root.GetString() ? root.GetString() : "", project->allowdirlistings);
+    server->SetProject(root.GetString() ? root.GetString() : "", project->allowdirlistings,
+                       project->SiteFolders());
 }
 
 void CSpiderApp::SetProject(Project* replacement) {

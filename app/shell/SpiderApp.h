@@ -49,7 +49,8 @@ public:
     // events are handled meanwhile so a thread waiting on the window can end.
     void DeleteProject();
     void SetProject(Project* replacement);
-    // Points the internal server at the open project's local copies, or at none.
+    // Points the internal server at the open project's local copies, its sites' folders, or at
+    // none; made again at every refresh, as sites come and go.
     void ServeOpenProject();
 
     // ---- Settings and places ----

@@ -89,7 +89,7 @@ def main():
         origin_port = free_port()
         origin_work = os.path.join(work, "origin")
         os.makedirs(origin_work)
-        procs.append(start_nginx(site, origin_work, origin_port))
+        procs.append(start_nginx(site, origin_work, [origin_port]))
         projects = os.path.join(work, "projects")
         # A non-zero status only says some links were broken, as the site has some.
         subprocess.run([args.cli, "quick", "Bench", f"http://127.0.0.1:{origin_port}/",
@@ -117,7 +117,7 @@ def main():
         nginx_port = free_port()
         nginx_work = os.path.join(work, "nginx")
         os.makedirs(nginx_work)
-        procs.append(start_nginx(project_dir, nginx_work, nginx_port))
+        procs.append(start_nginx(project_dir, nginx_work, [nginx_port]))
 
         ours = wrk(serve_port, paths, work, args.seconds, args.connections)
         theirs = wrk(nginx_port, paths, work, args.seconds, args.connections)

@@ -327,13 +327,15 @@ TEST(ListIndex, RunsSplitAndShrink) {
     }
 }
 
+std::string_view WithoutScheme(std::string_view name) {
+    size_t scheme = name.find("://");
+    return scheme == std::string_view::npos ? name : name.substr(scheme + 3);
+}
+
 // Keyed lookups find names through their reduced form.
 TEST(ListIndex, KeyFunction) {
     List dirs;
-    dirs.EnableIndex(false, [](std::string_view name) {
-        size_t scheme = name.find("://");
-        return scheme == std::string_view::npos ? name : name.substr(scheme + 3);
-    });
+    dirs.EnableIndex(false, &WithoutScheme);
     dirs.AddTail(new NamedNode("http://h/a"));
     dirs.AddTail(new NamedNode("https://h/B"));
     ASSERT_NE(dirs.FindByKey("h/b", false), nullptr);
@@ -342,6 +344,28 @@ TEST(ListIndex, KeyFunction) {
     dirs.RemoveNode(dirs.head, 1);
     EXPECT_EQ(dirs.FindByKey("h/a", false), nullptr);
     EXPECT_EQ(List().FindByKey("x", false), nullptr);
+}
+
+// Ordered insertion into a keyed list goes through the index, yet keeps the names' own order:
+// where the key's order parts from the names' (another scheme in front), the walk decides.
+TEST(ListIndex, KeyedListsKeepTheNamesOrder) {
+    for (int mixed = 0; mixed <= 1; ++mixed) {
+        List plain;
+        List keyed;
+        keyed.EnableIndex(false, &WithoutScheme);
+        unsigned seed = 777;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+        for (int i = 0; i < 3000; ++i) {
+            std::string name = mixed && next() % 4 == 0 ? "https://h/" : "http://h/";
+            for (unsigned n = 1 + next() % 3; n > 0; --n)
+                name += "aAbB-/"[next() % 6];
+            plain.AddNode(new NamedNode(name.c_str()), kAddSortedNoCase);
+            keyed.AddNode(new NamedNode(name.c_str()), kAddSortedNoCase);
+        }
+        ASSERT_EQ(Names(keyed), Names(plain)) << "mixed " << mixed;
+        ExpectConsistent(keyed);
+        ASSERT_NE(keyed.FindByKey("h/a", false), nullptr);
+    }
 }
 
 } // namespace

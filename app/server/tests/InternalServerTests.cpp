@@ -25,8 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int ConnectTo(unsigned short port) {
+// receiveBuffer > 0: a small window, so a client that reads slowly makes the server wait soon.
+int ConnectTo(unsigned short port, int receiveBuffer = 0) {
     int handle = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(handle, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(port);
@@ -114,7 +117,7 @@ protected:
 
         server.SetPort(0);
         server.SetDocRoot(docs.string());
-        server.SetProject(root.string(), true);
+        server.SetProject(root.string(), true, {"site.example"});
         server.SetContentTypes(ContentTypeTable({{".htm", "text/html"},
                                                  {".gif", "image/gif"},
                                                  {".asp", "text/html"},
@@ -136,6 +139,28 @@ protected:
 
     std::string Host() const { return "127.0.0.1:" + std::to_string(port); }
 
+    std::string RequestFor(const std::string& target) const {
+        return "GET " + target + " HTTP/1.0\r\nHost: " + Host() + "\r\n\r\n";
+    }
+
+    // A connection that has asked for target and reads nothing yet.
+    int Ask(const std::string& target) {
+        int handle = ConnectTo(port, 4096);
+        EXPECT_GE(handle, 0);
+        const std::string request = RequestFor(target);
+        ::send(handle, request.data(), request.size(), MSG_NOSIGNAL);
+        return handle;
+    }
+
+    // A file too large to fit in the buffers between the server and a client that reads nothing.
+    std::string WriteLargeFile(const std::string& name) {
+        std::string big(16 << 20, '\0');
+        for (size_t i = 0; i < big.size(); ++i)
+            big[i] = static_cast<char>(i * 7 % 253);
+        WriteFile(root / "site.example" / name, big);
+        return big;
+    }
+
     Response Send(const std::string& request) {
         int handle = ConnectTo(port);
         EXPECT_GE(handle, 0);
@@ -146,6 +171,7 @@ protected:
     }
 
     Response Get(const std::string& target, const std::string& extra = "") {
+        if (extra.empty()) return Send(RequestFor(target));
         return Send("GET " + target + " HTTP/1.0\r\nHost: " + Host() + "\r\n" + extra + "\r\n");
     }
 
@@ -347,7 +373,7 @@ TEST_F(InternalServerTest, ListsDirectoriesEscapedWhenAllowed) {
 }
 
 TEST_F(InternalServerTest, RefusesListingsWhenTheProjectDoes) {
-    server.SetProject(root.string(), false);
+    server.SetProject(root.string(), false, {"site.example"});
     Start();
     Response refused = Get("/site.example/listed/");
     EXPECT_EQ(refused.status, 401);
@@ -459,6 +485,120 @@ TEST_F(InternalServerTest, StopEndsConnectionsInProgress) {
     EXPECT_FALSE(server.IsRunning());
     EXPECT_EQ(ReadAll(silent), "");
     ::close(silent);
+}
+
+TEST_F(InternalServerTest, OnlyTheSitesFoldersAreServedOfTheLocalRoot) {
+    // The project folder is the local root: beside the sites' folders lie the project's backups,
+    // the user's notes, reports and folders of their own.
+    WriteFile(root / "todo.txt", "PRIVATE");
+    WriteFile(root / "Proj Summary.htm", "PRIVATE");
+    WriteFile(root / "notes/plan.htm", "PRIVATE");
+    fs::create_symlink(root / "todo.txt", root / "site.example/todo.htm");
+    fs::create_directory_symlink(root / "notes", root / "site.example/notes");
+    Start();
+    struct Row {
+        const char* what;
+        const char* file;
+        const char* target;
+        int status;
+    };
+    const Row rows[] = {
+        {"an editor's backup", "p.lmp~", "/p.lmp~", 404},
+        {"a backup project", "backup.lmp.bak", "/backup.lmp.bak", 404},
+        {"a file of the user's", nullptr, "/todo.txt", 404},
+        {"a report", nullptr, "/Proj%20Summary.htm", 404},
+        {"a folder of the user's", nullptr, "/notes/plan.htm", 404},
+        {"its listing", nullptr, "/notes/", 404},
+        {"a link from a site's folder to the root", nullptr, "/site.example/todo.htm", 404},
+        {"a link to a folder of the user's", nullptr, "/site.example/notes/plan.htm", 404},
+        {"a folder that is no site's", "other.example/index.htm", "/other.example/index.htm", 404},
+        {"a local copy", nullptr, "/site.example/index.htm", 200},
+        {"a folder's stored page", nullptr, "/site.example/dir/", 200},
+        {"the documents", nullptr, "/linkmoordefault/doc/Contents.htm", 200},
+    };
+    for (const Row& row : rows)
+        if (row.file) WriteFile(root / row.file, "PRIVATE");
+    for (const Row& row : rows) {
+        Response answer = Get(row.target);
+        EXPECT_EQ(answer.status, row.status) << row.what;
+        EXPECT_EQ(answer.body.find("PRIVATE"), std::string::npos) << row.what;
+    }
+    // The root's listing shows the sites' folders and nothing else.
+    Response top = Get("/");
+    ASSERT_EQ(top.status, 200);
+    EXPECT_NE(top.body.find("href='site.example/'"), std::string::npos);
+    for (const char* hidden : {"todo", "Summary", "notes", "other.example", "lmp"})
+        EXPECT_EQ(top.body.find(hidden), std::string::npos) << hidden;
+    // Host names know no case, so neither does the match of a site's folder.
+    server.SetProject(root.string(), true, {"SITE.Example"});
+    EXPECT_EQ(Get("/site.example/index.htm").body, "index");
+}
+
+TEST_F(InternalServerTest, ClientsThatCloseDuringATransferLeaveTheServerServing) {
+    // A send to a client that has gone would raise SIGPIPE, which ends this very process.
+    WriteLargeFile("big.gif");
+    Start();
+    for (int round = 0; round < 5; ++round) {
+        int handle = Ask("/site.example/big.gif");
+        char some[1024];
+        EXPECT_GT(::recv(handle, some, sizeof some, 0), 0);
+        // Reset, not closed: unread data in its buffers makes the server's next send fail.
+        const linger now{1, 0};
+        ::setsockopt(handle, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        ::close(handle);
+    }
+    EXPECT_EQ(Get("/site.example/index.htm").body, "index");
+    // Stopped in the middle of a transfer as well.
+    int reading = Ask("/site.example/big.gif");
+    char some[1024];
+    EXPECT_GT(::recv(reading, some, sizeof some, 0), 0);
+    server.Stop();
+    ::close(reading);
+}
+
+TEST_F(InternalServerTest, SlowReadersHoldOnlyTheirOwnConnections) {
+    // As many slow readers as workers: each would hold one while its file goes out.
+    server.SetWorkerCount(8);
+    server.SetIdleTimeoutMs(20000);
+    const std::string big = WriteLargeFile("big.gif");
+    Start();
+    std::vector<int> slow;
+    for (int i = 0; i < 8; ++i)
+        slow.push_back(Ask("/site.example/big.gif"));
+    // Each has had its first bytes before the other client asks.
+    for (int handle : slow) {
+        char byte;
+        ASSERT_EQ(::recv(handle, &byte, 1, MSG_PEEK), 1);
+    }
+    EXPECT_EQ(Get("/site.example/index.htm").body, "index");
+    // Answered while every slow reader still had its whole reply to come.
+    for (int handle : slow) {
+        Response whole = Parse(ReadAll(handle));
+        EXPECT_EQ(whole.status, 200);
+        EXPECT_TRUE(whole.body == big) << whole.body.size() << " of " << big.size() << " bytes";
+        ::close(handle);
+    }
+}
+
+TEST_F(InternalServerTest, ASlowReaderIsCutOffAtItsSendDeadline) {
+    // The deadline, with no allowance for the reply's size; stalls are given far longer.
+    server.SetSendDeadline(300, 1LL << 40);
+    server.SetIdleTimeoutMs(60000);
+    const std::string big = WriteLargeFile("big.gif");
+    Start();
+    int slow = Ask("/site.example/big.gif");
+    // 4 KB every 20 ms would take over a minute for the whole file.
+    size_t got = 0;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(slow, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(slow);
+    EXPECT_LT(got, big.size() / 4) << "the connection was closed after " << got << " bytes";
+    EXPECT_EQ(Get("/site.example/index.htm").body, "index");
 }
 
 } // namespace

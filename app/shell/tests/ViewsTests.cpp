@@ -347,12 +347,12 @@ private slots:
             for (const auto& match : link.globalMatch(QString::fromUtf8(fetched.body)))
                 addresses.insert(QUrl(page).resolved(QUrl(match.captured(1))).toString());
         }
-        // The images of a directory listing, from a project whose folder holds a folder.
+        // The images of a directory listing, from a project whose site's folder holds a folder.
         QTemporaryDir dir;
-        QVERIFY(QDir().mkpath(dir.filePath("site/inner")));
-        QVERIFY(WriteAll(dir.filePath("site/page.htm"), "<title>x</title>"));
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
-        const Fetched listing = Get(Served("/site/"));
+        QVERIFY(QDir().mkpath(dir.filePath("site.example/inner")));
+        QVERIFY(WriteAll(dir.filePath("site.example/page.htm"), "<title>x</title>"));
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://site.example/")));
+        const Fetched listing = Get(Served("/site.example/"));
         QCOMPARE(listing.status, 200L);
         const QRegularExpression image(QStringLiteral("<img src='([^']+)'"));
         int images = 0;
@@ -364,10 +364,18 @@ private slots:
         for (const QString& address : addresses)
             QVERIFY2(Get(address).status == 200, qPrintable(address));
 
-        // The server follows the project: closing it leaves only the documents.
-        QCOMPARE(Get(Served("/site/page.htm")).status, 200L);
+        // The server follows the project: only its sites' folders are served of its folder, a
+        // site added is served at once, and closing the project leaves only the documents.
+        QVERIFY(WriteAll(dir.filePath("notes.txt"), "notes"));
+        QVERIFY(QDir().mkpath(dir.filePath("other.example")));
+        QVERIFY(WriteAll(dir.filePath("other.example/page.htm"), "<title>y</title>"));
+        QCOMPARE(Get(Served("/notes.txt")).status, 404L);
+        QCOMPARE(Get(Served("/other.example/page.htm")).status, 404L);
+        QVERIFY(frame->AddSiteToProject("http://other.example/", true));
+        QCOMPARE(Get(Served("/other.example/page.htm")).status, 200L);
+        QCOMPARE(Get(Served("/site.example/page.htm")).status, 200L);
         spider->DeleteProject();
-        QCOMPARE(Get(Served("/site/page.htm")).status, 404L);
+        QCOMPARE(Get(Served("/site.example/page.htm")).status, 404L);
         QCOMPARE(Get(spider->HomePageUrl()).status, 200L);
     }
 
@@ -498,13 +506,13 @@ private slots:
         QVERIFY(WriteAll(dir.filePath("remote.htm"),
                          probe(QString::fromStdString(remote.Url("/index.html")))));
         QVERIFY(WriteAll(dir.filePath("local.htm"), probe(secret)));
-        QVERIFY(QDir().mkpath(dir.filePath("site")));
-        QVERIFY(WriteAll(dir.filePath("site/served.htm"), probe(secret)));
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        QVERIFY(QDir().mkpath(dir.filePath("site.example")));
+        QVERIFY(WriteAll(dir.filePath("site.example/served.htm"), probe(secret)));
+        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://site.example/")));
 
         const QString pages[] = {QUrl::fromLocalFile(dir.filePath("remote.htm")).toString(),
                                  QUrl::fromLocalFile(dir.filePath("local.htm")).toString(),
-                                 Served("/site/served.htm")};
+                                 Served("/site.example/served.htm")};
         for (const QString& page : pages) {
             auto* view = qobject_cast<CBrowserView*>(frame->OpenView(kViewBrowser, page, true));
             QVERIFY(view);
