@@ -335,6 +335,7 @@ void InetFile::Transfer::DecideBody() {
         return;
     }
     body = Body::Keep;
+    self->bodyTaken = true;
 }
 
 // Doubles the buffer until it holds needed bytes, but never beyond what the
@@ -366,6 +367,7 @@ bool InetFile::Transfer::Append(const char* buffer, size_t size) {
             return false;
         }
         total += size;
+        self->arrived = static_cast<long>(total);
         return true;
     }
     InetFile& file = *self;
@@ -387,6 +389,7 @@ bool InetFile::Transfer::Append(const char* buffer, size_t size) {
         total += piece;
         done += piece;
     }
+    file.arrived = static_cast<long>(total);
     return true;
 }
 
@@ -544,6 +547,8 @@ void InetFile::ResetFetchFields(const char* address) {
     mediaType = "";
     contentLength = 0;
     lastModified = "";
+    bodyTaken = false;
+    arrived = 0;
 }
 
 bool InetFile::EnsureHandle() {

@@ -171,6 +171,11 @@ public:
     bool BodyInFile() const { return bodyInFile; }
     // Deletes a body file that SaveBuffer did not move into place.
     void DiscardBodyFile();
+    // The size of what the last fetch brought: the body bytes that arrived when its body was
+    // read, also when the fetch then failed (a body cut short counts what came, not what was
+    // announced); the announced length when the body was not read (headers only, a redirect,
+    // a refusal for the announced size).
+    long ArrivedSize() const { return bodyTaken ? arrived : contentLength; }
 
     // Owner settings, copied in by the web site; the fetches read only timeout
     // and maxFileSize.
@@ -231,4 +236,7 @@ private:
     bool bodyInFile = false;
     String bodyFile;
     bool bodyFileTemporary = false;
+    // The body of the final answer was being read, and this much of it came.
+    bool bodyTaken = false;
+    long arrived = 0;
 };

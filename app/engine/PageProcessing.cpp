@@ -154,7 +154,8 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
             return FileOutcome::Interrupted;
         }
         if (status != 0 && status != 200) ++errors;
-        page->size = httpclient.length ? httpclient.length : httpclient.contentLength;
+        // What came, not what the server said would come: a body cut short is that short.
+        page->size = httpclient.ArrivedSize();
         totalbytes += page->size;
         page->seconds = httpclient.elapsed;
         // Most sites send a handful of media types; an odd long one is the file's own.
