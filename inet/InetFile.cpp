@@ -283,6 +283,7 @@ struct InetFile::Transfer {
     static size_t OnHeader(char* buffer, size_t size, size_t count, void* context);
     static size_t OnBody(char* buffer, size_t size, size_t count, void* context);
     static int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static int OnConnected(void* context, char* address, char*, int port, int);
 };
 
 // The header stage of both fetches, run once the final response's headers are
@@ -451,6 +452,24 @@ int InetFile::Transfer::OnProgress(void* context, curl_off_t, curl_off_t, curl_o
     return 0;
 }
 
+int InetFile::Transfer::OnConnected(void* context, char* address, char*, int port, int) {
+    auto* t = static_cast<Transfer*>(context);
+    if (!t->self->beforeRequest) return CURL_PREREQFUNC_OK;
+    const auto asked = std::chrono::steady_clock::now();
+    bool go = false;
+    try {
+        go = t->self->beforeRequest(t->current.c_str(), address ? address : "", port);
+    } catch (...) {
+        go = false;
+    }
+    if (!go) {
+        t->interrupted = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    t->deadline += std::chrono::steady_clock::now() - asked;
+    return CURL_PREREQFUNC_OK;
+}
+
 InetFile::InetFile() : InetFile(nullptr, kDefaultBufferSize) {}
 
 InetFile::InetFile(const char* address, unsigned long size) : url(address ? address : "") {
@@ -565,6 +584,7 @@ bool InetFile::EnsureHandle() {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
     handle = h;
@@ -667,6 +687,7 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
 
     const auto fail = [this](long code, std::string text) {
         status = code;

@@ -5,6 +5,7 @@
 #include "core/String.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -187,6 +188,11 @@ public:
     // Set by the owner, from any thread, to stop the fetch in progress within
     // about a second (status kAborted). Null: fetches are never stopped.
     const std::atomic<bool>* abortFlag = nullptr;
+    // Asked once a request's connection is made and before the request goes out, with the URL
+    // asked for and the address and port connected to; false stops the fetch (kAborted). Lets
+    // the owner pace requests by the server they really reach, whatever name led there. The
+    // time it takes is not counted against the fetch.
+    std::function<bool(const char* url, std::string_view address, long port)> beforeRequest;
 
     char* data = nullptr;
     unsigned long bufferSize = 0;

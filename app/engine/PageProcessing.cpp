@@ -115,10 +115,6 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
                 interrupted = true;
                 break;
             }
-            if (settings.hostrate > 0 && !AwaitHostTurn(*this, fileUrl)) {
-                interrupted = true;
-                break;
-            }
             httpclient.GetBinaryFile(fileUrl, readBody, minSize, maxSize,
                                      toDisk ? bodyPath.GetString() : nullptr);
             if (httpclient.status == InetFile::kAborted) {
@@ -239,8 +235,8 @@ void WebSite::ProbeDefaultFiles(const char* directoryUrl) {
     InetFile::StripServiceType(dir.c_str(), base);
     for (Node* n = defaultfiles.head; n; n = n->next) {
         std::string candidate = Str(prefix) + Str(base) + static_cast<NamedNode*>(n)->GetName();
-        if (settings.hostrate > 0 && !AwaitHostTurn(*this, candidate.c_str())) return;
         client.GetBinaryFile(candidate.c_str(), false, 0, 0);
+        if (client.status == InetFile::kAborted) return;
         if (client.status == 200) AddFile(candidate.c_str(), 0, true, false);
     }
 }

@@ -4,7 +4,6 @@
 
 #include "app/engine/EngineText.h"
 #include "app/engine/FileNode.h"
-#include "app/engine/Politeness.h"
 #include "app/engine/WebSite.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
@@ -358,7 +357,6 @@ bool InsideSite(const WebSite& site, const std::string& listed) {
 // Fetches one sitemap or robots.txt; false, with the reason logged, unless it came with 200.
 bool Fetch(WebSite& site, InetFile& client, const std::string& url, std::string& body) {
     body.clear();
-    if (!AwaitHostTurn(site, url.c_str())) return false;
     client.GetBinaryFile(url.c_str(), true, 0, 0);
     String statusText("");
     InetFile::GetHTTPStatusString(client.status, statusText);

@@ -1,6 +1,7 @@
 // WebSite: construction with defaults, URL normalisation, reset, unload and settings copying.
 #include "app/engine/WebSite.h"
 
+#include "app/engine/Politeness.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteRules.h"
 
@@ -52,6 +53,7 @@ WebSite::WebSite(Project* owner, const char* startUrl, bool serverAsRoot)
     discardedlist.EnableIndex(false);
     globalfiletypes = applicationFileTypes;
     httpclient.abortFlag = &stoprequest;
+    PaceRequests(*this, httpclient);
     ApplySettingsToClient();
     SetURL(startUrl);
 }
@@ -283,6 +285,7 @@ void WebSite::ApplySettingsToClient() {
 void WebSite::PrepareClient(InetFile& client) const {
     client.timeout = settings.timeout;
     client.abortFlag = &stoprequest;
+    PaceRequests(*this, client);
 }
 
 void WebSite::CopySettings(const WebSite& source) {

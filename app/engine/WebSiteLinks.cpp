@@ -2,7 +2,6 @@
 // discarded.
 #include "app/engine/EngineText.h"
 #include "app/engine/LinkNode.h"
-#include "app/engine/Politeness.h"
 #include "app/engine/Project.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteObserver.h"
@@ -692,10 +691,11 @@ bool WebSite::CheckLink(LinkNode* record) const {
     if (!record) return false;
     String target;
     InetFile::StripBookmarks(record->GetName(), target);
-    if (settings.hostrate > 0 && !AwaitHostTurn(*this, target.GetString())) return false;
     InetFile client(nullptr, InetFile::kDefaultBufferSize);
     PrepareClient(client);
     client.GetBinaryFile(target.GetString(), false, 0, 0);
+    // Stopped while it waited for its turn: the link is not checked.
+    if (client.status == InetFile::kAborted) return false;
     record->status = client.status;
     InetFile::GetDateString(record->date);
     return client.status < 400;

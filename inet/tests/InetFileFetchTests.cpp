@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -641,6 +642,29 @@ TEST_F(InetFetch, AbortFlagStopsTheTransfer) {
     stop = false;
     file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0);
     EXPECT_EQ(file.status, 200);
+}
+
+// The owner is asked before each request goes out, a redirect's too, with the address and port
+// the request is connected to by whatever name; a refusal sends nothing and stops the fetch.
+TEST_F(InetFetch, EachRequestAsksTheOwnerWithTheAddressConnectedTo) {
+    InetFile file;
+    std::vector<std::string> asked;
+    file.beforeRequest = [&asked](const char* url, std::string_view address, long port) {
+        asked.push_back(std::string(url) + " " + std::string(address) + ":" + std::to_string(port));
+        return true;
+    };
+    const std::string port = std::to_string(server->Port());
+    const std::string named = "http://localhost:" + port;
+    file.GetBinaryFile((named + "/dir").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(asked, (std::vector<std::string>{named + "/dir 127.0.0.1:" + port,
+                                               named + "/dir/ 127.0.0.1:" + port}));
+
+    file.beforeRequest = [](const char*, std::string_view, long) { return false; };
+    RequestsSince(*server);
+    file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, InetFile::kAborted);
+    EXPECT_EQ(RequestsSince(*server), 0);
 }
 
 TEST_F(InetFetch, TlsCertificatesAreVerified) {
