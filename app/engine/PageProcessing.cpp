@@ -74,6 +74,11 @@ bool WebSite::SaveLocalizedFile(FileNode* page, const char* fileUrl) {
     return ok && out.Commit();
 }
 
+bool WebSite::ParseFetched(FileNode* page, const FileType* type) {
+    std::string decides = type ? Str(type->mime) : Str(httpclient.mediaType);
+    return decides.rfind("text/html", 0) == 0 ? ParseHTML(page) : ParseText(page);
+}
+
 WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fileUrl) {
     WriteLog(Format("Getting: %s", fileUrl ? fileUrl : "").c_str());
     if (!page) {
@@ -167,9 +172,7 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
         // A followed redirect's body belongs to its target, which is parsed
         // under its own URL when the crawl reaches it.
         if (parse && (status == 0 || status == 200) && !httpclient.redirected) {
-            std::string decides = type ? Str(type->mime) : Str(httpclient.mediaType);
-            bool exclude = decides.rfind("text/html", 0) == 0 ? ParseHTML(page) : ParseText(page);
-            if (exclude) {
+            if (ParseFetched(page, type)) {
                 page->DropLinkPositions();
                 return FileOutcome::Dropped;
             }

@@ -148,12 +148,13 @@ void WebSite::ClearCounters() {
 void WebSite::Reset(bool reload) {
     std::lock_guard guard(lock);
     PublishOnExit publish{*this};
-    queuevalid = false;
+    RestartQueueScan();
     if (!reload || !addroottodo) {
         for (Node* n = filelist.head; n; n = n->next) {
             auto* entry = static_cast<SiteFile*>(n);
             entry->processed = false;
             entry->excluded = false;
+            entry->linksleft = false;
             if (entry->file) entry->file->DropPageLinks();
         }
         loaded = true;
@@ -165,6 +166,7 @@ void WebSite::Reset(bool reload) {
     }
     linkslist.Empty();
     discardedlist.Empty();
+    sitemapresume = 0;
     currentfile = nullptr;
     state = kStateIdle;
     sessionfiles = 0;
@@ -191,6 +193,7 @@ void WebSite::Unload() {
     ClearFileList();
     linkslist.Empty();
     discardedlist.Empty();
+    sitemapresume = 0;
     currentfile = nullptr;
     state = kStateUnloaded;
     sessionfiles = 0;

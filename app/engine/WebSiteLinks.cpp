@@ -379,11 +379,13 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         if (IsTypeExcluded(link.c_str())) return discard(link, "Excluded File Type");
         if (!IsIncluded(link.c_str())) return discard(link, "File Not Included");
         if (IsExcluded(link.c_str())) return discard(link, "Excluded File");
+        if (QueueRefuses(link.c_str(), page, true)) return nullptr;
         record = AddLink(page, link.c_str(), original);
         QueueLinkedFile(record, link.c_str(), page, true);
     } else {
         if (!IsIncluded(link.c_str())) return discard(link, "Dir Not Included");
         if (IsExcluded(link.c_str())) return discard(link, "Excluded Dir");
+        if (QueueRefuses(link.c_str(), page, false)) return nullptr;
         record = AddLink(page, link.c_str(), original);
         QueueLinkedFile(record, link.c_str(), page, false);
     }
@@ -414,12 +416,17 @@ bool WebSite::QueuedBefore(const LinkNode* master) {
     return master->queued.load(std::memory_order_relaxed);
 }
 
+long WebSite::LinkedLevel(const char* fileUrl, const FileNode* page, bool isFile) {
+    // A page, or a folder, is a level deeper than the page that links it; its images are not.
+    const bool isPage = !isFile || IsPageType(fileUrl);
+    return isPage ? page->linklevel + 1 : page->linklevel;
+}
+
 void WebSite::QueueLinkedFile(LinkNode* master, const char* fileUrl, const FileNode* page,
                               bool isFile) {
     if (QueuedBefore(master)) return;
-    // A page, or a folder, is a level deeper than the page that links it; its images are not.
     const bool isPage = !isFile || IsPageType(fileUrl);
-    AddFile(fileUrl, isPage ? page->linklevel + 1 : page->linklevel, isPage, false);
+    AddFile(fileUrl, LinkedLevel(fileUrl, page, isFile), isPage, false);
     if (master) master->queued.store(true, std::memory_order_relaxed);
 }
 
@@ -431,10 +438,17 @@ void WebSite::ForgetQueuedLinks() {
 
 LinkNode* WebSite::AddLink(FileNode* page, const char* linkUrl, const char* text) {
     if (!linkUrl || !*linkUrl) return nullptr;
-    if (state != kStateReading && FireOnLink(page, text) != 0) return nullptr;
-    if (!settings.savelinks) return nullptr;
     unsigned long service = InetFile::GetServiceType(linkUrl);
     bool external = IsWebService(service) && InetFile::IsLinkExternal(linkUrl, rooturl.GetString());
+    if (readingagain) {
+        // Found before: it stands as recorded then, and an external one asks for nothing more.
+        std::lock_guard guard(lock);
+        if (auto* master =
+                static_cast<LinkNode*>(linkslist.FindNode(linkUrl, settings.casesensitiveurls, 1)))
+            return external ? nullptr : master;
+    }
+    if (state != kStateReading && FireOnLink(page, text) != 0) return nullptr;
+    if (!settings.savelinks) return nullptr;
     const char* linkText = text ? text : "";
 
     std::lock_guard guard(lock);
@@ -494,7 +508,8 @@ LinkNode* WebSite::AddDiscardedLink(FileNode* page, const char* linkUrl, const c
         auto* found = static_cast<LinkNode*>(
             discardedlist.FindNode(url.c_str(), settings.casesensitiveurls, 1));
         if (found) {
-            ++found->count;
+            // Counted when first read.
+            if (!readingagain) ++found->count;
             return found;
         }
     }
@@ -579,7 +594,9 @@ bool WebSite::AddLinkedSite(LinkNode* master) {
         found = find();
     }
     if (found) {
-        if (!found->AddFile(siteUrl.GetString(), 0, true, false)) return false;
+        // Another site's links fill its queue no further than its own do.
+        if (!found->QueueHasRoom(0) || !found->AddFile(siteUrl.GetString(), 0, true, false))
+            return false;
         if (found->state & kStateMaskRevivable) {
             found->state = kStateStarting;
             // Its run has ended: no worker of its own reports the change. A running site's
@@ -614,7 +631,8 @@ bool WebSite::AddExternalImage(LinkNode* master) {
     std::unique_lock sites(project->siteslock);
     auto* found = static_cast<WebSite*>(project->websites.FindNode(serverRoot.GetString(), 1, 0));
     if (found) {
-        if (!found->AddFile(siteUrl.GetString(), 0, isPage, false)) return false;
+        if (!found->QueueHasRoom(0) || !found->AddFile(siteUrl.GetString(), 0, isPage, false))
+            return false;
         if (found->state & kStateMaskRevivable) {
             found->state = kStateStarting;
             // Only an ended run is published from here, as in AddLinkedSite.

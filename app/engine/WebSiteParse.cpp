@@ -107,8 +107,11 @@ bool WebSite::ParseHTML(FileNode* page) {
     CharsetDecoder decoder;
     if (settings.usecharset)
         decoder.Open(PageCharset(Str(httpclient.mediaType), {body, size_t(length)}, lower));
-    ParseTitleIn(decoder, body, lower.c_str(), page->title);
-    if (settings.savemetatags) ParseMetaTagsIn(decoder, body, lower.c_str(), page);
+    // Read again only for its links: the page keeps what was taken from it.
+    if (!readingagain) {
+        ParseTitleIn(decoder, body, lower.c_str(), page->title);
+        if (settings.savemetatags) ParseMetaTagsIn(decoder, body, lower.c_str(), page);
+    }
 
     bool exclude = false;
     if (keywords.count > 0) {
