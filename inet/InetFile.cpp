@@ -820,7 +820,9 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
         } else if (t.body == Transfer::Body::Keep) {
             length = static_cast<long>(t.total);
             data[t.total] = '\0';
-            if (mode == Mode::Binary && t.http && Text(mediaType).compare(0, 4, "text") == 0) {
+            // A wide text's NUL bytes are halves and quarters of its characters.
+            if (mode == Mode::Binary && t.http && Text(mediaType).compare(0, 4, "text") == 0 &&
+                WideTextOf(Text(mediaType), std::string_view(data, t.total)) == WideText::None) {
                 for (unsigned long i = 0; i < t.total; ++i) {
                     if (data[i] == '\0') data[i] = ' ';
                 }

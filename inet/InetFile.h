@@ -127,6 +127,15 @@ public:
     static unsigned long Base16Encode(char* destination, const char* source, unsigned long length);
     static unsigned long Base16Decode(char* destination, const char* source, unsigned long length);
     static void GetDateString(String& out);
+    // A text whose characters are wider than a byte, and so hold NUL bytes of their own.
+    enum class WideText { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+    // The wide form a character set's label names (the UTF-16 and UTF-32 forms and their older
+    // names; UTF-16 without an order is read little-endian, as browsers do, UTF-32 big-endian);
+    // None for any other label.
+    static WideText WideCharset(std::string_view label);
+    // The wide form of a body: its byte order mark's, or, without one, the form the charset of
+    // its Content-Type names.
+    static WideText WideTextOf(std::string_view mediaType, std::string_view body);
     static bool GetHTTPStatusString(long code, String& out);
     static long GetHTTPStatusString(String& out, long row);
 

@@ -64,6 +64,7 @@ protected:
         WriteFile(root / "other" / "new.htm", "<html>new</html>");
         WriteFile(root / "a b.htm", "spaced");
         WriteFile(root / "\xC3\xBC.htm", "utf8");
+        WriteFile(root / "u16.txt", std::string("\xFF\xFEo\0k\0", 6));
         server = new TestServer(LINKMOOR_TEST_SERVER, {"--root", root.string()});
     }
     static void TearDownTestSuite() {
@@ -316,6 +317,35 @@ TEST_F(InetFetch, NulBytesInTextBecomeSpacesOnlyInBinaryFetch) {
     EXPECT_EQ(Body(file), stored);
     file.GetBinaryFile(Url("/__case/nul.bin?type=application/octet-stream").c_str(), true, 0, 0);
     EXPECT_EQ(Body(file), stored);
+    // In a text of UTF-16 or UTF-32 a NUL byte is part of a character.
+    file.GetBinaryFile(Url("/__case/nul.htm?type=text/html;%20charset=%22UTF-16LE%22").c_str(),
+                       true, 0, 0);
+    EXPECT_EQ(Body(file), stored);
+    file.GetBinaryFile(Url("/u16.txt").c_str(), true, 0, 0);
+    EXPECT_EQ(Body(file), std::string("\xFF\xFEo\0k\0", 6));
+}
+
+TEST(InetFileFields, WideTextOf) {
+    using Wide = InetFile::WideText;
+    const struct {
+        const char* type;
+        std::string body;
+        Wide form;
+    } cases[] = {
+        {"text/html", "\xFF\xFE<\0", Wide::Utf16LE},
+        {"text/html; charset=utf-8", "\xFE\xFF\0<", Wide::Utf16BE},
+        {"text/html", std::string("\xFF\xFE\0\0<\0\0\0", 8), Wide::Utf32LE},
+        {"text/html", std::string("\0\0\xFE\xFF\0\0\0<", 8), Wide::Utf32BE},
+        {"text/html; charset=utf-16", "<\0", Wide::Utf16LE},
+        {"text/html;charset=\"UTF-16BE\"", "\0<", Wide::Utf16BE},
+        {"text/plain; format=flowed; Charset = ucs-4", "", Wide::Utf32BE},
+        {"text/html; charset=utf-16", "\xEF\xBB\xBF<", Wide::None},
+        {"text/html; charset=utf-8", "<", Wide::None},
+        {"text/html; charset=utf-16//TRANSLIT", "<", Wide::None},
+        {"text/html", "<", Wide::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InetFile::WideTextOf(c.type, c.body), c.form) << c.type;
 }
 
 TEST_F(InetFetch, ChunkedBodyArrivesDecoded) {
