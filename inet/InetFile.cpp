@@ -299,6 +299,7 @@ struct InetFile::Transfer {
     static size_t OnHeader(char* buffer, size_t size, size_t count, void* context);
     static size_t OnBody(char* buffer, size_t size, size_t count, void* context);
     static int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    static int OnConnected(void* context, char* address, char*, int port, int);
 };
 
 // The header stage of both fetches, run once the final response's headers are
@@ -352,6 +353,7 @@ void InetFile::Transfer::DecideBody() {
         return;
     }
     body = Body::Keep;
+    self->bodyTaken = true;
 }
 
 // Doubles the buffer until it holds needed bytes, but never beyond what the
@@ -383,6 +385,7 @@ bool InetFile::Transfer::Append(const char* buffer, size_t size) {
             return false;
         }
         total += size;
+        self->arrived = static_cast<long>(total);
         return true;
     }
     InetFile& file = *self;
@@ -404,6 +407,7 @@ bool InetFile::Transfer::Append(const char* buffer, size_t size) {
         total += piece;
         done += piece;
     }
+    file.arrived = static_cast<long>(total);
     return true;
 }
 
@@ -463,6 +467,24 @@ int InetFile::Transfer::OnProgress(void* context, curl_off_t, curl_off_t, curl_o
         return 1;
     }
     return 0;
+}
+
+int InetFile::Transfer::OnConnected(void* context, char* address, char*, int port, int) {
+    auto* t = static_cast<Transfer*>(context);
+    if (!t->self->beforeRequest) return CURL_PREREQFUNC_OK;
+    const auto asked = std::chrono::steady_clock::now();
+    bool go = false;
+    try {
+        go = t->self->beforeRequest(t->current.c_str(), address ? address : "", port);
+    } catch (...) {
+        go = false;
+    }
+    if (!go) {
+        t->interrupted = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    t->deadline += std::chrono::steady_clock::now() - asked;
+    return CURL_PREREQFUNC_OK;
 }
 
 InetFile::InetFile() : InetFile(nullptr, kDefaultBufferSize) {}
@@ -563,6 +585,8 @@ void InetFile::ResetFetchFields(const char* address) {
     mediaType = "";
     contentLength = 0;
     lastModified = "";
+    bodyTaken = false;
+    arrived = 0;
 }
 
 bool InetFile::EnsureHandle() {
@@ -579,6 +603,7 @@ bool InetFile::EnsureHandle() {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
     handle = h;
@@ -687,6 +712,7 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
 
     const auto fail = [this](long code, std::string text) {
         status = code;
@@ -819,7 +845,9 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
         } else if (t.body == Transfer::Body::Keep) {
             length = static_cast<long>(t.total);
             data[t.total] = '\0';
-            if (mode == Mode::Binary && t.http && Text(mediaType).compare(0, 4, "text") == 0) {
+            // A wide text's NUL bytes are halves and quarters of its characters.
+            if (mode == Mode::Binary && t.http && Text(mediaType).compare(0, 4, "text") == 0 &&
+                WideTextOf(Text(mediaType), std::string_view(data, t.total)) == WideText::None) {
                 for (unsigned long i = 0; i < t.total; ++i) {
                     if (data[i] == '\0') data[i] = ' ';
                 }

@@ -5,6 +5,7 @@
 #include "core/String.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -129,6 +130,15 @@ public:
     static unsigned long Base16Encode(char* destination, const char* source, unsigned long length);
     static unsigned long Base16Decode(char* destination, const char* source, unsigned long length);
     static void GetDateString(String& out);
+    // A text whose characters are wider than a byte, and so hold NUL bytes of their own.
+    enum class WideText { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+    // The wide form a character set's label names (the UTF-16 and UTF-32 forms and their older
+    // names; UTF-16 without an order is read little-endian, as browsers do, UTF-32 big-endian);
+    // None for any other label.
+    static WideText WideCharset(std::string_view label);
+    // The wide form of a body: its byte order mark's, or, without one, the form the charset of
+    // its Content-Type names.
+    static WideText WideTextOf(std::string_view mediaType, std::string_view body);
     static bool GetHTTPStatusString(long code, String& out);
     static long GetHTTPStatusString(String& out, long row);
 
@@ -174,6 +184,11 @@ public:
     bool BodyInFile() const { return bodyInFile; }
     // Deletes a body file that SaveBuffer did not move into place.
     void DiscardBodyFile();
+    // The size of what the last fetch brought: the body bytes that arrived when its body was
+    // read, also when the fetch then failed (a body cut short counts what came, not what was
+    // announced); the announced length when the body was not read (headers only, a redirect,
+    // a refusal for the announced size).
+    long ArrivedSize() const { return bodyTaken ? arrived : contentLength; }
 
     // Owner settings, copied in by the web site; the fetches read only timeout
     // and maxFileSize.
@@ -185,6 +200,11 @@ public:
     // Set by the owner, from any thread, to stop the fetch in progress within
     // about a second (status kAborted). Null: fetches are never stopped.
     const std::atomic<bool>* abortFlag = nullptr;
+    // Asked once a request's connection is made and before the request goes out, with the URL
+    // asked for and the address and port connected to; false stops the fetch (kAborted). Lets
+    // the owner pace requests by the server they really reach, whatever name led there. The
+    // time it takes is not counted against the fetch.
+    std::function<bool(const char* url, std::string_view address, long port)> beforeRequest;
 
     char* data = nullptr;
     unsigned long bufferSize = 0;
@@ -239,4 +259,7 @@ private:
     bool bodyInFile = false;
     String bodyFile;
     bool bodyFileTemporary = false;
+    // The body of the final answer was being read, and this much of it came.
+    bool bodyTaken = false;
+    long arrived = 0;
 };

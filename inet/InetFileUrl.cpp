@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -603,4 +604,59 @@ bool InetFile::IsHostNameValid(std::string_view host) {
         start = dot + 1;
     }
     return true;
+}
+
+InetFile::WideText InetFile::WideCharset(std::string_view label) {
+    struct Name {
+        const char* label;
+        WideText form;
+    };
+    static constexpr Name kNames[] = {
+        {"utf-16", WideText::Utf16LE},          {"utf-16le", WideText::Utf16LE},
+        {"ucs-2", WideText::Utf16LE},           {"ucs-2le", WideText::Utf16LE},
+        {"unicode", WideText::Utf16LE},         {"csunicode", WideText::Utf16LE},
+        {"iso-10646-ucs-2", WideText::Utf16LE}, {"unicodefeff", WideText::Utf16LE},
+        {"utf-16be", WideText::Utf16BE},        {"ucs-2be", WideText::Utf16BE},
+        {"unicodefffe", WideText::Utf16BE},     {"utf-32", WideText::Utf32BE},
+        {"utf-32be", WideText::Utf32BE},        {"ucs-4", WideText::Utf32BE},
+        {"ucs-4be", WideText::Utf32BE},         {"iso-10646-ucs-4", WideText::Utf32BE},
+        {"csucs4", WideText::Utf32BE},          {"utf-32le", WideText::Utf32LE},
+        {"ucs-4le", WideText::Utf32LE},
+    };
+    for (const Name& name : kNames)
+        if (label.size() == std::strlen(name.label) &&
+            AsciiCompareNoCaseN(label.data(), name.label, label.size()) == 0)
+            return name.form;
+    return WideText::None;
+}
+
+InetFile::WideText InetFile::WideTextOf(std::string_view mediaType, std::string_view body) {
+    using namespace std::string_view_literals;
+    if (body.substr(0, 4) == "\x00\x00\xFE\xFF"sv) return WideText::Utf32BE;
+    if (body.substr(0, 4) == "\xFF\xFE\x00\x00"sv) return WideText::Utf32LE;
+    if (body.substr(0, 2) == "\xFE\xFF"sv) return WideText::Utf16BE;
+    if (body.substr(0, 2) == "\xFF\xFE"sv) return WideText::Utf16LE;
+    if (body.substr(0, 3) == "\xEF\xBB\xBF"sv) return WideText::None;
+    // The charset parameter, quotes and blanks around it removed.
+    for (size_t at = mediaType.find(';'); at != std::string_view::npos;) {
+        const size_t next = mediaType.find(';', at + 1);
+        std::string_view parameter =
+            mediaType.substr(at + 1, next == std::string_view::npos ? next : next - at - 1);
+        at = next;
+        const size_t equals = parameter.find('=');
+        if (equals == std::string_view::npos) continue;
+        std::string_view name = parameter.substr(0, equals);
+        std::string_view value = parameter.substr(equals + 1);
+        auto trim = [](std::string_view& text, const char* blanks) {
+            while (!text.empty() && std::strchr(blanks, text.front()))
+                text.remove_prefix(1);
+            while (!text.empty() && std::strchr(blanks, text.back()))
+                text.remove_suffix(1);
+        };
+        trim(name, " \t");
+        trim(value, " \t\"'");
+        if (name.size() == 7 && AsciiCompareNoCaseN(name.data(), "charset", 7) == 0)
+            return WideCharset(value);
+    }
+    return WideText::None;
 }

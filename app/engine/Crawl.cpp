@@ -1,4 +1,5 @@
 // The crawl loop: take the next file, process it, count it, and decide when the site is done.
+#include "app/engine/EngineText.h"
 #include "app/engine/FileNode.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteRules.h"
@@ -6,13 +7,17 @@
 #include "core/Ascii.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+
+using engine_text::Format;
 
 void WebSite::ClearFileList() {
     std::lock_guard guard(lock);
     pending.clear();
     parked.clear();
-    queuevalid = false;
+    linksleft.clear();
+    RestartQueueScan();
     filelist.Empty();
     ForgetQueuedLinks();
 }
@@ -32,7 +37,7 @@ long WebSite::ReprocessErrors() {
         ++reset;
     }
     if (reset != 0) {
-        queuevalid = false;
+        RestartQueueScan();
         state = kStatePaused;
     }
     PublishSnapshot();
@@ -53,9 +58,11 @@ void WebSite::RebuildQueue() {
     pending.clear();
     pendinglater = QueueLater{QueueOrder{settings.sortqueue}};
     parked.clear();
+    linksleft.clear();
     for (Node* n = filelist.head; n; n = n->next) {
         auto* entry = static_cast<SiteFile*>(n);
         if (!entry->processed && !entry->excluded) pending.push_back(entry);
+        if (entry->linksleft) linksleft.push_back(entry);
     }
     std::make_heap(pending.begin(), pending.end(), pendinglater);
     queuevalid = true;
@@ -85,6 +92,50 @@ SiteFile* WebSite::NextFile() {
     return nullptr;
 }
 
+SiteFile* WebSite::NextFileOrLinksLeft() {
+    for (;;) {
+        if (SiteFile* next = NextFile()) return next;
+        SiteFile* page = nullptr;
+        {
+            std::lock_guard guard(lock);
+            if (linksleft.empty()) return nullptr;
+            page = linksleft.back();
+            linksleft.pop_back();
+        }
+        if (stoprequest) return nullptr;
+        // Pages beyond the level limit may fill their share: then reading again gains nothing.
+        if (QueueHasRoom(page->linklevel + 1)) ReadPageLinksAgain(page);
+    }
+}
+
+void WebSite::ReadPageLinksAgain(SiteFile* entry) {
+    if (!entry->linksleft) return;
+    const String fileUrl = BuildFileURL(entry->GetName(), entry->servicetype);
+    WriteLog(Format("Reading Links Again: %s", fileUrl.GetString()).c_str());
+    // A page the keywords excluded kept no record; one is made for the reading.
+    std::unique_ptr<FileNode> made;
+    FileNode* page = entry->file;
+    if (!page) {
+        made.reset(CreateFileNode(fileUrl.GetString()));
+        made->linklevel = entry->linklevel;
+        page = made.get();
+    }
+    const FileType* type = FindFileType(fileUrl.GetString(), false);
+    httpclient.GetBinaryFile(fileUrl.GetString(), true, 0, type ? type->maxsize : 0);
+    // Stopped: read again next run.
+    if (httpclient.status == InetFile::kAborted) return;
+    const bool left = ReadLinksAgain([&] {
+        if (httpclient.redirected)
+            ProcessLink(page, httpclient.location.GetString(), false, 0);
+        else if (httpclient.status == 200 && (!type || type->parse))
+            ParseFetched(page, type);
+    });
+    page->DropLinkPositions();
+    httpclient.DiscardBodyFile();
+    std::lock_guard guard(lock);
+    entry->linksleft = left;
+}
+
 // A file recorded in the tree by other means (an on-demand fetch, robots.txt)
 // gives way to the crawl's newer record, and nothing keeps pointing at it.
 void WebSite::ReplaceFiledNode(FileNode* fresh, const char* fileUrl) {
@@ -108,7 +159,7 @@ WebSite::CrawlResult WebSite::Crawl(bool single) {
         return CrawlResult::Error;
     }
     state = kStateMapping;
-    currentfile = NextFile();
+    currentfile = NextFileOrLinksLeft();
     while (currentfile) {
         SiteFile* entry = currentfile;
         String fileUrl = BuildFileURL(entry->GetName(), entry->servicetype);
@@ -121,6 +172,7 @@ WebSite::CrawlResult WebSite::Crawl(bool single) {
         if (stoprequest) break;
 
         if (!entry->file) entry->file = CreateFileNode(fileUrl.GetString());
+        const long refused = notqueued;
         bool success = false;
         if (entry->file && process) {
             entry->file->linklevel = entry->linklevel;
@@ -139,6 +191,7 @@ WebSite::CrawlResult WebSite::Crawl(bool single) {
             if (outcome == FileOutcome::Kept) {
                 std::lock_guard guard(lock);
                 entry->processed = true;
+                NoteWaiting(*entry, -1);
                 InetFile::GetDateString(entry->dateprocessed);
                 FileNode* fresh = entry->file;
                 AttachFileNode(fresh);
@@ -149,12 +202,19 @@ WebSite::CrawlResult WebSite::Crawl(bool single) {
         if (!success) {
             std::lock_guard guard(lock);
             entry->excluded = true;
+            NoteWaiting(*entry, -1);
             InetFile::GetDateString(entry->dateprocessed);
             if (entry->file && !entry->file->parent) delete entry->file;
             entry->file = nullptr;
         }
+        if (notqueued != refused) {
+            std::lock_guard guard(lock);
+            if (!entry->linksleft) linksleft.push_back(entry);
+            entry->linksleft = true;
+        }
         ++sessionfiles;
         ++files;
+        ReportNotQueued();
         if (success) {
             if (ScriptEvent* event = FindFileProcessedEvent(entry, fileUrl.GetString()))
                 FireOnFileProcessed(event, entry, fileUrl.GetString());
@@ -167,7 +227,7 @@ WebSite::CrawlResult WebSite::Crawl(bool single) {
             return CrawlResult::SessionDone;
         }
         if (settings.downloaddelay != 0 || single) return CrawlResult::FileDone;
-        currentfile = NextFile();
+        currentfile = NextFileOrLinksLeft();
     }
     if (stoprequest) {
         state = kStatePaused;

@@ -8,6 +8,7 @@
 #include "app/engine/HtmlScan.h"
 #include "app/engine/MetaInfo.h"
 #include "core/Ascii.h"
+#include "inet/InetFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,15 +39,26 @@ std::string_view TrimSpace(std::string_view text) {
     return text;
 }
 
-// The label that starts at text[at], after blanks and an opening quote.
+// The label that starts at text[at], after blanks and an opening quote, up to its closing quote,
+// or without one up to a blank or separator (a "/" that ends a tag closes the tag). Empty when it
+// holds anything no set's name does: "utf-8//TRANSLIT" names no set, and is not utf-8.
 std::string LabelAt(std::string_view text, size_t at) {
     while (at < text.size() && IsSpace(text[at]))
         ++at;
-    if (at < text.size() && (text[at] == '\'' || text[at] == '"')) ++at;
-    size_t end = at;
-    while (end < text.size() && IsLabelChar(text[end]))
-        ++end;
-    return std::string(text.substr(at, end - at));
+    std::string_view label;
+    if (at < text.size() && (text[at] == '\'' || text[at] == '"')) {
+        const size_t close = text.find(text[at], at + 1);
+        label = TrimSpace(text.substr(at + 1, close == npos ? npos : close - at - 1));
+    } else {
+        size_t end = at;
+        while (end < text.size() && !IsSpace(text[end]) && text[end] != ';' && text[end] != ',' &&
+               text[end] != '\'' && text[end] != '"')
+            ++end;
+        label = text.substr(at, end - at);
+        if (end == text.size() && !label.empty() && label.back() == '/') label.remove_suffix(1);
+    }
+    if (!std::all_of(label.begin(), label.end(), IsLabelChar)) return {};
+    return std::string(label);
 }
 
 // Labels as browsers read them: a page labelled Latin-1 or ASCII is read as
@@ -64,13 +76,6 @@ constexpr Label kLabels[] = {
     {"unicode-1-1-utf-8", ""},
     {"x-unicode20utf8", ""},
     {"unicode20utf8", ""},
-    {"utf-16", ""},
-    {"utf-16le", ""},
-    {"utf-16be", ""},
-    {"utf-32", ""},
-    {"ucs-2", ""},
-    {"unicode", ""},
-    {"unicodefffe", ""},
     {"x-user-defined", ""},
     {"replacement", ""},
     {"iso-8859-1", "CP1252"},
@@ -125,10 +130,12 @@ constexpr Label kLabels[] = {
     {"mac", "MACINTOSH"},
 };
 
-// The iconv name of a label; empty when the page's bytes are to stay.
+// The iconv name of a label; empty when the texts are read as UTF-8.
 std::string IconvName(std::string_view charset) {
     const std::string_view label = TrimSpace(charset);
     if (label.empty() || label.size() > kLabelMax) return {};
+    // The texts of a wide form come from its body already read as UTF-8.
+    if (InetFile::WideCharset(label) != InetFile::WideText::None) return {};
     std::string lower;
     for (char c : label) {
         // Anything else could be read by iconv as more than a name.
@@ -198,34 +205,67 @@ std::string MetaCharset(std::string_view lower) {
 std::string PageCharset(std::string_view contentType, std::string_view body,
                         std::string_view lower) {
     if (body.substr(0, 3) == "\xEF\xBB\xBF") return "utf-8";
-    if (body.substr(0, 2) == "\xFE\xFF" || body.substr(0, 2) == "\xFF\xFE") return "utf-16";
+    switch (InetFile::WideTextOf({}, body)) {
+    case InetFile::WideText::Utf16LE:
+        return "utf-16le";
+    case InetFile::WideText::Utf16BE:
+        return "utf-16be";
+    case InetFile::WideText::Utf32LE:
+        return "utf-32le";
+    case InetFile::WideText::Utf32BE:
+        return "utf-32be";
+    case InetFile::WideText::None:
+        break;
+    }
     std::string charset = ContentTypeCharset(contentType);
     if (charset.empty() && !lower.empty()) charset = MetaCharset(lower);
     return charset;
 }
 
-CharsetDecoder::~CharsetDecoder() {
-    Close();
+std::string ValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++at;
+            continue;
+        }
+        // How many bytes follow the lead, and the range the first of them must lie in (which
+        // rules out overlong forms, surrogates and what lies beyond U+10FFFF).
+        size_t follow = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            follow = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            follow = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        size_t end = at + 1;
+        for (size_t taken = 0; taken < follow && end < text.size(); ++taken, ++end) {
+            const auto next = static_cast<unsigned char>(text[end]);
+            if (next < (taken == 0 ? low : 0x80) || next > (taken == 0 ? high : 0xBF)) break;
+        }
+        if (follow != 0 && end - at == follow + 1)
+            out.append(text.substr(at, end - at));
+        else
+            out += kReplacement;
+        at = end;
+    }
+    return out;
 }
 
-void CharsetDecoder::Close() {
-    if (handle) iconv_close(static_cast<iconv_t>(handle));
-    handle = nullptr;
-}
+namespace {
 
-bool CharsetDecoder::Open(std::string_view charset) {
-    Close();
-    const std::string name = IconvName(charset);
-    if (name.empty()) return false;
-    const iconv_t opened = iconv_open("UTF-8", name.c_str());
-    if (opened == reinterpret_cast<iconv_t>(-1)) return false;
-    handle = opened;
-    return true;
-}
-
-std::string CharsetDecoder::ToUtf8(std::string_view text) {
-    if (!handle) return std::string(text);
-    const auto cd = static_cast<iconv_t>(handle);
+// text read by cd as UTF-8 (not yet checked), U+FFFD for each unit of unit bytes that is no
+// character, and for a character cut off at the end.
+std::string Converted(iconv_t cd, std::string_view text, size_t unit) {
     // Every text starts in the set's initial state.
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out(text.size() + text.size() / 2 + 16, '\0');
@@ -246,13 +286,13 @@ std::string CharsetDecoder::ToUtf8(std::string_view text) {
             room(out.size());
             continue;
         }
-        // A byte that is no character, or a character cut off at the end.
         room(3);
         std::memcpy(out.data() + used, kReplacement, 3);
         used += 3;
         if (error != EILSEQ) break;
-        ++in;
-        --inLeft;
+        const size_t skip = std::min(unit, inLeft);
+        in += skip;
+        inLeft -= skip;
     }
     // A set that shifts between states may owe the bytes of its last one.
     for (;;) {
@@ -265,6 +305,64 @@ std::string CharsetDecoder::ToUtf8(std::string_view text) {
     }
     out.resize(used);
     return out;
+}
+
+} // namespace
+
+bool WideBodyAsUtf8(std::string_view mediaType, std::string_view body, std::string& utf8) {
+    using Wide = InetFile::WideText;
+    struct Form {
+        Wide form;
+        const char* name;
+        std::string_view mark;
+        size_t unit;
+    };
+    using namespace std::string_view_literals;
+    static constexpr Form kForms[] = {
+        {Wide::Utf16LE, "UTF-16LE", "\xFF\xFE"sv, 2},
+        {Wide::Utf16BE, "UTF-16BE", "\xFE\xFF"sv, 2},
+        {Wide::Utf32LE, "UTF-32LE", "\xFF\xFE\x00\x00"sv, 4},
+        {Wide::Utf32BE, "UTF-32BE", "\x00\x00\xFE\xFF"sv, 4},
+    };
+    const Wide form = InetFile::WideTextOf(mediaType, body);
+    for (const Form& known : kForms) {
+        if (known.form != form) continue;
+        const iconv_t cd = iconv_open("UTF-8", known.name);
+        if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+        if (body.substr(0, known.mark.size()) == known.mark) body.remove_prefix(known.mark.size());
+        utf8 = ValidUtf8(Converted(cd, body, known.unit));
+        iconv_close(cd);
+        std::replace(utf8.begin(), utf8.end(), '\0', ' ');
+        return true;
+    }
+    return false;
+}
+
+CharsetDecoder::~CharsetDecoder() {
+    Close();
+}
+
+void CharsetDecoder::Close() {
+    if (handle) iconv_close(static_cast<iconv_t>(handle));
+    handle = nullptr;
+}
+
+bool CharsetDecoder::Open(std::string_view charset) {
+    Close();
+    opened = true;
+    const std::string name = IconvName(charset);
+    if (name.empty()) return false;
+    const iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    handle = cd;
+    return true;
+}
+
+std::string CharsetDecoder::ToUtf8(std::string_view text) {
+    if (!opened) return std::string(text);
+    // What iconv writes is checked too: some sets it reads give more than UTF-8 holds.
+    if (!handle) return ValidUtf8(text);
+    return ValidUtf8(Converted(static_cast<iconv_t>(handle), text, 1));
 }
 
 bool ParseTitleIn(CharsetDecoder& decoder, const char* body, const char* lower, String& title) {

@@ -90,6 +90,11 @@ bool WebSite::SaveLocalizedFile(FileNode* page, const char* fileUrl) {
     return (ok && out.Commit()) || failed();
 }
 
+bool WebSite::ParseFetched(FileNode* page, const FileType* type) {
+    std::string decides = type ? Str(type->mime) : Str(httpclient.mediaType);
+    return decides.rfind("text/html", 0) == 0 ? ParseHTML(page) : ParseText(page);
+}
+
 WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fileUrl) {
     WriteLog(Format("Getting: %s", fileUrl ? fileUrl : "").c_str());
     if (!page) {
@@ -129,10 +134,6 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
             // A pause between attempts leaves the file for the next run, as
             // a pause during one does.
             if (attempt > 0 && stoprequest) {
-                interrupted = true;
-                break;
-            }
-            if (settings.hostrate > 0 && !AwaitHostTurn(*this, fileUrl)) {
                 interrupted = true;
                 break;
             }
@@ -185,7 +186,8 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
                          .c_str());
         }
         if (!Succeeded(status)) ++errors;
-        page->size = httpclient.length ? httpclient.length : httpclient.contentLength;
+        // What came, not what the server said would come: a body cut short is that short.
+        page->size = httpclient.ArrivedSize();
         totalbytes += page->size;
         page->seconds = httpclient.elapsed;
         // Most sites send a handful of media types; an odd long one is the file's own.
@@ -201,9 +203,7 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
         // A followed redirect's body belongs to its target, which is parsed
         // under its own URL when the crawl reaches it.
         if (parse && Succeeded(status) && !tooBig && !httpclient.redirected) {
-            std::string decides = type ? Str(type->mime) : Str(httpclient.mediaType);
-            bool exclude = decides.rfind("text/html", 0) == 0 ? ParseHTML(page) : ParseText(page);
-            if (exclude) {
+            if (ParseFetched(page, type)) {
                 page->DropLinkPositions();
                 return FileOutcome::Dropped;
             }
@@ -268,8 +268,8 @@ void WebSite::ProbeDefaultFiles(const char* directoryUrl) {
     InetFile::StripServiceType(dir.c_str(), base);
     for (Node* n = defaultfiles.head; n; n = n->next) {
         std::string candidate = Str(prefix) + Str(base) + static_cast<NamedNode*>(n)->GetName();
-        if (settings.hostrate > 0 && !AwaitHostTurn(*this, candidate.c_str())) return;
         client.GetBinaryFile(candidate.c_str(), false, 0, 0);
+        if (client.status == InetFile::kAborted) return;
         if (client.status == 200) AddFile(candidate.c_str(), 0, true, false);
     }
 }

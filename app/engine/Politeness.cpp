@@ -136,23 +136,29 @@ std::string HostKey(const char* url) {
 
 void HostRateLimiter::SetHostRates(const std::unordered_map<std::string, long>& rates) {
     std::lock_guard guard(lock);
-    for (auto& [name, host] : hosts)
-        host.rate = 0;
-    for (const auto& [name, rate] : rates)
-        hosts[name].rate = rate;
+    named = rates;
+    for (auto& [address, server] : servers)
+        server.rate = 0;
 }
 
-bool HostRateLimiter::AwaitTurn(const std::string& name, long rate, const std::atomic<bool>& stop) {
+bool HostRateLimiter::AwaitTurn(const std::string& host, const std::string& address, long rate,
+                                const std::atomic<bool>& stop) {
     if (rate <= 0) return true;
     Clock::time_point turn;
     {
         std::lock_guard guard(lock);
-        Host& host = hosts[name];
-        const long pace = host.rate > 0 ? std::min(host.rate, rate) : rate;
+        long pace = rate;
+        if (const auto set = named.find(host); set != named.end() && set->second > 0)
+            pace = std::min(pace, set->second);
+        Server& server = servers[address];
+        // Sites reaching one server by different names, or with different rates, share the
+        // strictest pace any of them asked for.
+        if (server.rate > 0) pace = std::min(pace, server.rate);
+        server.rate = pace;
         const Clock::time_point now = Clock::now();
-        turn = std::max(now, host.next);
-        host.next = turn + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(1.0 / static_cast<double>(pace)));
+        turn = std::max(now, server.next);
+        server.next = turn + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(1.0 / static_cast<double>(pace)));
     }
     return politeness::SleepUnlessStopped(turn - Clock::now(), stop);
 }
@@ -170,13 +176,18 @@ std::unordered_map<std::string, long> StrictestHostRates(const Project& project)
     return rates;
 }
 
-bool AwaitHostTurn(const WebSite& site, const char* url) {
-    const long rate = site.settings.hostrate;
-    if (rate <= 0) return true;
-    // A site outside any project paces itself alone.
-    static HostRateLimiter unshared;
-    HostRateLimiter& limiter = site.project ? site.project->hostlimits : unshared;
-    return limiter.AwaitTurn(politeness::HostKey(url), rate, site.stoprequest);
+void PaceRequests(const WebSite& site, InetFile& client) {
+    client.beforeRequest = [&site](const char* url, std::string_view address, long port) {
+        const long rate = site.settings.hostrate;
+        if (rate <= 0) return true;
+        // A site outside any project paces itself alone.
+        static HostRateLimiter unshared;
+        HostRateLimiter& limiter = site.project ? site.project->hostlimits : unshared;
+        const bool six = address.find(':') != std::string_view::npos;
+        const std::string server =
+            (six ? "[" : "") + std::string(address) + (six ? "]:" : ":") + std::to_string(port);
+        return limiter.AwaitTurn(politeness::HostKey(url), server, rate, site.stoprequest);
+    };
 }
 
 RetryAfterStep WaitAsAsked(WebSite& site, const InetFile& client, long& waits) {

@@ -42,27 +42,33 @@ LINKMOOR_ENGINE_API std::string HostKey(const char* url);
 
 } // namespace politeness
 
-// Paces the requests to each host (host and port) so that they go out no faster than its rate: one
-// turn every 1/rate seconds, handed out in order to whichever thread asks. Shared by the sites of
-// a project, each on its own thread.
+// Paces the requests to each server so that they go out no faster than its rate: one turn every
+// 1/rate seconds, handed out in order to whichever thread asks. A server is the address and port
+// a request is connected to, so that two names of one server share its pace; the rates sites set
+// are for the names they are rooted on. Shared by the sites of a project, each on its own thread.
 class LINKMOOR_ENGINE_API HostRateLimiter {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The rates the project's sites set for their hosts, the strictest non-zero one for each host;
-    // replaces the rates set before. The turns already handed out stay.
+    // The rates the project's sites set for their hosts ("host:port"), the strictest non-zero one
+    // for each host; replaces the rates set before, and what the servers learnt of them. The
+    // turns already handed out stay.
     void SetHostRates(const std::unordered_map<std::string, long>& rates);
-    // Waits for the next turn of host, at the stricter of rate and the rate set for host. False
-    // when stop was set first. Returns at once, touching nothing, when rate is 0 or below.
-    bool AwaitTurn(const std::string& host, long rate, const std::atomic<bool>& stop);
+    // Waits for the next turn of the server at address ("address:port"), reached by the name
+    // host: at the strictest of rate, the rate set for host and any rate the server was asked
+    // for before. False when stop was set first. Returns at once, touching nothing, when rate is
+    // 0 or below.
+    bool AwaitTurn(const std::string& host, const std::string& address, long rate,
+                   const std::atomic<bool>& stop);
 
 private:
-    struct Host {
+    struct Server {
         long rate = 0;
         Clock::time_point next{};
     };
     std::mutex lock;
-    std::unordered_map<std::string, Host> hosts;
+    std::unordered_map<std::string, long> named;
+    std::unordered_map<std::string, Server> servers;
 };
 
 // For every host a site of the project is rooted on, the strictest non-zero hostrate of those
@@ -70,9 +76,10 @@ private:
 LINKMOOR_ENGINE_API std::unordered_map<std::string, long>
 StrictestHostRates(const Project& project);
 
-// Waits for the turn of url's host when the site sets a rate (the project's limiter paces every
-// site on that host); false when the site's stop request came first. True at once without a rate.
-LINKMOOR_ENGINE_API bool AwaitHostTurn(const WebSite& site, const char* url);
+// Has client wait, before each request it sends for the site, for the turn of the server it is
+// connected to when the site sets a rate (the project's limiter paces every site on that
+// server); the site's stop request ends the wait and the fetch.
+LINKMOOR_ENGINE_API void PaceRequests(const WebSite& site, InetFile& client);
 
 // What an answer just fetched by client asks of the fetch loop.
 enum class RetryAfterStep {

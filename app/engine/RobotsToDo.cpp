@@ -1,6 +1,5 @@
 // What shapes a crawl before it starts: robots.txt exclude rules and the ToDo file of extra URLs.
 #include "app/engine/EngineText.h"
-#include "app/engine/Politeness.h"
 #include "app/engine/Project.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
@@ -59,7 +58,6 @@ bool WebSite::ProcessRobots() {
     String serverRoot;
     if (!NormalizeSiteURL(rooturl.GetString(), true, siteUrl, serverRoot)) serverRoot = rooturl;
     std::string robotsUrl = Str(serverRoot) + "/robots.txt";
-    if (settings.hostrate > 0 && !AwaitHostTurn(*this, robotsUrl.c_str())) return false;
     // The text fetch speaks plain http only; an https site asks over https.
     int failed = InetFile::GetServiceType(robotsUrl.c_str()) == InetFile::kServiceHttps
                      ? httpclient.GetBinaryFile(robotsUrl.c_str(), true, 0, 0)

@@ -30,4 +30,6 @@ public:
     bool parsable = false;
     bool excluded = false;
     bool processed = false;
+    // The full queue refused some of the file's links: it is read again once there is room.
+    bool linksleft = false;
 };

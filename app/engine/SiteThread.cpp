@@ -180,8 +180,9 @@ void CWebSiteThread::Run() {
         if (!site->logfile.IsOpen()) site->OpenLog();
         site->ProcessRobots();
         // Once a crawl, from its start, as the start page is read: a run that continues one has
-        // their URLs queued already and would count each link again.
-        if (site->settings.parsesitemaps && site->files == 0) ReadSitemaps(*site);
+        // their URLs queued already, unless the queue was full before they were all read.
+        if (site->settings.parsesitemaps && (site->files == 0 || site->sitemapresume != 0))
+            ReadSitemaps(*site);
         site->state = kStateMapping;
         ReportState(site);
         if (!site->scriptloaded) site->LoadScript();

@@ -5,7 +5,6 @@
 
 #include "app/engine/EngineText.h"
 #include "app/engine/FileNode.h"
-#include "app/engine/Politeness.h"
 #include "app/engine/WebSite.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
@@ -15,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <set>
 
 using namespace engine_text;
@@ -279,6 +279,9 @@ std::vector<std::string> RobotsSitemaps(std::string_view robots) {
 
 namespace {
 
+// The level of the pages a sitemap lists: found as if on the start page.
+constexpr long kListedLevel = 1;
+
 struct UrlParts {
     unsigned long service = 0;
     std::string host;
@@ -341,7 +344,6 @@ bool InsideSite(const WebSite& site, const std::string& listed) {
 // Fetches one sitemap or robots.txt; false, with the reason logged, unless it came with 200.
 bool Fetch(WebSite& site, InetFile& client, const std::string& url, std::string& body) {
     body.clear();
-    if (!AwaitHostTurn(site, url.c_str())) return false;
     client.GetBinaryFile(url.c_str(), true, 0, 0);
     String statusText("");
     InetFile::GetHTTPStatusString(client.status, statusText);
@@ -408,7 +410,13 @@ long ReadSitemaps(WebSite& site) {
 
     long read = 0;
     long handed = 0;
-    while (!queue.empty() && !site.stoprequest) {
+    // What sitemaps list is queued like any page's links, within the queue's room: once it is
+    // full, no further sitemap is read, for nothing more it lists could be queued. The next run
+    // goes on from the URL where this one stopped.
+    const long resume = site.sitemapresume;
+    long listedAt = 0;
+    bool full = false;
+    while (!queue.empty() && !site.stoprequest && !full) {
         const std::string url = queue.front();
         queue.pop_front();
         ++read;
@@ -434,6 +442,16 @@ long ReadSitemaps(WebSite& site) {
         page.servicetype = server.service;
         for (const std::string& listed : listing.urls) {
             if (site.stoprequest) break;
+            // Handed on by an earlier run.
+            if (listedAt < resume) {
+                ++listedAt;
+                continue;
+            }
+            if (!site.QueueHasRoom(kListedLevel)) {
+                full = true;
+                break;
+            }
+            ++listedAt;
             if (!InsideSite(site, listed)) {
                 site.AddDiscardedLink(&page, listed.c_str(), listed.c_str(),
                                       "Sitemap URL Outside Site");
@@ -443,6 +461,13 @@ long ReadSitemaps(WebSite& site) {
             ++handed;
         }
     }
+    {
+        // A run stopped on request goes on from there too.
+        std::lock_guard guard(site.lock);
+        site.sitemapresume = full || site.stoprequest ? listedAt : 0;
+    }
+    site.ReportNotQueued();
+    if (full) site.WriteLog("Queue Limit Reached: Sitemaps Not Read Further");
     if (notRead != 0)
         site.WriteLog(Format("Sitemap Limit Reached: %ld Sitemaps Not Read", notRead).c_str());
     site.WriteLog(Format("Sitemaps Read: %ld, URLs: %ld", read, handed).c_str());

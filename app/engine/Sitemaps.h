@@ -46,6 +46,7 @@ LINKMOOR_ENGINE_API std::vector<std::string> RobotsSitemaps(std::string_view rob
 // Reads the sitemaps of the site's server and hands each URL they list that lies within the site to
 // link processing, as a link of the start page: the site's rules, robots.txt's among them, and
 // its level limit apply (the URLs are at level 1). Sitemaps are read only from the site's own
-// server, over http or https; URLs outside the site are discarded. Returns the number of URLs
-// handed on.
+// server, over http or https; URLs outside the site are discarded. What they list takes room in
+// the site's queue like any page's links, and reading stops once the queue is full. Returns the
+// number of URLs handed on.
 LINKMOOR_ENGINE_API long ReadSitemaps(WebSite& site);

@@ -1,6 +1,7 @@
 // WebSite: construction with defaults, URL normalisation, reset, unload and settings copying.
 #include "app/engine/WebSite.h"
 
+#include "app/engine/Politeness.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteRules.h"
 
@@ -52,6 +53,7 @@ WebSite::WebSite(Project* owner, const char* startUrl, bool serverAsRoot)
     discardedlist.EnableIndex(false);
     globalfiletypes = applicationFileTypes;
     httpclient.abortFlag = &stoprequest;
+    PaceRequests(*this, httpclient);
     ApplySettingsToClient();
     SetURL(startUrl);
 }
@@ -146,12 +148,13 @@ void WebSite::ClearCounters() {
 void WebSite::Reset(bool reload) {
     std::lock_guard guard(lock);
     PublishOnExit publish{*this};
-    queuevalid = false;
+    RestartQueueScan();
     if (!reload || !addroottodo) {
         for (Node* n = filelist.head; n; n = n->next) {
             auto* entry = static_cast<SiteFile*>(n);
             entry->processed = false;
             entry->excluded = false;
+            entry->linksleft = false;
             if (entry->file) entry->file->DropPageLinks();
         }
         loaded = true;
@@ -163,6 +166,7 @@ void WebSite::Reset(bool reload) {
     }
     linkslist.Empty();
     discardedlist.Empty();
+    sitemapresume = 0;
     currentfile = nullptr;
     state = kStateIdle;
     sessionfiles = 0;
@@ -189,6 +193,7 @@ void WebSite::Unload() {
     ClearFileList();
     linkslist.Empty();
     discardedlist.Empty();
+    sitemapresume = 0;
     currentfile = nullptr;
     state = kStateUnloaded;
     sessionfiles = 0;
@@ -283,6 +288,7 @@ void WebSite::ApplySettingsToClient() {
 void WebSite::PrepareClient(InetFile& client) const {
     client.timeout = settings.timeout;
     client.abortFlag = &stoprequest;
+    PaceRequests(*this, client);
 }
 
 void WebSite::CopySettings(const WebSite& source) {

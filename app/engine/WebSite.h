@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -65,6 +66,16 @@ public:
 
     // ---- File list and directory tree; each holds `lock` throughout ----
     SiteFile* AddFile(const char* fileUrl, long linklevel, bool parsable, bool processed);
+    // Has the queue room for another file a site sends (a page's link, a redirect, a sitemap's
+    // URL) at linklevel? The files waiting within the level limit are kept to one session's
+    // worth (maxfiles; 0 sets no bound): no more can be fetched before the session ends, and a
+    // trap's links would take all memory. Those beyond the level limit, kept for a raised one,
+    // are held to as many of their own. What the user queues (start page, ToDo file) is not
+    // held to it.
+    bool QueueHasRoom(long linklevel);
+    // Logs "Queue Limit Reached: %ld Links Not Queued" when links were refused for a full queue
+    // since it last did.
+    void ReportNotQueued();
     SiteFile* FindFile(const char* fileUrl);
     static NamedNode* FindSiteFileByURL(const List& list, const char* fileUrl, bool caseSensitive,
                                         bool sortedStop);
@@ -106,6 +117,9 @@ public:
     };
     // Fetches, records, parses and saves one file.
     FileOutcome ProcessFileOutcome(FileNode* page, const char* fileUrl);
+    // Parses the body just fetched as the file type, or else the media type, says: true when
+    // the page failed the site's keywords.
+    bool ParseFetched(FileNode* page, const FileType* type);
     // ProcessFileOutcome, false when the file is dropped.
     bool ProcessFile(FileNode* page, const char* fileUrl) {
         return ProcessFileOutcome(page, fileUrl) != FileOutcome::Dropped;
@@ -113,9 +127,15 @@ public:
     // One file on demand, outside the crawl; saved when the server answered with success.
     FileNode* FetchFile(const char* fileUrl);
     SiteFile* NextFile();
+    // NextFile, or, when none is left, the next after reading again the pages whose links the
+    // full queue refused, now that it has room.
+    SiteFile* NextFileOrLinksLeft();
     // Makes the next NextFile look at the whole list again, as a new run must:
     // its level limit may have changed.
-    void RestartQueueScan() { queuevalid = false; }
+    void RestartQueueScan() {
+        queuevalid = false;
+        waiting.valid = false;
+    }
     // Empties the file list; use this rather than filelist.Empty().
     void ClearFileList();
     // Gives every file that came back with a status other than 0 or 200
@@ -248,6 +268,9 @@ public:
     String rooturl;
     bool serverasroot;
     bool addroottodo = true;
+    // The sitemaps' reading stopped at a full queue after this many of the URLs they list: the
+    // next run goes on from there. 0: none are left.
+    long sitemapresume = 0;
     DirNode* rootdir = nullptr;
     FileTypeList* globalfiletypes = nullptr;
     FileTypeList filetypes;
@@ -304,6 +327,36 @@ private:
     std::vector<SiteFile*> parked;
     uint32_t queuecounter = 0;
     bool queuevalid = false;
+    // How many entries wait, counted once a run needs the figure and kept as entries are queued
+    // and taken; anything else that moves entries makes it count again.
+    struct Waiting {
+        bool valid = false;
+        long levellimit = -1; // the limit the two counts were made with
+        long within = 0;
+        long beyond = 0;
+    };
+    Waiting waiting;
+    long notqueued = 0; // refused for a full queue since the last report
+    // Is the link to fileUrl, found on page, to a file the full queue has no room for? It is
+    // then neither recorded nor queued, but counted, and the page is read again for it later.
+    bool QueueRefuses(const char* fileUrl, const FileNode* page, bool isFile);
+    // The pages whose links the full queue refused, to read again this run once it has room;
+    // one that is refused again waits for the next run.
+    std::vector<SiteFile*> linksleft;
+    void ReadPageLinksAgain(SiteFile* entry);
+    // Runs read, which hands the links of a page processed before to link processing again:
+    // links and discards recorded then are neither recorded nor counted again, external ones
+    // ask for nothing more, and only what is new to the site is recorded. True when the queue
+    // still refused some.
+    bool ReadLinksAgain(const std::function<void()>& read);
+    bool readingagain = false;
+    long& WaitingAt(long linklevel);
+    void CountWaiting();
+    // The entry starts or stops waiting.
+    void NoteWaiting(const SiteFile& entry, long change);
+    // The name the file list gives the file of a URL.
+    String QueueName(const char* fileUrl) const;
+    long LinkedLevel(const char* fileUrl, const FileNode* page, bool isFile);
     // What every link of one page is resolved against, worked out once for the page rather than
     // for each of its links. The crawl is one thread per site, and so is its user.
     struct LinkContext {

@@ -34,12 +34,17 @@ bool HasParameters(const String& text) {
 
 } // namespace
 
+String WebSite::QueueName(const char* fileUrl) const {
+    String path = Stripped(InetFile::StripBookmarks,
+                           RelativeToRoot(fileUrl, rooturl.GetString()).GetString());
+    return settings.parseparams ? path : WithoutParameters(path);
+}
+
 SiteFile* WebSite::AddFile(const char* fileUrl, long linklevel, bool parsable, bool processed) {
     if (!fileUrl) return nullptr;
     std::lock_guard guard(lock);
     unsigned long service = InetFile::GetServiceType(fileUrl);
-    String path = Stripped(InetFile::StripBookmarks,
-                           RelativeToRoot(fileUrl, rooturl.GetString()).GetString());
+    String path = QueueName(fileUrl);
 
     unsigned long category = 0;
     String ext;
@@ -62,19 +67,80 @@ SiteFile* WebSite::AddFile(const char* fileUrl, long linklevel, bool parsable, b
             pending.push_back(entry);
             std::push_heap(pending.begin(), pending.end(), pendinglater);
         }
+        if (!processed) NoteWaiting(*entry, 1);
         return entry;
     };
 
-    if (settings.parseparams) {
-        if (HasParameters(path)) {
-            String base = WithoutParameters(path);
-            if (!FindFile(base.GetString())) insert(base);
-        }
-    } else {
-        path = WithoutParameters(path);
+    if (settings.parseparams && HasParameters(path)) {
+        String base = WithoutParameters(path);
+        if (!FindFile(base.GetString())) insert(base);
     }
     if (state != kStateReading && FindFile(path.GetString())) return nullptr;
     return insert(path);
+}
+
+long& WebSite::WaitingAt(long linklevel) {
+    const bool beyond = waiting.levellimit != -1 && linklevel > waiting.levellimit;
+    return beyond ? waiting.beyond : waiting.within;
+}
+
+void WebSite::CountWaiting() {
+    if (waiting.valid && waiting.levellimit == settings.maxlinklevel) return;
+    waiting = {true, settings.maxlinklevel, 0, 0};
+    for (Node* n = filelist.head; n; n = n->next) {
+        const auto* entry = static_cast<const SiteFile*>(n);
+        if (!entry->processed && !entry->excluded) ++WaitingAt(entry->linklevel);
+    }
+}
+
+void WebSite::NoteWaiting(const SiteFile& entry, long change) {
+    // Counted afresh when next asked for.
+    if (!waiting.valid || waiting.levellimit != settings.maxlinklevel) return;
+    WaitingAt(entry.linklevel) += change;
+}
+
+bool WebSite::QueueHasRoom(long linklevel) {
+    if (settings.maxfiles <= 0) return true;
+    std::lock_guard guard(lock);
+    CountWaiting();
+    return WaitingAt(linklevel) < settings.maxfiles;
+}
+
+bool WebSite::QueueRefuses(const char* fileUrl, const FileNode* page, bool isFile) {
+    if (!fileUrl || !page || state == kStateReading) return false;
+    std::lock_guard guard(lock);
+    if (QueueHasRoom(LinkedLevel(fileUrl, page, isFile))) return false;
+    // A link to a file the list holds costs no room: it is recorded as ever.
+    if (FindFile(QueueName(fileUrl).GetString())) return false;
+    ++notqueued;
+    return true;
+}
+
+void WebSite::ReportNotQueued() {
+    long refused = 0;
+    {
+        std::lock_guard guard(lock);
+        std::swap(refused, notqueued);
+    }
+    if (refused != 0)
+        WriteLog(engine_text::Format("Queue Limit Reached: %ld Links Not Queued", refused).c_str());
+}
+
+bool WebSite::ReadLinksAgain(const std::function<void()>& read) {
+    // Every link was counted when first read.
+    const long counted = links;
+    const long countedExternal = externallinks;
+    const long refused = notqueued;
+    readingagain = true;
+    read();
+    readingagain = false;
+    links = counted;
+    externallinks = countedExternal;
+    std::lock_guard guard(lock);
+    const bool left = notqueued != refused;
+    // Refused and reported before.
+    notqueued = refused;
+    return left;
 }
 
 SiteFile* WebSite::FindFile(const char* fileUrl) {

@@ -78,10 +78,17 @@ bool WebSite::CheckURLKeywords(const char* pageUrl) {
     const bool isHTML = BeginsWithNoCase(client.mediaType, "text/html");
     const bool isText = BeginsWithNoCase(client.mediaType, "text/");
     const char* body = client.data ? client.data : "";
+    // A body in UTF-16 or UTF-32 is read converted, as the crawl reads it.
+    std::string wide;
+    const bool converted = settings.usecharset && client.data &&
+                           WideBodyAsUtf8(engine_text::Str(client.mediaType),
+                                          {client.data, size_t(client.length)}, wide);
+    if (converted) body = wide.c_str();
     const std::string lower = isHTML ? MakeScanCopy(body, std::strlen(body)) : std::string();
     CharsetDecoder decoder;
     if (settings.usecharset)
-        decoder.Open(PageCharset(engine_text::Str(client.mediaType), body, lower));
+        decoder.Open(converted ? "utf-8"
+                               : PageCharset(engine_text::Str(client.mediaType), body, lower));
     if (isHTML) {
         ParseTitleIn(decoder, body, lower.c_str(), page.title);
         ParseMetaTagsIn(decoder, body, lower.c_str(), &page);

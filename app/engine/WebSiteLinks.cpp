@@ -2,7 +2,6 @@
 // discarded.
 #include "app/engine/EngineText.h"
 #include "app/engine/LinkNode.h"
-#include "app/engine/Politeness.h"
 #include "app/engine/Project.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteObserver.h"
@@ -376,11 +375,13 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         if (IsTypeExcluded(link.c_str())) return discard(link, "Excluded File Type");
         if (!IsIncluded(link.c_str())) return discard(link, "File Not Included");
         if (IsExcluded(link.c_str())) return discard(link, "Excluded File");
+        if (QueueRefuses(link.c_str(), page, true)) return nullptr;
         record = AddLink(page, link.c_str(), original);
         QueueLinkedFile(record, link.c_str(), page, true);
     } else {
         if (!IsIncluded(link.c_str())) return discard(link, "Dir Not Included");
         if (IsExcluded(link.c_str())) return discard(link, "Excluded Dir");
+        if (QueueRefuses(link.c_str(), page, false)) return nullptr;
         record = AddLink(page, link.c_str(), original);
         QueueLinkedFile(record, link.c_str(), page, false);
     }
@@ -402,12 +403,17 @@ bool WebSite::QueuedBefore(const LinkNode* master) {
     return master->queued.load(std::memory_order_relaxed);
 }
 
+long WebSite::LinkedLevel(const char* fileUrl, const FileNode* page, bool isFile) {
+    // A page, or a folder, is a level deeper than the page that links it; its images are not.
+    const bool isPage = !isFile || IsPageType(fileUrl);
+    return isPage ? page->linklevel + 1 : page->linklevel;
+}
+
 void WebSite::QueueLinkedFile(LinkNode* master, const char* fileUrl, const FileNode* page,
                               bool isFile) {
     if (QueuedBefore(master)) return;
-    // A page, or a folder, is a level deeper than the page that links it; its images are not.
     const bool isPage = !isFile || IsPageType(fileUrl);
-    AddFile(fileUrl, isPage ? page->linklevel + 1 : page->linklevel, isPage, false);
+    AddFile(fileUrl, LinkedLevel(fileUrl, page, isFile), isPage, false);
     if (master) master->queued.store(true, std::memory_order_relaxed);
 }
 
@@ -419,10 +425,17 @@ void WebSite::ForgetQueuedLinks() {
 
 LinkNode* WebSite::AddLink(FileNode* page, const char* linkUrl, const char* text) {
     if (!linkUrl || !*linkUrl) return nullptr;
-    if (state != kStateReading && FireOnLink(page, text) != 0) return nullptr;
-    if (!settings.savelinks) return nullptr;
     unsigned long service = InetFile::GetServiceType(linkUrl);
     bool external = IsWebService(service) && InetFile::IsLinkExternal(linkUrl, rooturl.GetString());
+    if (readingagain) {
+        // Found before: it stands as recorded then, and an external one asks for nothing more.
+        std::lock_guard guard(lock);
+        if (auto* master =
+                static_cast<LinkNode*>(linkslist.FindNode(linkUrl, settings.casesensitiveurls, 1)))
+            return external ? nullptr : master;
+    }
+    if (state != kStateReading && FireOnLink(page, text) != 0) return nullptr;
+    if (!settings.savelinks) return nullptr;
     const char* linkText = text ? text : "";
 
     std::lock_guard guard(lock);
@@ -483,7 +496,8 @@ LinkNode* WebSite::AddDiscardedLink(FileNode* page, const char* linkUrl, const c
         auto* found = static_cast<LinkNode*>(
             discardedlist.FindNode(url.c_str(), settings.casesensitiveurls, 1));
         if (found) {
-            ++found->count;
+            // Counted when first read.
+            if (!readingagain) ++found->count;
             return found;
         }
     }
@@ -613,7 +627,8 @@ bool WebSite::AddLinkedSite(LinkNode* master) {
         found = find();
     }
     if (found) {
-        if (!found->AddFile(siteUrl.GetString(), 0, true, false)) return false;
+        if (!found->QueueHasRoom(0) || !found->AddFile(siteUrl.GetString(), 0, true, false))
+            return false;
         WakeEndedSite(*found, sites);
         return true;
     }
@@ -643,7 +658,8 @@ bool WebSite::AddExternalImage(LinkNode* master) {
     std::unique_lock sites(project->siteslock);
     auto* found = static_cast<WebSite*>(project->websites.FindNode(serverRoot.GetString(), 1, 0));
     if (found) {
-        if (!found->AddFile(siteUrl.GetString(), 0, isPage, false)) return false;
+        if (!found->QueueHasRoom(0) || !found->AddFile(siteUrl.GetString(), 0, isPage, false))
+            return false;
         WakeEndedSite(*found, sites);
         return true;
     }
@@ -716,10 +732,11 @@ bool WebSite::CheckLink(LinkNode* record) const {
     if (!record) return false;
     String target;
     InetFile::StripBookmarks(record->GetName(), target);
-    if (settings.hostrate > 0 && !AwaitHostTurn(*this, target.GetString())) return false;
     InetFile client(nullptr, InetFile::kDefaultBufferSize);
     PrepareClient(client);
     client.GetBinaryFile(target.GetString(), false, 0, 0);
+    // Stopped while it waited for its turn: the link is not checked.
+    if (client.status == InetFile::kAborted) return false;
     record->status = client.status;
     InetFile::GetDateString(record->date);
     return client.status < 400;

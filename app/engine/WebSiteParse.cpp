@@ -57,16 +57,32 @@ LinkScanOptions ScanOptions(const WebSiteSettings& settings) {
 }
 
 // The body up to its first NUL. The client keeps the buffer's last byte for
-// that NUL; a buffer filled by anyone else is held to the same rule.
-const char* PageBody(InetFile& client, long& length) {
+// that NUL; a buffer filled by anyone else is held to the same rule. With
+// their character set read, the bytes of a body in UTF-16 or UTF-32 are read
+// as UTF-8 from wide, and its texts are then read as UTF-8.
+const char* PageBody(InetFile& client, long& length, bool usecharset, std::string& wide,
+                     bool& converted) {
+    converted = false;
     if (!client.data || client.bufferSize == 0) {
         length = 0;
         return "";
+    }
+    if (usecharset && client.length > 0 &&
+        WideBodyAsUtf8(Str(client.mediaType), {client.data, size_t(client.length)}, wide)) {
+        converted = true;
+        length = static_cast<long>(wide.size());
+        return wide.c_str();
     }
     size_t found = strnlen(client.data, client.bufferSize);
     if (found == client.bufferSize) client.data[--found] = '\0';
     length = static_cast<long>(found);
     return client.data;
+}
+
+// What a page is read in: its set, or UTF-8 when its body was read converted.
+std::string ReadIn(const InetFile& client, const char* body, long length, std::string_view lower,
+                   bool converted) {
+    return converted ? "utf-8" : PageCharset(Str(client.mediaType), {body, size_t(length)}, lower);
 }
 
 } // namespace
@@ -103,17 +119,21 @@ bool WebSite::ParseBase(const char* body, const char* lower, FileNode* page) {
 bool WebSite::ParseHTML(FileNode* page) {
     if (!page) return false;
     long length = 0;
-    const char* body = PageBody(httpclient, length);
+    std::string wide;
+    bool converted = false;
+    const char* body = PageBody(httpclient, length, settings.usecharset, wide, converted);
     const std::string lower = MakeScanCopy(body, static_cast<size_t>(length));
 
     basehref = -1;
     ParseBase(body, lower.c_str(), page);
     // Converts nothing unless the site reads pages in their character set.
     CharsetDecoder decoder;
-    if (settings.usecharset)
-        decoder.Open(PageCharset(Str(httpclient.mediaType), {body, size_t(length)}, lower));
-    ParseTitleIn(decoder, body, lower.c_str(), page->title);
-    if (settings.savemetatags) ParseMetaTagsIn(decoder, body, lower.c_str(), page);
+    if (settings.usecharset) decoder.Open(ReadIn(httpclient, body, length, lower, converted));
+    // Read again only for its links: the page keeps what was taken from it.
+    if (!readingagain) {
+        ParseTitleIn(decoder, body, lower.c_str(), page->title);
+        if (settings.savemetatags) ParseMetaTagsIn(decoder, body, lower.c_str(), page);
+    }
 
     bool exclude = false;
     if (keywords.count > 0) {
@@ -133,6 +153,8 @@ bool WebSite::ParseHTML(FileNode* page) {
                                 {settings.parsesrcset, settings.parsecss}, links);
     else
         ScanHTMLLinks(body, lower.c_str(), length, ScanOptions(settings), links);
+    // Their places are in the converted copy, not in the body that is saved: it is kept as sent.
+    if (converted) page->DropLinkPositions();
     return exclude;
 }
 
@@ -140,11 +162,13 @@ bool WebSite::ParseText(FileNode* page) {
     if (!page) return false;
     basehref = -1;
     long length = 0;
-    const char* body = PageBody(httpclient, length);
+    std::string wide;
+    bool converted = false;
+    const char* body = PageBody(httpclient, length, settings.usecharset, wide, converted);
     // Only the keywords read a text file's words.
     CharsetDecoder decoder;
     if (settings.usecharset && keywords.count > 0)
-        decoder.Open(PageCharset(Str(httpclient.mediaType), {body, size_t(length)}, {}));
+        decoder.Open(ReadIn(httpclient, body, length, {}, converted));
 
     bool exclude = false;
     if (keywords.count > 0) {
@@ -163,5 +187,6 @@ bool WebSite::ParseText(FileNode* page) {
         ScanStyleSheetLinks(body, lower.c_str(), length, links);
     else
         ScanTextLinks(body, lower.c_str(), length, links);
+    if (converted) page->DropLinkPositions();
     return exclude;
 }

@@ -71,7 +71,8 @@ struct LINKMOOR_ENGINE_API WebSiteSettings {
     // A 429 or 503 with Retry-After waits that long, at most this many seconds, and asks again
     // (0: such answers are errors as before).
     long maxretryafter = 0;
-    // Requests per second to one host, shared by every site of the project on it (0: no limit).
+    // Requests per second to one server, the address connected to whatever name reached it,
+    // shared by every site of the project on it (0: no limit).
     long hostrate = 0;
     // Titles, meta tags, anchor text and keywords read in the page's character set, kept as UTF-8.
     bool usecharset = false;

@@ -142,6 +142,8 @@ void WriteFile(ElementWriter& w, const SiteFile& entry, const WebSiteSettings& s
     w.Flag("excluded", entry.excluded);
     w.Flag("processed", entry.processed);
     w.Number("linklevel", entry.linklevel);
+    // Only where the full queue refused links: a file without it reads as it always did.
+    if (entry.linksleft) w.Flag("linksleft", true);
     if (node) {
         w.Escaped("title", node->title);
         w.EndParent();
@@ -253,6 +255,7 @@ struct FileLine {
     bool parsable = false;
     bool excluded = false;
     bool processed = false;
+    bool linksleft = false;
 };
 
 FileLine ParseFileLine(const char* line) {
@@ -290,6 +293,8 @@ FileLine ParseFileLine(const char* line) {
             f.processed = AttributeFlag(value);
         else if (Is(name, "linklevel"))
             f.linklevel = AttributeNumber(value);
+        else if (Is(name, "linksleft"))
+            f.linksleft = AttributeFlag(value);
         else if (Is(name, "title"))
             f.title = Unescaped(value);
     });
@@ -305,6 +310,7 @@ SiteFile* ReadFileEntry(WebSite& site, const char* line) {
     entry->parsable = f.parsable;
     entry->excluded = f.excluded;
     entry->processed = f.processed;
+    entry->linksleft = f.linksleft;
     // Dates and media types repeat from file to file: one shared copy each.
     entry->dateprocessed.SetShared(engine_text::View(f.dateprocessed));
     // Appended as stored: the file keeps the queue's order.
@@ -350,6 +356,7 @@ bool WriteWebSite(WebSite& site, File& file, bool templateform) {
     w.Escaped("url", templateform ? WebSite::kTemplateName : site.url.GetString());
     w.Flag("serverasroot", site.serverasroot);
     w.Flag("addroottodo", site.addroottodo);
+    if (site.sitemapresume != 0 && !templateform) w.Number("sitemapresume", site.sitemapresume);
     w.Number("state", site.state);
     w.Escaped("todofilename", site.todofilename);
     w.Escaped("scriptfilename", site.scriptfilename);
@@ -540,6 +547,7 @@ WebSite* ReadWebSite(const char* line, File& file, Project& project) {
     String scriptfilename("");
     bool serverasroot = true;
     bool addroottodo = true;
+    long sitemapresume = 0;
     long state = kStateStarting;
     long totalbytes = 0, files = 0, links = 0, externallinks = 0, errors = 0, seconds = 0;
     ForEachAttribute(line, "<WebSite ", [&](const char* name, const char* value) {
@@ -551,6 +559,8 @@ WebSite* ReadWebSite(const char* line, File& file, Project& project) {
             serverasroot = AttributeFlag(value);
         else if (Is(name, "addroottodo"))
             addroottodo = AttributeFlag(value);
+        else if (Is(name, "sitemapresume"))
+            sitemapresume = AttributeNumber(value);
         else if (Is(name, "state"))
             state = AttributeNumber(value);
         else if (Is(name, "todofilename"))
@@ -583,6 +593,7 @@ WebSite* ReadWebSite(const char* line, File& file, Project& project) {
     site->url = url;
     site->serverasroot = serverasroot;
     site->addroottodo = addroottodo;
+    site->sitemapresume = sitemapresume;
     site->todofilename = todofilename;
     site->errors = errors;
     site->externallinks = externallinks;

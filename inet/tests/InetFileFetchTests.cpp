@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -63,6 +64,7 @@ protected:
         WriteFile(root / "other" / "new.htm", "<html>new</html>");
         WriteFile(root / "a b.htm", "spaced");
         WriteFile(root / "\xC3\xBC.htm", "utf8");
+        WriteFile(root / "u16.txt", std::string("\xFF\xFEo\0k\0", 6));
         server = new TestServer(LINKMOOR_TEST_SERVER, {"--root", root.string()});
     }
     static void TearDownTestSuite() {
@@ -343,6 +345,35 @@ TEST_F(InetFetch, NulBytesInTextBecomeSpacesOnlyInBinaryFetch) {
     EXPECT_EQ(Body(file), stored);
     file.GetBinaryFile(Url("/__case/nul.bin?type=application/octet-stream").c_str(), true, 0, 0);
     EXPECT_EQ(Body(file), stored);
+    // In a text of UTF-16 or UTF-32 a NUL byte is part of a character.
+    file.GetBinaryFile(Url("/__case/nul.htm?type=text/html;%20charset=%22UTF-16LE%22").c_str(),
+                       true, 0, 0);
+    EXPECT_EQ(Body(file), stored);
+    file.GetBinaryFile(Url("/u16.txt").c_str(), true, 0, 0);
+    EXPECT_EQ(Body(file), std::string("\xFF\xFEo\0k\0", 6));
+}
+
+TEST(InetFileFields, WideTextOf) {
+    using Wide = InetFile::WideText;
+    const struct {
+        const char* type;
+        std::string body;
+        Wide form;
+    } cases[] = {
+        {"text/html", "\xFF\xFE<\0", Wide::Utf16LE},
+        {"text/html; charset=utf-8", "\xFE\xFF\0<", Wide::Utf16BE},
+        {"text/html", std::string("\xFF\xFE\0\0<\0\0\0", 8), Wide::Utf32LE},
+        {"text/html", std::string("\0\0\xFE\xFF\0\0\0<", 8), Wide::Utf32BE},
+        {"text/html; charset=utf-16", "<\0", Wide::Utf16LE},
+        {"text/html;charset=\"UTF-16BE\"", "\0<", Wide::Utf16BE},
+        {"text/plain; format=flowed; Charset = ucs-4", "", Wide::Utf32BE},
+        {"text/html; charset=utf-16", "\xEF\xBB\xBF<", Wide::None},
+        {"text/html; charset=utf-8", "<", Wide::None},
+        {"text/html; charset=utf-16//TRANSLIT", "<", Wide::None},
+        {"text/html", "<", Wide::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InetFile::WideTextOf(c.type, c.body), c.form) << c.type;
 }
 
 TEST_F(InetFetch, ChunkedBodyArrivesDecoded) {
@@ -670,6 +701,29 @@ TEST_F(InetFetch, AbortFlagStopsTheTransfer) {
     stop = false;
     file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0);
     EXPECT_EQ(file.status, 200);
+}
+
+// The owner is asked before each request goes out, a redirect's too, with the address and port
+// the request is connected to by whatever name; a refusal sends nothing and stops the fetch.
+TEST_F(InetFetch, EachRequestAsksTheOwnerWithTheAddressConnectedTo) {
+    InetFile file;
+    std::vector<std::string> asked;
+    file.beforeRequest = [&asked](const char* url, std::string_view address, long port) {
+        asked.push_back(std::string(url) + " " + std::string(address) + ":" + std::to_string(port));
+        return true;
+    };
+    const std::string port = std::to_string(server->Port());
+    const std::string named = "http://localhost:" + port;
+    file.GetBinaryFile((named + "/dir").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(asked, (std::vector<std::string>{named + "/dir 127.0.0.1:" + port,
+                                               named + "/dir/ 127.0.0.1:" + port}));
+
+    file.beforeRequest = [](const char*, std::string_view, long) { return false; };
+    RequestsSince(*server);
+    file.GetBinaryFile(Url("/page.htm").c_str(), true, 0, 0);
+    EXPECT_EQ(file.status, InetFile::kAborted);
+    EXPECT_EQ(RequestsSince(*server), 0);
 }
 
 TEST_F(InetFetch, TlsCertificatesAreVerified) {

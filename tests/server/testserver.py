@@ -44,6 +44,9 @@ Scripted cases, all under /__case/NAME, where "/__case/NAME/..." and
   busy        [times=2 code=429 after=]              the first "times" requests of each URL
                                                     get "code" (with "Retry-After: <after>"
                                                     when after is given), later ones 200
+  maze                                              a random-link trap: every page below
+                                                    /__case/maze/N/ links N pages beside it
+                                                    (50 without N) that no page linked before
 Files are served as a real server does: a directory asked for without its
 "/" is redirected to it, and a file asked for with a "/" after its name is
 not found.
@@ -380,6 +383,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.respond(int(q.get("code", "429")), headers, "<html><body>busy</body></html>")
             return
         self.respond(200, [("Content-Type", "text/html")], "<html><body>served</body></html>")
+
+    def case_maze(self, q):
+        # As session and calendar links do, every page names pages no page named before.
+        page = self.server.stats.ask("maze")
+        folder = urllib.parse.urlsplit(self.path).path.split("/")[3:4]
+        width = int(folder[0]) if folder and folder[0].isdigit() else 50
+        links = ['<a href="p%d-%d.html">next</a>' % (page, i) for i in range(width)]
+        self.respond(200, [("Content-Type", "text/html")],
+                     "<html><body>%s</body></html>" % " ".join(links))
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True

@@ -52,6 +52,15 @@ TEST(PageCharset, DeclaredSet) {
         // A text file has no meta tags.
         {"text/plain", "<meta charset='koi8-r'>", false, ""},
         {"text/plain; charset=koi8-r", "", false, "koi8-r"},
+        // A label that can name no set is no label: the next declaration counts.
+        {"text/html; charset=utf-8//TRANSLIT", "<meta charset='iso-8859-1'>", true, "iso-8859-1"},
+        {"text/html", "<meta charset='utf-8//IGNORE'><meta charset=koi8-r>", true, "koi8-r"},
+        {"text/html", "<meta charset=utf-8/>", true, "utf-8"},
+        {"text/html; charset=\" utf-8 \"", "", true, "utf-8"},
+        // The wide forms by their order marks.
+        {"text/html; charset=iso-8859-1", "\xFF\xFE<\0", true, "utf-16le"},
+        {"text/html", "\xFE\xFF\0<", true, "utf-16be"},
+        {"text/html", std::string("\xFF\xFE\0\0", 4), true, "utf-32le"},
     };
     for (const auto& c : cases) {
         const std::string lower = c.html ? MakeScanCopy(c.body.data(), c.body.size()) : "";
@@ -65,7 +74,7 @@ TEST(PageCharset, ReadsAsUtf8) {
         const char* charset;
         std::string text;
         std::string utf8;
-        bool converts;
+        bool known; // read as itself, not as UTF-8
     } cases[] = {
         {"ISO-8859-1", "Caf\xE9 cr\xE8me", "Café crème", true},
         // Pages labelled Latin-1 use windows-1252's quotes and dashes, as browsers read them.
@@ -83,16 +92,26 @@ TEST(PageCharset, ReadsAsUtf8) {
          "b\xEF\xBF\xBD",
          true},
         {"windows-1252", "x\x81y", "x\xEF\xBF\xBDy", true},
-        // Nothing to read, or nothing known to read it with: the bytes stay.
-        {"UTF-8", "caf\xC3\xA9 \xE9", "caf\xC3\xA9 \xE9", false},
-        {"", "caf\xE9", "caf\xE9", false},
-        {"x-no-such-set", "caf\xE9", "caf\xE9", false},
-        {"utf-16le", "caf\xE9", "caf\xE9", false},
-        {"iso-8859-1//TRANSLIT", "caf\xE9", "caf\xE9", false},
+        // UTF-8, none, a set nobody knows, a wide form (whose body is read converted), a label
+        // that would be more than a name to iconv: read as UTF-8, U+FFFD for what is none.
+        {"UTF-8", "caf\xC3\xA9 \xE9", "caf\xC3\xA9 \xEF\xBF\xBD", false},
+        {"", "caf\xE9", "caf\xEF\xBF\xBD", false},
+        {"x-no-such-set", "caf\xE9", "caf\xEF\xBF\xBD", false},
+        {"utf-16le", "caf\xE9", "caf\xEF\xBF\xBD", false},
+        {"ucs-4", "caf\xC3\xA9", "caf\xC3\xA9", false},
+        {"iso-8859-1//TRANSLIT", "caf\xE9", "caf\xEF\xBF\xBD", false},
+        {"utf-8//TRANSLIT", "\xE2\x82\xAC", "\xE2\x82\xAC", false},
+        // Overlong, surrogate, beyond U+10FFFF, cut off: one U+FFFD for each longest start.
+        {"utf-8", "\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\xF0\x9F\x98\x80|\xE2\x82",
+         "\xEF\xBF\xBD\xEF\xBF\xBD|\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|"
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD|\xF0\x9F\x98\x80|\xEF\xBF\xBD",
+         false},
     };
     for (const auto& c : cases) {
-        CharsetDecoder decoder(c.charset);
-        EXPECT_EQ(decoder.Converts(), c.converts) << c.charset;
+        CharsetDecoder decoder;
+        EXPECT_EQ(decoder.ToUtf8(c.text), c.text) << "never opened: the bytes stay";
+        EXPECT_EQ(decoder.Open(c.charset), c.known) << c.charset;
+        EXPECT_TRUE(decoder.Converts());
         EXPECT_EQ(decoder.ToUtf8(c.text), c.utf8) << c.charset;
         EXPECT_EQ(decoder.ToUtf8(c.text), c.utf8) << c.charset << ", read a second time";
     }
@@ -101,8 +120,29 @@ TEST(PageCharset, ReadsAsUtf8) {
     EXPECT_EQ(latin.ToUtf8(std::string(5000, '\x80')).size(), 15000u);
 }
 
+// text in UTF-16 (unit 2) or UTF-32 (unit 4), big- or little-endian; a value no form holds is
+// written as it is.
+std::string Wide(std::u32string_view text, int unit, bool big) {
+    std::string out;
+    auto put = [&](uint32_t value) {
+        for (int i = 0; i < unit; ++i)
+            out += static_cast<char>(value >> (8 * (big ? unit - 1 - i : i)));
+    };
+    for (char32_t c : text) {
+        if (unit == 2 && c > 0xFFFF && c <= 0x10FFFF) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
 // Today's pages in older character sets: a French one whose server names its set, a Japanese one
-// that names it in a meta tag, both long enough that their keyword lies deep inside.
+// that names it in a meta tag, both long enough that their keyword lies deep inside. And pages
+// that are not what they say or are wider than a byte: UTF-8 with bytes that are none, UTF-16
+// and UCS-4 with and without order marks, a label that is more than a set's name.
 class CharsetCrawl {
 public:
     CharsetCrawl() {
@@ -134,6 +174,23 @@ public:
         Write("small.html", "<html><body>ok</body></html>");
         Write("notes.txt", "Recette de la cr\xE8me br\xFBl\xE9"
                            "e\n");
+        Write("bad.html", "<html><head><title>Caf\xC3\xA9 \xFF end</title>"
+                          "<meta name=\"description\" content=\"over\xC0\xAFlong\"></head>"
+                          "<body><a href=\"x\">cut \xE2\x82</a></body></html>");
+        const std::u32string page = U"<html><head><title>Gr\u00FC\u00DFe " +
+                                    std::u32string(1, 0xD800) +
+                                    U" 16</title><meta name=\"description\" content=\"\u65E5\u672C "
+                                    U"\U0001F600\"></head><body><a href=\"weiter\">Weiter "
+                                    U"\u2192</a></body></html>";
+        Write("u16.html", "\xFF\xFE" + Wide(page, 2, false));
+        Write("u16be.html", Wide(page, 2, true));
+        const std::u32string ucs4 = U"<html><head><title>\u65E5\u672C " +
+                                    std::u32string(1, 0x7FFFFFFF) +
+                                    U" end</title></head><body><a href=\"weiter\">\u2192</a>"
+                                    U"</body></html>";
+        Write("u32.html", Wide(ucs4, 4, true));
+        Write("translit.html", "<html><head><meta charset=\"iso-8859-1\"><title>Caf\xE9</title>"
+                               "</head><body><a href=\"weiter\">d\xE9j\xE0</a></body></html>");
         Write("routes.json", R"({"routes": [
             {"path": "/fr/accueil", "body_file": "fr.html",
              "headers": {"Content-Type": "text/html; charset=ISO-8859-1"}},
@@ -143,7 +200,17 @@ public:
              "headers": {"Content-Type": "text/plain; charset=iso-8859-1"}},
             {"path": "/jp/", "body_file": "jp.html", "headers": {"Content-Type": "text/html"}},
             {"path": "/jp/news", "body_file": "small.html",
-             "headers": {"Content-Type": "text/html"}}]})");
+             "headers": {"Content-Type": "text/html"}},
+            {"path": "/odd/bad", "body_file": "bad.html",
+             "headers": {"Content-Type": "text/html; charset=utf-8"}},
+            {"path": "/odd/u16", "body_file": "u16.html",
+             "headers": {"Content-Type": "text/html"}},
+            {"path": "/odd/u16be", "body_file": "u16be.html",
+             "headers": {"Content-Type": "text/html; charset=UTF-16BE"}},
+            {"path": "/odd/u32", "body_file": "u32.html",
+             "headers": {"Content-Type": "text/html; charset=ucs-4"}},
+            {"path": "/odd/translit", "body_file": "translit.html",
+             "headers": {"Content-Type": "text/html; charset=utf-8//TRANSLIT"}}]})");
         server = std::make_unique<TestServer>(
             LINKMOOR_TEST_SERVER, std::vector<std::string>{"--routes", dir + "/routes.json"});
         project.localpath = (dir + "/local").c_str();
@@ -240,6 +307,39 @@ TEST(PageCharset, CrawledPagesReadInTheirSet) {
         } else if (i == 2) {
             EXPECT_EQ(LinkNames(site), links);
         }
+    }
+}
+
+// With the setting on, every text kept of a page is UTF-8, whatever the page: bytes that are no
+// character become U+FFFD, a UTF-16 or UCS-4 page is read whole (its links too), and a label
+// that is more than a set's name is none.
+TEST(PageCharset, EveryKeptTextIsUtf8) {
+    CharsetCrawl crawl;
+    ASSERT_TRUE(crawl.server->Ok());
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* path;
+        const char* linked;
+        std::string title;
+        std::string description;
+        std::string anchor;
+    } cases[] = {
+        {"/odd/bad", "/odd/x", "Café " + fffd + " end", "over" + fffd + fffd + "long",
+         "cut " + fffd},
+        {"/odd/u16", "/odd/weiter", "Grüße " + fffd + " 16", "日本 😀", "Weiter →"},
+        {"/odd/u16be", "/odd/weiter", "Grüße " + fffd + " 16", "日本 😀", "Weiter →"},
+        {"/odd/u32", "/odd/weiter", "日本 " + fffd + " end", "(none)", "→"},
+        {"/odd/translit", "/odd/weiter", "Café", "(none)", "déjà"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        WebSite* site = crawl.Site(c.path, true);
+        CharsetCrawl::CrawlToTheEnd(site);
+        FileNode* page = Processed(site, c.path + 1);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->title.GetString(), c.title);
+        EXPECT_EQ(Meta(page, "description"), c.description);
+        EXPECT_EQ(Info(site, crawl.server->Url(c.linked)), c.anchor) << "the page's link is found";
     }
 }
 

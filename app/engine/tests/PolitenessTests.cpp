@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -88,25 +89,36 @@ TEST(Politeness, WaitsEndOnAStopRequest) {
     // A host whose next turn lies far ahead keeps nobody waiting once they are stopped.
     HostRateLimiter limiter;
     std::atomic<bool> go{false};
-    EXPECT_TRUE(limiter.AwaitTurn("h:80", 1, go));
-    EXPECT_FALSE(limiter.AwaitTurn("h:80", 1, stop)) << "stopped before its turn";
-    EXPECT_TRUE(limiter.AwaitTurn("h:80", 0, stop)) << "no rate: no wait";
+    EXPECT_TRUE(limiter.AwaitTurn("h:80", "10.0.0.1:80", 1, go));
+    EXPECT_FALSE(limiter.AwaitTurn("h:80", "10.0.0.1:80", 1, stop)) << "stopped before its turn";
+    EXPECT_TRUE(limiter.AwaitTurn("h:80", "10.0.0.1:80", 0, stop)) << "no rate: no wait";
 }
 
-// Turns are a pace apart, at the stricter of the asker's rate and the host's; other hosts are not
-// held up.
-TEST(Politeness, TurnsPerHost) {
+// Turns are a pace apart per server, the address and port connected to, at the strictest of the
+// asker's rate, the rate set for the name it reached the server by and the rates the server was
+// asked with before: two names of one server share its pace; another server is not held up.
+TEST(Politeness, TurnsPerServer) {
     HostRateLimiter limiter;
     limiter.SetHostRates({{"slow:80", 5}});
     std::atomic<bool> go{false};
-    Clock::time_point start = Clock::now();
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(limiter.AwaitTurn("slow:80", 100, go));
-    EXPECT_GE(SecondsSince(start), 0.55) << "three gaps of a fifth of a second";
-    start = Clock::now();
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(limiter.AwaitTurn("fast:80", 100, go));
-    EXPECT_LT(SecondsSince(start), 0.55) << "another host keeps its own pace";
+    const struct {
+        const char* hosts[2];
+        const char* address;
+        long rates[2];
+        bool paced;
+    } cases[] = {
+        {{"slow:80", "slow:80"}, "10.0.0.1:80", {100, 100}, true},
+        {{"fast:80", "fast:80"}, "10.0.0.2:80", {100, 100}, false},
+        {{"one:80", "other:80"}, "10.0.0.3:80", {5, 100}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(limiter.AwaitTurn(c.hosts[i % 2], c.address, c.rates[i % 2], go));
+        // Three gaps of a fifth of a second when paced.
+        EXPECT_EQ(SecondsSince(start) >= 0.55, c.paced);
+    }
 
     Project project;
     for (const auto& [url, rate] : {std::pair{"http://a.test/x/", 4L},
@@ -258,6 +270,58 @@ TEST(Politeness, RetryAfterWithinTheTimeLimit) {
             << log;
     }
     fs::remove_all(local);
+}
+
+// Two sites of one project reach one server by two names, 127.0.0.1 and localhost, crawling at
+// once: the server sees their requests no faster than the rate they set.
+TEST(Politeness, TwoNamesOfOneServerShareItsPace) {
+    char served[] = "/tmp/linkmoor-served-XXXXXX";
+    char local[] = "/tmp/linkmoor-polite-XXXXXX";
+    const std::string dir = mkdtemp(served);
+    const std::string root = mkdtemp(local);
+    std::ofstream(dir + "/index.html") << "<a href='a.html'>a</a> <a href='b.html'>b</a>";
+    std::ofstream(dir + "/a.html") << "a";
+    std::ofstream(dir + "/b.html") << "b";
+    TestServer server(LINKMOOR_TEST_SERVER, {"--root", dir});
+    ASSERT_TRUE(server.Ok());
+    Project project;
+    project.localpath = root.c_str();
+    std::vector<WebSite*> sites;
+    for (const std::string host : {"127.0.0.1", "localhost"}) {
+        const std::string url = "http://" + host + ":" + std::to_string(server.Port()) + "/";
+        auto* site = new WebSite(&project, (url + "index.html").c_str(), false);
+        site->settings.hostrate = 5;
+        site->settings.downloadfiles = false;
+        project.AddWebSite(site);
+        site->Reset(true);
+        sites.push_back(site);
+    }
+    InetFile stats;
+    stats.GetTextFile(server.Url("/__stats?reset=1").c_str(), true, 0, 0);
+    std::vector<std::thread> crawls;
+    for (WebSite* site : sites)
+        crawls.emplace_back([site] {
+            for (int step = 0; step < 10 && site->Crawl(true) == WebSite::CrawlResult::FileDone;
+                 ++step) {
+            }
+        });
+    for (std::thread& crawl : crawls)
+        crawl.join();
+    stats.GetTextFile(server.Url("/__stats?times=1").c_str(), true, 0, 0);
+    const std::string text = stats.data;
+    std::vector<double> times;
+    for (size_t at = text.find('[') + 1; at < text.size() && text[at] != ']';) {
+        size_t end = 0;
+        times.push_back(std::stod(text.substr(at), &end));
+        at += end;
+        while (at < text.size() && (text[at] == ',' || text[at] == ' '))
+            ++at;
+    }
+    ASSERT_EQ(times.size(), 6u) << text;
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GE(times[i] - times[i - 1], 0.15) << "request " << i << " of " << text;
+    fs::remove_all(dir);
+    fs::remove_all(root);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Sitemaps as servers write them: indexes, namespaces, CDATA, text lists, gzip and broken files.
 #include "../../../tests/server/TestServer.h"
+#include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
 #include "app/engine/Sitemaps.h"
 #include "app/engine/WebSite.h"
@@ -130,55 +131,125 @@ TEST(Sitemaps, RobotsSitemapLines) {
               (Urls{"https://example.com/Sitemap_Index.xml", "https://example.com/news.xml"}));
 }
 
+// A folder served on 127.0.0.1 with a site of its server in a project beside it, its log open;
+// both folders go with the test.
+class ServedSitemaps {
+public:
+    ServedSitemaps()
+        : dir(Temporary("served")), root(Temporary("polite")),
+          server(LINKMOOR_TEST_SERVER, {"--root", dir}) {}
+    ~ServedSitemaps() {
+        std::filesystem::remove_all(dir);
+        std::filesystem::remove_all(root);
+    }
+    void Write(const std::string& name, const std::string& content) const {
+        std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
+        std::ofstream(dir + "/" + name, std::ios::binary) << content;
+    }
+    WebSite* Site() {
+        project.localpath = root.c_str();
+        site = new WebSite(&project, server.Url("/").c_str(), true);
+        project.AddWebSite(site);
+        site->MakeLocalDirs(site->rooturl.GetString());
+        site->OpenLog();
+        return site;
+    }
+    // The server's statistics since the last call.
+    std::string Requests() const {
+        InetFile stats;
+        stats.GetTextFile(server.Url("/__stats?reset=1").c_str(), true, 0, 0);
+        return stats.data ? stats.data : "";
+    }
+    std::string Log() const {
+        site->CloseLog();
+        std::ifstream in(site->GetLogPath().GetString());
+        std::stringstream log;
+        log << in.rdbuf();
+        return log.str();
+    }
+
+    const std::string dir, root;
+    TestServer server;
+
+private:
+    static std::string Temporary(const std::string& kind) {
+        std::string pattern = "/tmp/linkmoor-" + kind + "-XXXXXX";
+        return mkdtemp(pattern.data());
+    }
+    Project project;
+    WebSite* site = nullptr;
+};
+
 // A hostile server's sitemaps cost a bounded number of requests and bytes: an index naming many
 // sitemaps gets the first few read, and a zip bomb is dropped once it inflates past the bound.
 TEST(Sitemaps, ReadingIsBounded) {
-    char served[] = "/tmp/linkmoor-served-XXXXXX";
-    char local[] = "/tmp/linkmoor-polite-XXXXXX";
-    const std::string dir = mkdtemp(served);
-    const std::string root = mkdtemp(local);
-    TestServer server(LINKMOOR_TEST_SERVER, {"--root", dir});
+    ServedSitemaps served;
+    const TestServer& server = served.server;
     ASSERT_TRUE(server.Ok());
-    auto write = [&dir](const std::string& name, const std::string& content) {
-        std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
-        std::ofstream(dir + "/" + name, std::ios::binary) << content;
-    };
-    write("robots.txt", "Sitemap: " + server.Url("/maps/index.xml") + "\n");
+    served.Write("robots.txt", "Sitemap: " + server.Url("/maps/index.xml") + "\n");
     std::string index =
         "<sitemapindex><sitemap><loc>" + server.Url("/maps/bomb.xml.gz") + "</loc></sitemap>";
     for (int i = 1; i <= 79; ++i)
         index += "<sitemap><loc>" + server.Url("/maps/s" + std::to_string(i) + ".xml") +
                  "</loc></sitemap>";
-    write("maps/index.xml", index + "</sitemapindex>");
+    served.Write("maps/index.xml", index + "</sitemapindex>");
     const std::string bomb = "<urlset><url><loc>" + server.Url("/page.html") + "</loc></url>" +
                              std::string(sitemaps::kMaxBodyBytes, ' ') + "</urlset>";
-    write("maps/bomb.xml.gz", Gzip(bomb));
+    served.Write("maps/bomb.xml.gz", Gzip(bomb));
 
-    Project project;
-    project.localpath = root.c_str();
-    auto* site = new WebSite(&project, server.Url("/").c_str(), true);
-    project.AddWebSite(site);
-    site->MakeLocalDirs(site->rooturl.GetString());
-    site->OpenLog();
-    InetFile stats;
-    stats.GetTextFile(server.Url("/__stats?reset=1").c_str(), true, 0, 0);
+    WebSite* site = served.Site();
+    served.Requests();
     EXPECT_EQ(ReadSitemaps(*site), 0);
-    stats.GetTextFile(server.Url("/__stats").c_str(), true, 0, 0);
-    EXPECT_NE(
-        std::string(stats.data).find("\"requests\": " + std::to_string(1 + sitemaps::kMaxSitemaps)),
-        std::string::npos)
-        << "robots.txt and the first sitemaps, no more: " << stats.data;
-    EXPECT_EQ(site->filelist.FindNode("page.html", 1, 0), nullptr);
-    site->CloseLog();
-    std::ifstream in(site->GetLogPath().GetString());
-    std::stringstream log;
-    log << in.rdbuf();
-    EXPECT_NE(log.str().find("ERROR: Sitemap Not Inflated: " + server.Url("/maps/bomb.xml.gz")),
+    const std::string requests = served.Requests();
+    EXPECT_NE(requests.find("\"requests\": " + std::to_string(1 + sitemaps::kMaxSitemaps)),
               std::string::npos)
-        << log.str();
-    EXPECT_NE(log.str().find("Sitemap Limit Reached: 32 Sitemaps Not Read"), std::string::npos);
-    std::filesystem::remove_all(dir);
-    std::filesystem::remove_all(root);
+        << "robots.txt and the first sitemaps, no more: " << requests;
+    EXPECT_EQ(site->filelist.FindNode("page.html", 1, 0), nullptr);
+    const std::string log = served.Log();
+    EXPECT_NE(log.find("ERROR: Sitemap Not Inflated: " + server.Url("/maps/bomb.xml.gz")),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Sitemap Limit Reached: 32 Sitemaps Not Read"), std::string::npos);
+}
+
+// What sitemaps list takes room in the queue like any page's links: an index whose sitemaps list
+// far more pages than the site's file limit queues that many, and once the queue is full no
+// further sitemap is asked for. With the limit raised, the next reading goes on from there.
+TEST(Sitemaps, IndexPastTheFileLimit) {
+    ServedSitemaps served;
+    const TestServer& server = served.server;
+    ASSERT_TRUE(server.Ok());
+    std::string index = "<sitemapindex>";
+    for (int map = 0; map < 4; ++map) {
+        const std::string name = "/maps/s" + std::to_string(map) + ".xml";
+        index += "<sitemap><loc>" + server.Url(name) + "</loc></sitemap>";
+        std::string urls = "<urlset>";
+        for (int page = 0; page < 40; ++page)
+            urls += "<url><loc>" +
+                    server.Url("/p" + std::to_string(map) + "-" + std::to_string(page) + ".html") +
+                    "</loc></url>";
+        served.Write(name, urls + "</urlset>");
+    }
+    served.Write("sitemap.xml", index + "</sitemapindex>");
+
+    WebSite* site = served.Site();
+    site->settings.maxfiles = 25;
+    site->Reset(true);
+    served.Requests();
+    EXPECT_EQ(ReadSitemaps(*site), 24) << "the start page waits already";
+    EXPECT_EQ(site->filelist.count, 25);
+    const std::string requests = served.Requests();
+    EXPECT_NE(requests.find("\"requests\": 3,"), std::string::npos)
+        << "robots.txt, the index and the first sitemap: " << requests;
+    EXPECT_NE(served.Log().find("Queue Limit Reached: Sitemaps Not Read Further"),
+              std::string::npos);
+
+    site->settings.maxfiles = 1000;
+    EXPECT_EQ(ReadSitemaps(*site), 160 - 24);
+    EXPECT_EQ(site->filelist.count, 161);
+    EXPECT_EQ(site->sitemapresume, 0) << "nothing left to read";
+    for (Node* n = site->linkslist.head; n; n = n->next)
+        EXPECT_EQ(static_cast<LinkNode*>(n)->count, 1) << static_cast<LinkNode*>(n)->GetName();
 }
 
 } // namespace
