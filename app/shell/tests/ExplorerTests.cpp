@@ -189,8 +189,11 @@ private slots:
                               model->RowCount() - model->Folders(), bytes, bytes / 1024.0);
         QCOMPARE(model->Folders(), 2);
         QCOMPARE(view->Summary(), summary);
-        QVERIFY(view->Address().startsWith(
-            QStringLiteral("http://127.0.0.1:%1/127.0.0.1:").arg(spider->serverport)));
+        // The server's folder of a site on a port is named "host.port", as its copy is saved.
+        QVERIFY2(view->Address().startsWith(QStringLiteral("http://127.0.0.1:%1/127.0.0.1.%2/")
+                                                .arg(spider->serverport)
+                                                .arg(server->Port())),
+                 qPrintable(view->Address()));
     }
 
     void hideErrorsDropsFailedFiles() {

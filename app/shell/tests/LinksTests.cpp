@@ -187,8 +187,11 @@ private slots:
         QVERIFY2(page >= 0, qPrintable(urls.join(' ')));
         QVERIFY(!types[page].isEmpty() && types[page] != "External");
         QVERIFY(!model->data(model->index(page, 0), Qt::DecorationRole).value<QIcon>().isNull());
-        QVERIFY(view->Address().startsWith(
-            QStringLiteral("http://127.0.0.1:%1/127.0.0.1:").arg(spider->serverport)));
+        // The server's folder of a site on a port is named "host.port", as its copy is saved.
+        QVERIFY2(view->Address().startsWith(QStringLiteral("http://127.0.0.1:%1/127.0.0.1.%2/")
+                                                .arg(spider->serverport)
+                                                .arg(server->Port())),
+                 qPrintable(view->Address()));
     }
 
     void filtersShowWhatTheirBitsAsk() {

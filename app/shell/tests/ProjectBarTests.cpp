@@ -423,10 +423,10 @@ private slots:
             ChildNamed(model, siteIndex, "missing.htm").data(ProjectTreeModel::OverlayRole).toInt(),
             2);
 
-        const QString explorer =
-            QString("http://127.0.0.1:%1/%2/sub/")
-                .arg(spider->serverport)
-                .arg(QString::fromStdString(server.Url("/")).mid(7).chopped(1));
+        // The server's folder of a site on a port is named "host.port", as its copy is saved.
+        const QString explorer = QString("http://127.0.0.1:%1/127.0.0.1.%2/sub/")
+                                     .arg(spider->serverport)
+                                     .arg(server.Port());
         for (int kind : {kViewBrowser, kViewExplorer, kViewText, kViewBinary}) {
             opened.clear();
             frame->activeview = kind;

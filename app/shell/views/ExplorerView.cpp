@@ -113,12 +113,9 @@ void CExplorerView::ShowDefault() {
 }
 
 void CExplorerView::SetAddressOf(const std::string& directoryUrl) {
-    String stripped;
-    InetFile::StripServiceType(WithoutSlash(directoryUrl).c_str(), stripped);
     CSpiderApp* app = theApp();
-    address = QStringLiteral("http://127.0.0.1:%1/%2/")
-                  .arg(app ? app->serverport : 0)
-                  .arg(QString::fromUtf8(stripped.GetString() ? stripped.GetString() : ""));
+    address = FileActions::InternalAddressOfUrl(app ? app->serverport : 0,
+                                                WithoutSlash(directoryUrl), true);
 }
 
 void CExplorerView::Clear(bool forget) {

@@ -80,6 +80,22 @@ QString FileActions::BrowserAddressOf(const FileFacts& facts, bool useInternalSe
     return InternalAddress(port, relative);
 }
 
+QString FileActions::InternalAddressOfUrl(int port, const std::string& url, bool folder) {
+    unsigned long service = 0;
+    String server, object;
+    unsigned short urlPort = 0;
+    if (!InetFile::ParseURL(url.c_str(), service, server, object, urlPort))
+        return InternalAddress(port, Stripped(url));
+    QString path = Text(WebSite::ServerFolderOf(url.c_str())) +
+                   QString::fromUtf8(object.GetString() ? object.GetString() : "");
+    if (folder) {
+        while (path.endsWith('/'))
+            path.chop(1);
+        path += '/';
+    }
+    return InternalAddress(port, path);
+}
+
 QString FileActions::BrowserAddress(const NodeRef& file) {
     FileFacts facts;
     if (!Facts(file, facts)) return {};

@@ -65,6 +65,9 @@ public:
     // The same from what was read of the file: the live URL until it is downloaded, then the
     // internal server's address of the copy, or the copy itself without the server.
     static QString BrowserAddressOf(const FileFacts& facts, bool useInternalServer, int port);
+    // The internal server's address of a URL's place below the local root: the server's folder
+    // name carries its port as saved ("127.0.0.1.8080/"), never the URL's "host:port".
+    static QString InternalAddressOfUrl(int port, const std::string& url, bool folder);
 
     // Runs a command on each file in selection order; the files whose rows changed.
     // ExportList is the list's own business and runs nothing here.

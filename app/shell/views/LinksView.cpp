@@ -1,6 +1,8 @@
 // CLinksView: link rows, their filters, pop-ups, sorting, link checks and export.
 #include "LinksView.h"
 
+#include "FileActions.h"
+
 #include "DesktopOpen.h"
 #include "LinksModel.h"
 #include "ListExport.h"
@@ -110,12 +112,7 @@ void CLinksView::SetAddressOf(SiteId site) {
     CSpiderApp* app = theApp();
     const auto snapshot = app && app->project ? app->project->SnapshotOf(site) : std::nullopt;
     if (!snapshot) return;
-    String stripped;
-    InetFile::StripServiceType(snapshot->rooturl.c_str(), stripped);
-    QString root = QString::fromUtf8(stripped.GetString() ? stripped.GetString() : "");
-    while (root.endsWith('/'))
-        root.chop(1);
-    address = QStringLiteral("http://127.0.0.1:%1/%2/").arg(app->serverport).arg(root);
+    address = FileActions::InternalAddressOfUrl(app->serverport, snapshot->rooturl, true);
 }
 
 void CLinksView::Clear(bool forget) {

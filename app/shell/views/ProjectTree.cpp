@@ -167,12 +167,7 @@ QString CProjectTree::ExplorerAddress(const NodeRef& directory) const {
         if (!snapshot) return {};
         url = snapshot->rooturl;
     }
-    String stripped;
-    InetFile::StripServiceType(url.c_str(), stripped);
-    QString path = QString::fromUtf8(stripped.GetString() ? stripped.GetString() : "");
-    while (path.endsWith('/'))
-        path.chop(1);
-    return QStringLiteral("http://127.0.0.1:%1/%2/").arg(app->serverport).arg(path);
+    return FileActions::InternalAddressOfUrl(app->serverport, url, true);
 }
 
 void CProjectTree::OpenDirectory(int kind, const NodeRef& directory) {
@@ -202,11 +197,7 @@ void CProjectTree::OpenLinks(const NodeRef& node) {
             return;
         address = QString::fromStdString(row.url);
         if (row.downloaded) {
-            String stripped;
-            InetFile::StripServiceType(row.url.c_str(), stripped);
-            address = QStringLiteral("http://127.0.0.1:%1/%2")
-                          .arg(app->serverport)
-                          .arg(QString::fromUtf8(stripped.GetString() ? stripped.GetString() : ""));
+            address = FileActions::InternalAddressOfUrl(app->serverport, row.url, false);
         }
     } else {
         address = ExplorerAddress(node);
