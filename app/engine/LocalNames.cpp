@@ -6,6 +6,7 @@
 #include "core/Ascii.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -315,6 +316,9 @@ bool WebSite::MakeLocalDirs(const char* directoryUrl) {
     std::string rootPath = root;
     while (rootPath.size() > 1 && rootPath.back() == '/')
         rootPath.pop_back();
+    // A download folder the user named but never made is made, rather than failing every save.
+    std::error_code ignored;
+    std::filesystem::create_directories(rootPath, ignored);
     for (size_t slash = path.find('/', rootPath.size() + 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         std::string dir = path.substr(0, slash);

@@ -82,8 +82,8 @@ try:
         local, folder = project("Local", "download")
         text = text_of(local).replace("localpath=''", "localpath='dl'", 1)
         write(local, text)
-        for where in (folder, work):
-            os.makedirs(os.path.join(where, "dl"))
+        # The project's dl folder is not there yet: the crawl makes it.
+        os.makedirs(os.path.join(work, "dl"))
         check(run("map", local).returncode == 0, "mapped into dl")
         check(os.path.isfile(os.path.join(folder, "dl", "127.0.0.1.%d" % port, "index.html")),
               "the copies are in the project's dl folder")
