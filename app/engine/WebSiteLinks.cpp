@@ -570,17 +570,29 @@ bool SameServer(const char* a, const char* b) {
     return portA == portB && serverA.CompareString(serverB) == 0;
 }
 
+void ForgetCredentials(WebSite& created) {
+    created.settings.username = "";
+    created.settings.password = "";
+    created.ApplySettingsToClient();
+}
+
 // A site made from a link takes the finding site's settings, but its
 // credentials only when it is the same server: they are never sent elsewhere.
 void TakeSettings(WebSite& created, const WebSite& finder) {
     created.CopySettings(finder);
     created.settings.autowebsites = false;
     created.settings.maxlinklevel = 0;
-    if (!SameServer(created.rooturl.GetString(), finder.rooturl.GetString())) {
-        created.settings.username = "";
-        created.settings.password = "";
-    }
-    created.ApplySettingsToClient();
+    if (!SameServer(created.rooturl.GetString(), finder.rooturl.GetString()))
+        ForgetCredentials(created);
+    else
+        created.ApplySettingsToClient();
+}
+
+// Made from the template instead, it keeps none of the template's credentials: they are for
+// the servers the user adds, not for whatever server a page happens to link.
+void TakeTemplateSettings(WebSite& created, const WebSite& templatesite) {
+    created.CopySettings(templatesite);
+    ForgetCredentials(created);
 }
 
 // A new file wakes a site whose run has ended.
@@ -634,7 +646,7 @@ bool WebSite::AddLinkedSite(LinkNode* master) {
     }
     auto* created = new WebSite(project, serverRoot.GetString(), true);
     if (project->templatesite) {
-        created->CopySettings(*project->templatesite);
+        TakeTemplateSettings(*created, *project->templatesite);
     } else {
         TakeSettings(*created, *this);
     }

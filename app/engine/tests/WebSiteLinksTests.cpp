@@ -348,6 +348,20 @@ TEST(WebSiteLinks, AutomaticWebSites) {
     project.maxwebsites = 2;
     finder->ProcessLink(page, "http://third.example/", false, 0);
     EXPECT_EQ(project.FindWebSite("http://third.example", true), nullptr) << "limit reached";
+
+    // Made from the project's template, a site takes its settings but not its login.
+    project.maxwebsites = 10;
+    project.templatesite = new WebSite(&project, "[template]", false);
+    project.templatesite->settings.username = "template-user";
+    project.templatesite->settings.password = "template-secret";
+    project.templatesite->settings.maxfiles = 77;
+    finder->ProcessLink(page, "http://fourth.example/x.htm", false, 0);
+    auto* fourth = project.FindWebSite("http://fourth.example", true);
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth->settings.maxfiles, 77);
+    EXPECT_TRUE(fourth->settings.username.IsEmpty());
+    EXPECT_TRUE(fourth->settings.password.IsEmpty());
+    EXPECT_TRUE(fourth->httpclient.password.IsEmpty());
 }
 
 TEST(WebSiteLinks, OddHostsMakeNoWebSite) {
