@@ -93,6 +93,11 @@ public:
     bool GetLocalFilePath(const char* fileUrl, String& path);
     bool SaveFile(const char* fileUrl, InetFile* client = nullptr);
     bool SaveLocalizedFile(FileNode* page, const char* fileUrl);
+    // The local copy of a URL the server moved, within the site, to targetUrl, whose answer the
+    // site's client holds: for a page, a page that opens the target's local copy; otherwise the
+    // target's bytes. Nothing when both share one local file. The URL's record stays as the
+    // server answered.
+    bool SaveMovedFile(const char* fileUrl, const char* targetUrl);
 
     // ---- Page processing and the crawl loop ----
     // What page processing made of a file.
