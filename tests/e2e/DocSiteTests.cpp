@@ -51,6 +51,7 @@ TEST(DocSiteEndToEnd, TheGuideIsCrawledWholeAndNothingElse) {
                              "_static/basic.css",
                              "_static/minus.png",
                              "_static/file.png",
+                             "_static/fonts/icons.woff2?v=4.7.0",
                              "_images/pipeline.svg",
                              "_images/poster.png",
                              "_media/demo.mp4",
