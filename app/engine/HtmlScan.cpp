@@ -504,7 +504,7 @@ long ScriptPass(const Page& page, LinkScanSink& sink) {
             const size_t start = opening + 1;
             const std::string_view value(page.body + start, quote - start);
             if (value.size() < kLinkLimit && NamesAFile(value)) {
-                sink.FoundLink(std::string(value).c_str(), static_cast<long>(start));
+                sink.FoundNameInScript(std::string(value).c_str(), static_cast<long>(start));
                 ++count;
             }
             p = quote;
@@ -519,6 +519,10 @@ long ScriptPass(const Page& page, LinkScanSink& sink) {
 LinkScanSink::~LinkScanSink() = default;
 
 void LinkScanSink::RefusedLink(const char*, long, const char*) {}
+
+LinkNode* LinkScanSink::FoundNameInScript(const char* value, long position) {
+    return FoundLink(value, position);
+}
 
 namespace {
 
@@ -705,7 +709,7 @@ void ScanTextLinks(const char* body, const char* lower, long length, LinkScanSin
         const size_t start = opening + 1;
         const std::string_view value(body + start, quote - start);
         if (value.size() < kTextLinkLimit && NamesAFile(value)) {
-            sink.FoundLink(std::string(value).c_str(), static_cast<long>(start));
+            sink.FoundNameInScript(std::string(value).c_str(), static_cast<long>(start));
             ++count;
         }
         p = quote;

@@ -30,4 +30,7 @@ public:
     bool parsable = false;
     bool excluded = false;
     bool processed = false;
+    // Not kept in project files: only names read from script led here, and none of them is a
+    // link until the server has the file; one it does not have leaves the site.
+    bool namedinscript = false;
 };

@@ -163,6 +163,7 @@ void WebSite::Reset(bool reload) {
     }
     linkslist.Empty();
     discardedlist.Empty();
+    heldnames.clear();
     currentfile = nullptr;
     state = kStateIdle;
     sessionfiles = 0;

@@ -34,7 +34,8 @@ bool HasParameters(const String& text) {
 
 } // namespace
 
-SiteFile* WebSite::AddFile(const char* fileUrl, long linklevel, bool parsable, bool processed) {
+SiteFile* WebSite::AddFile(const char* fileUrl, long linklevel, bool parsable, bool processed,
+                           bool namedInScript) {
     if (!fileUrl) return nullptr;
     std::lock_guard guard(lock);
     unsigned long service = InetFile::GetServiceType(fileUrl);
@@ -56,6 +57,7 @@ SiteFile* WebSite::AddFile(const char* fileUrl, long linklevel, bool parsable, b
         entry->linklevel = linklevel;
         entry->parsable = parsable;
         entry->processed = processed;
+        entry->namedinscript = namedInScript;
         entry->queueseq = ++queuecounter;
         filelist.AddNode(entry, settings.sortqueue ? kAddSortedNoCase : kAddTail);
         if (queuevalid && !processed) {
@@ -64,17 +66,41 @@ SiteFile* WebSite::AddFile(const char* fileUrl, long linklevel, bool parsable, b
         }
         return entry;
     };
+    // A link leads to a file once only script names had: it is the site's now, and asked for
+    // again when their fetch found nothing, so that the link is checked.
+    auto linked = [&](SiteFile* entry) {
+        if (!entry || namedInScript || !entry->namedinscript) return entry;
+        entry->namedinscript = false;
+        if (entry->excluded && !entry->processed) {
+            entry->excluded = false;
+            if (queuevalid) {
+                pending.push_back(entry);
+                std::push_heap(pending.begin(), pending.end(), pendinglater);
+            }
+        }
+        return entry;
+    };
 
     if (settings.parseparams) {
         if (HasParameters(path)) {
             String base = WithoutParameters(path);
-            if (!FindFile(base.GetString())) insert(base);
+            if (!linked(FindFile(base.GetString()))) insert(base);
         }
     } else {
         path = WithoutParameters(path);
     }
-    if (state != kStateReading && FindFile(path.GetString())) return nullptr;
+    if (state != kStateReading && linked(FindFile(path.GetString()))) return nullptr;
     return insert(path);
+}
+
+SiteFile* WebSite::FindLinkedFile(const char* fileUrl) {
+    if (!fileUrl) return nullptr;
+    std::lock_guard guard(lock);
+    String path = Stripped(InetFile::StripBookmarks,
+                           RelativeToRoot(fileUrl, rooturl.GetString()).GetString());
+    if (!settings.parseparams) path = WithoutParameters(path);
+    return static_cast<SiteFile*>(
+        filelist.FindNode(path.GetString(), settings.casesensitiveurls, settings.sortqueue));
 }
 
 SiteFile* WebSite::FindFile(const char* fileUrl) {
