@@ -19,6 +19,7 @@ void WebSite::ClearFileList() {
     linksleft.clear();
     RestartQueueScan();
     filelist.Empty();
+    heldnames.clear();
     ForgetQueuedLinks();
 }
 
@@ -188,7 +189,14 @@ WebSite::CrawlResult WebSite::Crawl(bool single) {
                 stoprequest = true;
                 break;
             }
-            if (outcome == FileOutcome::Kept) {
+            // A file only names read from script led to, which the server does not have, was
+            // no link: it leaves the site, and is no error of it.
+            const bool named = outcome == FileOutcome::Kept && entry->namedinscript &&
+                               NotOnServer(entry->file->httpstatus);
+            if (named) {
+                --errors;
+                WriteLog("Dropping File - Named Only In Script, Not On The Server\r\n");
+            } else if (outcome == FileOutcome::Kept) {
                 std::lock_guard guard(lock);
                 entry->processed = true;
                 NoteWaiting(*entry, -1);
@@ -199,6 +207,7 @@ WebSite::CrawlResult WebSite::Crawl(bool single) {
                 success = true;
             }
         }
+        if (entry->file) SettleHeldNames(*entry);
         if (!success) {
             std::lock_guard guard(lock);
             entry->excluded = true;

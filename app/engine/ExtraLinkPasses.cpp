@@ -26,13 +26,10 @@ public:
     long TakeCount() { return std::exchange(count, 0); }
 
     LinkNode* FoundLink(const char* value, long position) override {
-        if (!sealed) {
-            seen.push_back(position);
-        } else {
-            if (std::binary_search(seen.begin(), seen.end(), position)) return nullptr;
-            ++count;
-        }
-        return target.FoundLink(value, position);
+        return Admitted(position) ? target.FoundLink(value, position) : nullptr;
+    }
+    LinkNode* FoundNameInScript(const char* value, long position) override {
+        return Admitted(position) ? target.FoundNameInScript(value, position) : nullptr;
     }
     void FoundLinkInfo(LinkNode* record, const char* info) override {
         target.FoundLinkInfo(record, info);
@@ -48,6 +45,16 @@ public:
     }
 
 private:
+    bool Admitted(long position) {
+        if (!sealed) {
+            seen.push_back(position);
+            return true;
+        }
+        if (std::binary_search(seen.begin(), seen.end(), position)) return false;
+        ++count;
+        return true;
+    }
+
     LinkScanSink& target;
     std::vector<long> seen;
     bool sealed = false;

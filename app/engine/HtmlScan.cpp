@@ -504,7 +504,7 @@ long ScriptPass(const Page& page, LinkScanSink& sink) {
             const size_t start = opening + 1;
             const std::string_view value(page.body + start, quote - start);
             if (value.size() < kLinkLimit && NamesAFile(value)) {
-                sink.FoundLink(std::string(value).c_str(), static_cast<long>(start));
+                sink.FoundNameInScript(std::string(value).c_str(), static_cast<long>(start));
                 ++count;
             }
             p = quote;
@@ -519,6 +519,10 @@ long ScriptPass(const Page& page, LinkScanSink& sink) {
 LinkScanSink::~LinkScanSink() = default;
 
 void LinkScanSink::RefusedLink(const char*, long, const char*) {}
+
+LinkNode* LinkScanSink::FoundNameInScript(const char* value, long position) {
+    return FoundLink(value, position);
+}
 
 namespace {
 
@@ -579,13 +583,15 @@ bool ParseMetaTags(const char* body, const char* lower, FileNode* page) {
     const size_t head = text.find("<head>");
     const size_t headEnd = text.find("</head>");
     if (head == npos || headEnd == npos) return false;
-    size_t p = head + 6;
-    while (p < headEnd) {
+    // A tag that gives no name and content (<meta charset>, <meta property>, one too long) is
+    // passed over, and so the tags after it are still read, also one right after it.
+    for (size_t p = head + 6; p < headEnd;) {
         const size_t meta = text.find("<meta ", p);
         if (meta == npos) break;
         const size_t gt = text.find('>', meta);
         if (gt == npos) break;
         const std::string_view tag = text.substr(meta, gt - meta + 1);
+        p = gt + 1;
 
         size_t key = tag.find("http-equiv=");
         size_t keyLength = 11;
@@ -593,23 +599,21 @@ bool ParseMetaTags(const char* body, const char* lower, FileNode* page) {
             key = tag.find("name=");
             keyLength = 5;
         }
-        // A meta tag with neither attribute ends the scan.
-        if (key == npos) break;
+        if (key == npos) continue;
         const size_t nameStart = key + keyLength;
         const size_t space = tag.find(' ', nameStart);
-        if (space == npos || space - nameStart > kMetaMax) break;
+        if (space == npos || space - nameStart > kMetaMax) continue;
         std::string name(body + meta + nameStart, space - nameStart);
         RemoveChars(name, "'\"");
 
         const size_t content = tag.find("content=", space);
-        if (content == npos) break;
+        if (content == npos) continue;
         const size_t contentStart = content + 8;
-        if (tag.size() - contentStart > kMetaMax) break;
+        if (tag.size() - contentStart > kMetaMax) continue;
         std::string value(body + meta + contentStart, tag.size() - contentStart);
         RemoveChars(value, "'\">");
 
         page->EditMetaTags().AddNode(new MetaInfo(name.c_str(), value.c_str()), kAddSortedNoCase);
-        p = meta + tag.size() + 1;
     }
     return true;
 }
@@ -705,7 +709,7 @@ void ScanTextLinks(const char* body, const char* lower, long length, LinkScanSin
         const size_t start = opening + 1;
         const std::string_view value(body + start, quote - start);
         if (value.size() < kTextLinkLimit && NamesAFile(value)) {
-            sink.FoundLink(std::string(value).c_str(), static_cast<long>(start));
+            sink.FoundNameInScript(std::string(value).c_str(), static_cast<long>(start));
             ++count;
         }
         p = quote;

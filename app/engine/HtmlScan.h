@@ -36,6 +36,10 @@ public:
     // A value found at byte position of the body. Returns the link record
     // made of it, or null.
     virtual LinkNode* FoundLink(const char* value, long position) = 0;
+    // A file name read from script or from a text file. A script makes its URLs as it runs, so
+    // such a name may be a link or only a word that reads like one (an anchor, a module, an
+    // index term); a site may check it against the server first. A link like any other here.
+    virtual LinkNode* FoundNameInScript(const char* value, long position);
     // The anchor text of a hyper-link whose record had no info yet.
     virtual void FoundLinkInfo(LinkNode* record, const char* info) = 0;
     // Whether text (a file name ending in an extension) names a known file type.

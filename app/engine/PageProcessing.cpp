@@ -5,6 +5,7 @@
 #include "app/engine/Politeness.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "core/HtmlEscape.h"
 #include "core/ReplacingFile.h"
 
 #include <cstdio>
@@ -93,6 +94,39 @@ bool WebSite::SaveLocalizedFile(FileNode* page, const char* fileUrl) {
 bool WebSite::ParseFetched(FileNode* page, const FileType* type) {
     std::string decides = type ? Str(type->mime) : Str(httpclient.mediaType);
     return decides.rfind("text/html", 0) == 0 ? ParseHTML(page) : ParseText(page);
+}
+
+bool WebSite::SaveMovedFile(const char* fileUrl, const char* targetUrl) {
+    String path, targetPath;
+    if (!GetLocalFilePath(fileUrl, path) || !GetLocalFilePath(targetUrl, targetPath) ||
+        path == targetPath)
+        return false;
+    if (!settings.overwritefiles) {
+        File existing;
+        if (existing.OpenReadFile(path.GetString())) return false;
+    }
+    // What is no page has no links to lead astray: the bytes the target answered with.
+    if (View(httpclient.mediaType).rfind("text/html", 0) != 0)
+        return SaveFile(fileUrl, &httpclient);
+    // A page sends the reader on to the target's local copy, as the server sent the crawl. Its
+    // links start from the folder the copy lies in, which for "/a/old" is old's own.
+    std::string from = fileUrl;
+    if (!NamesLocalFile(fileUrl) && !from.empty() && from.back() != '/') from += '/';
+    std::string target = targetUrl;
+    target.erase(std::min(target.find('#'), target.size()));
+    if (!settings.parseparams) target.erase(std::min(target.find('?'), target.size()));
+    String relative, local;
+    if (!GetRelativeLink(from.c_str(), target.c_str(), relative)) return false;
+    GetLocalLinkName(relative.GetString(), local);
+    const std::string link = EscapeHtml(Str(local));
+    const std::string page =
+        "<!DOCTYPE html>\n<html><head><meta http-equiv=\"refresh\" content=\"0; url=" + link +
+        "\"><title>Moved</title></head>\n<body><p>Moved to <a href=\"" + link + "\">" +
+        EscapeHtml(target) + "</a>.</p></body></html>\n";
+    const bool saved =
+        InetFile::Save(path.GetString(), page.c_str(), static_cast<long>(page.size())) == 0;
+    if (!saved) WriteLog(Format("***ERROR: Could Not Open File %s", path.GetString()).c_str());
+    return saved;
 }
 
 WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fileUrl) {
@@ -241,6 +275,11 @@ WebSite::FileOutcome WebSite::ProcessFileOutcome(FileNode* page, const char* fil
                 }
             }
         }
+        // A localized copy's links to a file that moved within the site open what it moved to.
+        if (save && settings.localizefiles && httpclient.followedRedirects &&
+            Succeeded(httpclient.serverStatus) && httpclient.length != 0 &&
+            !InetFile::IsLinkExternal(httpclient.location.GetString(), rooturl.GetString()))
+            SaveMovedFile(fileUrl, httpclient.location.GetString());
         httpclient.DiscardBodyFile();
         page->DropLinkPositions();
     }

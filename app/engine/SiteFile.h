@@ -32,4 +32,7 @@ public:
     bool processed = false;
     // The full queue refused some of the file's links: it is read again once there is room.
     bool linksleft = false;
+    // Not kept in project files: only names read from script led here, and none of them is a
+    // link until the server has the file; one it does not have leaves the site.
+    bool namedinscript = false;
 };

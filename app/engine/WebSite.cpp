@@ -167,6 +167,7 @@ void WebSite::Reset(bool reload) {
     linkslist.Empty();
     discardedlist.Empty();
     sitemapresume = 0;
+    heldnames.clear();
     currentfile = nullptr;
     state = kStateIdle;
     sessionfiles = 0;

@@ -20,6 +20,8 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CharsetDecoder;
@@ -65,7 +67,11 @@ public:
     void PublishSnapshot();
 
     // ---- File list and directory tree; each holds `lock` throughout ----
-    SiteFile* AddFile(const char* fileUrl, long linklevel, bool parsable, bool processed);
+    // namedInScript: only a name read from script leads to the file (see ProcessNameInScript).
+    // A file queued so that a link leads to it again stops being one; one such a name led to in
+    // vain is queued again.
+    SiteFile* AddFile(const char* fileUrl, long linklevel, bool parsable, bool processed,
+                      bool namedInScript = false);
     // Has the queue room for another file a site sends (a page's link, a redirect, a sitemap's
     // URL) at linklevel? The files waiting within the level limit are kept to one session's
     // worth (maxfiles; 0 sets no bound): no more can be fetched before the session ends, and a
@@ -77,6 +83,9 @@ public:
     // since it last did.
     void ReportNotQueued();
     SiteFile* FindFile(const char* fileUrl);
+    // The entry a link to fileUrl stands for: without its fragment, and without its parameters
+    // when the site does not tell them apart, as AddFile names it.
+    SiteFile* FindLinkedFile(const char* fileUrl);
     static NamedNode* FindSiteFileByURL(const List& list, const char* fileUrl, bool caseSensitive,
                                         bool sortedStop);
     DirNode* GetDirNode(const char* fileUrl, bool create, bool probe);
@@ -107,6 +116,11 @@ public:
     static std::string ServerFolderOf(const char* url);
     bool SaveFile(const char* fileUrl, InetFile* client = nullptr);
     bool SaveLocalizedFile(FileNode* page, const char* fileUrl);
+    // The local copy of a URL the server moved, within the site, to targetUrl, whose answer the
+    // site's client holds: for a page, a page that opens the target's local copy; otherwise the
+    // target's bytes. Nothing when both share one local file. The URL's record stays as the
+    // server answered.
+    bool SaveMovedFile(const char* fileUrl, const char* targetUrl);
 
     // ---- Page processing and the crawl loop ----
     // What page processing made of a file.
@@ -164,6 +178,14 @@ public:
     // offset in the page (0 for a redirect target). Returns the master or
     // discarded record, or null when nothing was recorded.
     LinkNode* ProcessLink(FileNode* page, const char* text, bool exclude, long position);
+    // A file name read from script or from a text file, which may be a link or only a word that
+    // reads like one. A site file it names is a link as ProcessLink makes it once the server has
+    // the file; until the file is fetched the name is held back, and one the server does not
+    // have (404, 410) is a discarded link with the reason kNameNotOnServer: no page links it.
+    // A file only such names led to then leaves the site. Returns what ProcessLink would, or
+    // null while the name is held.
+    LinkNode* ProcessNameInScript(FileNode* page, const char* text, bool exclude, long position);
+    static constexpr const char* kNameNotOnServer = "Script Name Not Found";
     LinkNode* AddLink(FileNode* page, const char* linkUrl, const char* text);
     LinkNode* AddDiscardedLink(FileNode* page, const char* linkUrl, const char* text,
                                const char* reason);
@@ -403,6 +425,25 @@ private:
     void ForgetQueuedLinks();
     // A link first met after its file was fetched takes what the fetch got, as LinksToFile.
     void TakeFetchedStatus(LinkNode& master);
+    // What the server says when it has no such file at all.
+    static bool NotOnServer(long status) { return status == 404 || status == 410; }
+    // Set while ProcessNameInScript has ProcessLink resolve a name read from script.
+    bool nameinscript = false;
+    // A name read from script that waits for its file's fetch: the URL it resolved to, the
+    // name as written and the URL of the page it was read on.
+    struct HeldName {
+        std::string url;
+        std::string text;
+        std::string page;
+    };
+    // By the name of the file list entry they wait for; under `lock`.
+    std::unordered_map<std::string, std::vector<HeldName>> heldnames;
+    // ProcessLink's record of a name read from script that resolved to url inside the site.
+    LinkNode* TakeNameInScript(FileNode* page, const std::string& url, const char* text,
+                               bool isFile);
+    // After entry's fetch, the names held for it become links, or discarded links when the
+    // server has no such file.
+    void SettleHeldNames(const SiteFile& entry);
     void ReplaceFiledNode(FileNode* fresh, const char* fileUrl);
     void NewRootDir();
     void DeleteDirTree();

@@ -40,7 +40,8 @@ String WebSite::QueueName(const char* fileUrl) const {
     return settings.parseparams ? path : WithoutParameters(path);
 }
 
-SiteFile* WebSite::AddFile(const char* fileUrl, long linklevel, bool parsable, bool processed) {
+SiteFile* WebSite::AddFile(const char* fileUrl, long linklevel, bool parsable, bool processed,
+                           bool namedInScript) {
     if (!fileUrl) return nullptr;
     std::lock_guard guard(lock);
     unsigned long service = InetFile::GetServiceType(fileUrl);
@@ -61,6 +62,7 @@ SiteFile* WebSite::AddFile(const char* fileUrl, long linklevel, bool parsable, b
         entry->linklevel = linklevel;
         entry->parsable = parsable;
         entry->processed = processed;
+        entry->namedinscript = namedInScript;
         entry->queueseq = ++queuecounter;
         filelist.AddNode(entry, settings.sortqueue ? kAddSortedNoCase : kAddTail);
         if (queuevalid && !processed) {
@@ -70,12 +72,27 @@ SiteFile* WebSite::AddFile(const char* fileUrl, long linklevel, bool parsable, b
         if (!processed) NoteWaiting(*entry, 1);
         return entry;
     };
+    // A link leads to a file once only script names had: it is the site's now, and asked for
+    // again when their fetch found nothing, so that the link is checked.
+    auto linked = [&](SiteFile* entry) {
+        if (!entry || namedInScript || !entry->namedinscript) return entry;
+        entry->namedinscript = false;
+        if (entry->excluded && !entry->processed) {
+            entry->excluded = false;
+            NoteWaiting(*entry, 1);
+            if (queuevalid) {
+                pending.push_back(entry);
+                std::push_heap(pending.begin(), pending.end(), pendinglater);
+            }
+        }
+        return entry;
+    };
 
     if (settings.parseparams && HasParameters(path)) {
         String base = WithoutParameters(path);
-        if (!FindFile(base.GetString())) insert(base);
+        if (!linked(FindFile(base.GetString()))) insert(base);
     }
-    if (state != kStateReading && FindFile(path.GetString())) return nullptr;
+    if (state != kStateReading && linked(FindFile(path.GetString()))) return nullptr;
     return insert(path);
 }
 
@@ -141,6 +158,13 @@ bool WebSite::ReadLinksAgain(const std::function<void()>& read) {
     // Refused and reported before.
     notqueued = refused;
     return left;
+}
+
+SiteFile* WebSite::FindLinkedFile(const char* fileUrl) {
+    if (!fileUrl) return nullptr;
+    std::lock_guard guard(lock);
+    return static_cast<SiteFile*>(filelist.FindNode(
+        QueueName(fileUrl).GetString(), settings.casesensitiveurls, settings.sortqueue));
 }
 
 SiteFile* WebSite::FindFile(const char* fileUrl) {

@@ -370,24 +370,82 @@ LinkNode* WebSite::ProcessLink(FileNode* page, const char* text, bool exclude, l
         FileType* type = FindFileType(link.c_str(), false);
         if (type && type->type != FileType::kText) return discard(link, "Page Excluded");
     }
-    LinkNode* record = nullptr;
-    if (InetFile::IsFile(link.c_str())) {
+    const bool isFile = InetFile::IsFile(link.c_str());
+    if (isFile) {
         if (IsTypeExcluded(link.c_str())) return discard(link, "Excluded File Type");
         if (!IsIncluded(link.c_str())) return discard(link, "File Not Included");
         if (IsExcluded(link.c_str())) return discard(link, "Excluded File");
-        if (QueueRefuses(link.c_str(), page, true)) return nullptr;
-        record = AddLink(page, link.c_str(), original);
-        QueueLinkedFile(record, link.c_str(), page, true);
     } else {
         if (!IsIncluded(link.c_str())) return discard(link, "Dir Not Included");
         if (IsExcluded(link.c_str())) return discard(link, "Excluded Dir");
-        if (QueueRefuses(link.c_str(), page, false)) return nullptr;
+    }
+    if (QueueRefuses(link.c_str(), page, isFile)) return nullptr;
+    LinkNode* record = nullptr;
+    if (nameinscript) {
+        record = TakeNameInScript(page, link, original, isFile);
+    } else {
         record = AddLink(page, link.c_str(), original);
-        QueueLinkedFile(record, link.c_str(), page, false);
+        QueueLinkedFile(record, link.c_str(), page, isFile);
     }
     if (settings.localizefiles && position != 0)
         AddLocalizedLink(page, link, cleaned, resolved, position, textLength);
     return record;
+}
+
+LinkNode* WebSite::ProcessNameInScript(FileNode* page, const char* text, bool exclude,
+                                       long position) {
+    nameinscript = true;
+    LinkNode* record = ProcessLink(page, text, exclude, position);
+    nameinscript = false;
+    return record;
+}
+
+LinkNode* WebSite::TakeNameInScript(FileNode* page, const std::string& url, const char* text,
+                                    bool isFile) {
+    std::lock_guard guard(lock);
+    auto link = [&] {
+        LinkNode* record = AddLink(page, url.c_str(), text);
+        QueueLinkedFile(record, url.c_str(), page, isFile);
+        return record;
+    };
+    // Already a link of the site: a page names the file, or the server had it.
+    if (linkslist.FindNode(url.c_str(), settings.casesensitiveurls, 1)) return link();
+    SiteFile* entry = FindLinkedFile(url.c_str());
+    if (entry && entry->processed) {
+        if (entry->file && NotOnServer(entry->file->httpstatus))
+            return AddDiscardedLink(page, url.c_str(), text, kNameNotOnServer);
+        return link();
+    }
+    if (entry && entry->excluded) {
+        if (entry->namedinscript)
+            return AddDiscardedLink(page, url.c_str(), text, kNameNotOnServer);
+        return link();
+    }
+    if (!entry) {
+        const bool isPage = !isFile || IsPageType(url.c_str());
+        entry = AddFile(url.c_str(), isPage ? page->linklevel + 1 : page->linklevel, isPage, false,
+                        true);
+        if (!entry) return link();
+    }
+    heldnames[entry->GetName()].push_back({url, text ? text : "", Str(PageURL(page))});
+    return nullptr;
+}
+
+void WebSite::SettleHeldNames(const SiteFile& entry) {
+    std::lock_guard guard(lock);
+    auto found = heldnames.find(entry.GetName() ? entry.GetName() : "");
+    if (found == heldnames.end()) return;
+    const std::vector<HeldName> held = std::move(found->second);
+    heldnames.erase(found);
+    const bool absent = entry.file && NotOnServer(entry.file->httpstatus);
+    for (const HeldName& name : held) {
+        const SiteFile* from = FindLinkedFile(name.page.c_str());
+        FileNode* page = from ? from->file : nullptr;
+        if (absent)
+            AddDiscardedLink(page, name.url.c_str(), name.text.c_str(), kNameNotOnServer);
+        else
+            AddLink(page, name.url.c_str(), name.text.c_str());
+    }
 }
 
 bool WebSite::QueuedBefore(const LinkNode* master) {

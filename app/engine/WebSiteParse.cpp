@@ -20,11 +20,18 @@ namespace {
 // Hands what the scanners find on one page to the site.
 class PageLinks : public LinkScanSink {
 public:
-    PageLinks(WebSite& site, FileNode* page, bool exclude, CharsetDecoder& decoder)
-        : site(site), page(page), exclude(exclude), decoder(decoder) {}
+    // namesAreLinks: the quoted names of the text are references, as a style sheet's are.
+    PageLinks(WebSite& site, FileNode* page, bool exclude, CharsetDecoder& decoder,
+              bool namesAreLinks = false)
+        : site(site), page(page), exclude(exclude), namesAreLinks(namesAreLinks), decoder(decoder) {
+    }
 
     LinkNode* FoundLink(const char* value, long position) override {
         return site.ProcessLink(page, value, exclude, position);
+    }
+    LinkNode* FoundNameInScript(const char* value, long position) override {
+        return namesAreLinks ? site.ProcessLink(page, value, exclude, position)
+                             : site.ProcessNameInScript(page, value, exclude, position);
     }
     void FoundLinkInfo(LinkNode* record, const char* info) override {
         const std::string text = DecodeCharacterReferences(decoder.ToUtf8(info ? info : ""));
@@ -42,6 +49,7 @@ private:
     WebSite& site;
     FileNode* page;
     bool exclude;
+    bool namesAreLinks;
     CharsetDecoder& decoder;
 };
 
@@ -182,8 +190,9 @@ bool WebSite::ParseText(FileNode* page) {
     }
 
     const std::string lower = MakeScanCopy(body, static_cast<size_t>(length));
-    PageLinks links(*this, page, exclude, decoder);
-    if (settings.parsecss && IsStyleSheet(PageURL(page).GetString(), page->contenttype.GetString()))
+    const bool styleSheet = IsStyleSheet(PageURL(page).GetString(), page->contenttype.GetString());
+    PageLinks links(*this, page, exclude, decoder, styleSheet);
+    if (settings.parsecss && styleSheet)
         ScanStyleSheetLinks(body, lower.c_str(), length, links);
     else
         ScanTextLinks(body, lower.c_str(), length, links);

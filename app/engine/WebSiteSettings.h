@@ -64,8 +64,10 @@ struct LINKMOOR_ENGINE_API WebSiteSettings {
     // Opt-in reading of links and manners of today's web; all off keeps a crawl as it always was.
     // Every URL of srcset, and the media of video, audio, source, track, embed and object.
     bool parsesrcset = false;
-    // url(), image-set() and @import in style sheets, <style> blocks and style attributes.
-    bool parsecss = false;
+    // url(), image-set() and @import in style sheets, <style> blocks and style attributes. On
+    // for new sites: a copy without its style sheets' images and fonts is no copy of the site.
+    // A project file that does not name it meant off.
+    bool parsecss = true;
     // The Sitemap: lines of robots.txt and /sitemap.xml, indexes and gzip included.
     bool parsesitemaps = false;
     // A 429 or 503 with Retry-After waits that long, at most this many seconds, and asks again

@@ -217,6 +217,14 @@ void ReadSettings(WebSite& site, const char* line) {
     read.useragent = "";
     read.username = "";
     read.password = "";
+    // A setting newer than the file is what the file meant without it.
+    for (const auto& f : SiteSettingFields()) {
+        if (!f.limits.optional) continue;
+        if (auto* flag = std::get_if<FlagField>(&f.field))
+            read.** flag = f.missing != 0;
+        else if (auto* number = std::get_if<NumberField>(&f.field))
+            read.** number = f.missing;
+    }
     // Not in the file: they stay as the site has them.
     read.sortqueue = site.settings.sortqueue;
     read.writelog = site.settings.writelog;

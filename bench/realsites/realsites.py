@@ -9,8 +9,9 @@ and prints per site:
   pages    the URLs wget found with 200, and how many of them linkmoor-cli recorded with 200
   404s     the URLs wget saw as broken links, and how many linkmoor-cli lists as broken links
   extra    broken links linkmoor-cli lists that wget does not see
-  copy     the links of the localized copy that point at a file of the site, and how many
-           open a saved file that is no error page (missing, error page, left on the web)
+  copy     the links of the localized copy (the href and src of its tags, as a browser reads
+           them: no markup shown in code samples) that point at a file of the site, and how
+           many open a saved file that is no error page (missing, error page, left on the web)
 It is a measure, not a test: nothing fails, and --details lists what differs.
 
 Usage: realsites.py LINKMOOR_CLI [--sites python,vim,...] [--details N] [--keep]
@@ -20,6 +21,7 @@ import argparse
 import csv
 import glob
 import html
+import html.parser
 import os
 import re
 import shutil
@@ -41,8 +43,28 @@ SITES = [
 ]
 
 ERROR_PAGE = re.compile(rb"<title>\d{3} [A-Za-z ]+</title>")
-LINK_VALUE = re.compile(r"""\s(?:href|src)\s*=\s*(?:"([^"]*)"|'([^']*)')""", re.I)
-BASE_HREF = re.compile(r"""<base\s[^>]*href\s*=\s*(?:"([^"]*)"|'([^']*)')""", re.I)
+
+
+class PageLinks(html.parser.HTMLParser):
+    """The href and src values of a page's tags, and its first base href, as a browser reads
+    them: markup shown as text in a code sample (&lt;a href=...&gt;) and script text are no
+    tags, so what they hold is no link."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.values = []
+        self.base = None
+
+    def handle_starttag(self, tag, attrs):
+        for name, value in attrs:
+            if value is None:
+                continue
+            if tag == "base" and name == "href" and self.base is None:
+                self.base = value
+            elif name in ("href", "src"):
+                self.values.append(value)
+
+    handle_startendtag = handle_starttag
 
 
 def free_port():
@@ -189,16 +211,14 @@ def check_copy(local, root, broken):
             if not name.endswith((".htm", ".html")):
                 continue
             with open(path, encoding="utf-8", errors="replace") as f:
-                text = f.read()
+                page = PageLinks()
+                page.feed(f.read())
+                page.close()
             base = folder
-            found = BASE_HREF.search(text)
-            if found:
-                value = found.group(1) or found.group(2) or ""
-                if "://" not in value:
-                    base = os.path.dirname(os.path.join(folder, value))
-            for match in LINK_VALUE.finditer(text):
-                value = html.unescape(match.group(1) if match.group(1) is not None
-                                      else match.group(2)).strip()
+            if page.base and "://" not in page.base:
+                base = os.path.dirname(os.path.join(folder, page.base))
+            for value in page.values:
+                value = value.strip()
                 if not value or value.startswith("#"):
                     continue
                 kind = None

@@ -1,6 +1,7 @@
 // End to end: offline copies of a site shaped like today's documentation: a reference page of
 // megabytes, fragments that hold "/", folder links with fragments, a page with a base, a moved
-// page that ends in a 404, and titles and link texts written with character references.
+// page that ends in a 404, a page and an image moved within the site, and titles, meta tags and
+// link texts written with character references after a charset tag.
 #include "FixtureCrawl.h"
 #include "app/engine/MetaInfo.h"
 #include "app/reports/Reports.h"
@@ -82,6 +83,19 @@ TEST(CopiesEndToEnd, BigPagesFragmentsFoldersAndBases) {
               "href=\"../about/release-notes/.htm#maintenance-team\"");
     ExpectHas(crawl.Copy("about/release-notes/.htm"), "href=\"./.htm#maintenance-team\"");
     ExpectHas(crawl.Copy("about/release-notes/.htm"), "href=\"../../user-guide/.htm\"");
+
+    // Links to what moved within the site open what it moved to: a page sends the reader on,
+    // an image is there. The records stay what the server answered.
+    ExpectHas(home, "href=\"old/guide.html\"");
+    ExpectHas(crawl.Copy("old/guide.html"),
+              "<meta http-equiv=\"refresh\" content=\"0; url=../docs/guide.html\">");
+    EXPECT_EQ(crawl.Copy("pics/logo.png"), Read(kFixture + "/copies/docs/logo.png"));
+    for (const char* moved : {"old/guide.html", "pics/logo.png"}) {
+        ASSERT_NE(crawl.Details(moved), nullptr) << moved;
+        EXPECT_FALSE(crawl.Details(moved)->downloaded) << moved;
+    }
+    ASSERT_NE(crawl.Details("docs/logo.png"), nullptr);
+    EXPECT_TRUE(crawl.Details("docs/logo.png")->downloaded);
 
     // The copy's base names the base's local folder; its links are written from there.
     const std::string based = crawl.Copy("based/page.html");

@@ -1,7 +1,7 @@
 // End to end: a generated documentation site kept in a folder of its server, beside another
 // manual, with what such sites hold that reads like a link: fragments of missing pages, media
-// and figures, settings in script, code samples, links of other schemes; and odd links of a
-// hostile page.
+// and figures, settings in script, code samples, links of other schemes, the names a search
+// index and a script bundle hold; and odd links of a hostile page.
 #include "FixtureCrawl.h"
 #include "app/reports/TextExport.h"
 
@@ -51,6 +51,7 @@ TEST(DocSiteEndToEnd, TheGuideIsCrawledWholeAndNothingElse) {
                              "_static/basic.css",
                              "_static/minus.png",
                              "_static/file.png",
+                             "_static/fonts/icons.woff2?v=4.7.0",
                              "_images/pipeline.svg",
                              "_images/poster.png",
                              "_media/demo.mp4",
@@ -122,6 +123,47 @@ TEST(DocSiteEndToEnd, TheGuideIsCrawledWholeAndNothingElse) {
     for (const char* part : {"href=\"/docs/x.htm\"", "href=\"../docs/y.htm\"",
                              "href=\"g:decada.html\"", "href=\"quickstart.html\" onclick="})
         EXPECT_NE(home.find(part), std::string::npos) << part;
+}
+
+// A search index and a script bundle name anchors, index terms, objects and modules that read
+// like files. Each is asked for once; what the server has is a link of the script, what it has
+// not is no broken link but a name refused with its reason, unless a page links it too, before
+// or after its fetch.
+TEST(DocSiteEndToEnd, NamesReadFromScriptAreLinksOnlyWhereTheServerHasThem) {
+    DocSite crawl(Mode::Map, "/names/index.html");
+    ASSERT_TRUE(crawl.server.Ok());
+    EXPECT_EQ(crawl.result, WebSite::CrawlResult::SiteDone);
+    EXPECT_EQ(crawl.BrokenLinks(),
+              (std::set<std::string>{crawl.Url("/names/held.txt"), crawl.Url("/names/gone.txt")}))
+        << "only what pages link";
+    EXPECT_EQ(crawl.site->errors, 2);
+    const std::set<std::string> processed = crawl.Processed();
+    for (const char* name : {"there.html", "held.txt", "gone.txt", "deepest.html"})
+        EXPECT_TRUE(processed.count(name)) << name;
+    LinkNode* there = crawl.Linked("/names/there.html");
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(there->status, 200);
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"/names/cgitb.html", "searchindex.js"},
+        {"/names/robots.txt", "searchindex.js"},
+        {"/names/json.JSONDecodeError.doc", "searchindex.js"},
+        {"/names/sphinx.builders.html", "searchindex.js"},
+        {"/names/popper.js", "bundle.js"},
+        {"/names/icons/closed.png", "index.html"},
+    };
+    for (const auto& [path, script] : refused) {
+        EXPECT_EQ(crawl.Linked(path), nullptr) << path;
+        EXPECT_FALSE(processed.count(path + 7)) << path;
+        LinkNode* name = crawl.Discarded(crawl.Url(path));
+        ASSERT_NE(name, nullptr) << path;
+        EXPECT_EQ(std::string(name->info.GetString()),
+                  std::string(script) + " (" + WebSite::kNameNotOnServer + ")")
+            << path;
+    }
+    EXPECT_NE(Read(crawl.Local("names/LinkmoorSpider.log"))
+                  .find("Dropping File - Named Only In Script, Not On The Server\r\n"),
+              std::string::npos);
 }
 
 TEST(DocSiteEndToEnd, OddLinksAreRefusedWithAReasonOrStayOnTheirServer) {

@@ -96,14 +96,14 @@ struct Crawl {
         return static_cast<LinkNode*>(site->discardedlist.FindNode(url.c_str(), 1, 0));
     }
 
-    // The local files that hold what the server answered with success.
+    // The local files of the URLs the server answered with success: their copies, and those of
+    // URLs that moved within the site, which stand for what they moved to.
     std::set<fs::path> SavedGoodFiles() const {
         std::set<fs::path> files;
         for (Node* n = site->filelist.head; n; n = n->next) {
             auto* entry = static_cast<SiteFile*>(n);
             const FileNode* file = entry->file;
-            if (!file || !file->downloaded || (file->httpstatus != 0 && file->httpstatus != 200))
-                continue;
+            if (!file || (file->httpstatus != 0 && file->httpstatus != 200)) continue;
             String path;
             const String url = site->BuildFileURL(entry->GetName(), entry->servicetype);
             if (site->GetLocalFilePath(url.GetString(), path) && fs::exists(path.GetString()))

@@ -295,13 +295,14 @@ TEST(ExtraLinkPasses, PagesResolveAndRewriteTheirNewLinks) {
         "<img src='i.jpg' srcset='i.jpg?w=2 2x, http://h/a/b/i3.jpg 3x'>"
         "<div style='background:url(&quot;d.png&quot;)'></div></body></html>";
     SiteFile off("http://h/a/index.htm", html, "text/html");
+    off.site.settings.parsecss = false;
     off.site.ParseHTML(off.page);
     EXPECT_EQ(off.Links(), (Strings{"http://h/a/b/", "http://h/a/b/i.jpg", "http://h/a/b/s.css"}))
         << "the settings off leave a page's links as they were";
 
     SiteFile on("http://h/a/index.htm", html, "text/html");
     on.site.settings.parsesrcset = true;
-    on.site.settings.parsecss = true;
+    EXPECT_TRUE(on.site.settings.parsecss) << "a new site reads style sheets";
     on.site.ParseHTML(on.page);
     EXPECT_EQ(on.Links(), (Strings{"http://h/a/b/", "http://h/a/b/d.png", "http://h/a/b/i.jpg",
                                    "http://h/a/b/i.jpg?w=2", "http://h/a/b/i3.jpg",
@@ -338,6 +339,7 @@ TEST(ExtraLinkPasses, StyleSheetsResolveAgainstTheirOwnURL) {
     EXPECT_TRUE(script.Links().empty()) << "only style sheets are read as style sheets";
 
     SiteFile styles("http://h/a/styles", "a{b:url(c.png)}", "text/css");
+    styles.site.settings.parsecss = false;
     styles.site.ParseText(styles.page);
     EXPECT_TRUE(styles.Links().empty()) << "the setting off";
     styles.site.settings.parsecss = true;

@@ -310,11 +310,13 @@ TEST(PageScan, Title) {
 }
 
 TEST(PageScan, MetaTags) {
-    // The scan resumes one byte past each tag, so a tag right after another is passed over.
-    const std::string html = "<HEAD><meta name='keywords' content='a, b'>\n"
+    // Tags that give no pair (a charset, a property, a name alone) are passed over; the tags
+    // after them, one right after another too, are read.
+    const std::string html = "<HEAD><meta charset='utf-8'><meta name='keywords' content='a, b'>\n"
                              "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"5; URL=x.htm\">\n"
-                             "<meta name=Author content=Kim><meta name='skipped' content='s'>\n"
-                             "<meta charset='x'>\n<meta name='after' content='z'></head>";
+                             "<meta name=Author content=Kim><meta name='next' content='s'>\n"
+                             "<meta property='og:title' content='t'><meta name='alone' >\n"
+                             "<meta name='after' content='z'></head><meta name='body' content='b'>";
     FileNode page("p.htm");
     std::string lower = MakeScanCopy(html.c_str(), html.size());
     EXPECT_TRUE(ParseMetaTags(html.c_str(), lower.c_str(), &page));
@@ -323,9 +325,12 @@ TEST(PageScan, MetaTags) {
         auto* meta = static_cast<MetaInfo*>(n);
         got.emplace_back(meta->GetName(), Str(meta->value));
     }
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"Author", "Kim"}, {"keywords", "a, b"}, {"Refresh", "5; URL=x.htm"}};
-    EXPECT_EQ(got, expected) << "name order regardless of case; the charset tag ends the scan";
+    const std::vector<std::pair<std::string, std::string>> expected = {{"after", "z"},
+                                                                       {"Author", "Kim"},
+                                                                       {"keywords", "a, b"},
+                                                                       {"next", "s"},
+                                                                       {"Refresh", "5; URL=x.htm"}};
+    EXPECT_EQ(got, expected) << "name order regardless of case, the head's tags only";
 
     const std::string headless = "<meta name='k' content='v'>";
     lower = MakeScanCopy(headless.c_str(), headless.size());

@@ -268,8 +268,9 @@ TEST_F(ProjectFileTest, SavedLoadedAndSavedAgainIsTheSameFile) {
                         "hostrate='3' >\r\n"),
               std::string::npos)
         << "newer settings after the older ones, the opt-in ones only when on";
-    EXPECT_NE(text.find(" maxurllength='2048' maxpathrepeat='3' >\r\n"), std::string::npos)
-        << "opt-in settings left off are not written";
+    EXPECT_NE(text.find(" maxurllength='2048' maxpathrepeat='3' parsecss='1' >\r\n"),
+              std::string::npos)
+        << "a new site reads style sheets; opt-in settings left off are not written";
     EXPECT_EQ(text.find("cgi-bin"), std::string::npos);
     EXPECT_EQ(text.find("hidden"), std::string::npos) << "saveserverresponse off";
     EXPECT_EQ(text.find("beta.example&#47;a.htm"), std::string::npos) << "savelinks off";

@@ -497,6 +497,9 @@ private slots:
     // file without them, and what is turned on comes back from the file.
     void advancedPageOptInSettings() {
         WebSite* site = AddSite("http://127.0.0.1:9/", true);
+        // A new site reads style sheets; here it starts as one from an older project file.
+        QVERIFY(site->settings.parsecss);
+        site->settings.parsecss = false;
         const char* const flags[] = {"parseSrcset", "parseCss", "parseSitemaps", "useCharset"};
         const char* const names[] = {"parsesrcset",   "parsecss", "parsesitemaps",
                                      "maxretryafter", "hostrate", "usecharset"};
