@@ -73,3 +73,13 @@ function(linkmoor_widgets_pch target)
             <QPushButton> <QSettings> <QString> <QVBoxLayout> <QWidget>)
     endif()
 endfunction()
+
+# linkmoor_discovered_tests_environment(<target> <NAME=value>)
+# An environment for every case gtest_discover_tests finds in <target>. The cases only exist
+# once ctest reads the discovery's list, so it is set by a file read after that list.
+function(linkmoor_discovered_tests_environment target setting)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_env.cmake)
+    file(WRITE ${file}
+        "set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${setting}\")\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()

@@ -1,6 +1,8 @@
 // Database: connecting, direct execution, the recordset registry and ODBC error texts.
 #include "odbc/Database.h"
 
+#include "core/Ascii.h"
+#include "odbc/ConnectionString.h"
 #include "odbc/Recordset.h"
 
 #include <sql.h>
@@ -42,8 +44,47 @@ Database::~Database() {
 
 bool Database::Connect(const char* dataSourceName) {
     if (open || environment || connection) Disconnect();
-    if (!dataSourceName) return false;
+    if (!dataSourceName || !Allocate()) return false;
+    SQLRETURN result = SQLConnect(static_cast<SQLHDBC>(connection), Text(dataSourceName), SQL_NTS,
+                                  Text(""), SQL_NTS, Text(""), SQL_NTS);
+    if (!Succeeded(result)) {
+        GetSQLError(nullptr);
+        Disconnect();
+        return false;
+    }
+    open = true;
+    return true;
+}
 
+bool Database::DriverConnect(std::string_view connectionString) {
+    if (open || environment || connection) Disconnect();
+    std::vector<ConnectionAttribute> attributes;
+    if (!ParseConnectionString(connectionString, attributes) || attributes.empty()) {
+        nativeError = 0;
+        std::memcpy(sqlState, "HY000", sizeof sqlState);
+        errorMessage = "The connection string does not parse";
+        lastError = "0: HY000, The connection string does not parse";
+        return false;
+    }
+    if (!Allocate()) return false;
+    const std::string text(connectionString);
+    SQLSMALLINT written = 0;
+    SQLRETURN result =
+        SQLDriverConnect(static_cast<SQLHDBC>(connection), nullptr, Text(text.c_str()),
+                         static_cast<SQLSMALLINT>(std::min<size_t>(text.size(), 32767)), nullptr, 0,
+                         &written, SQL_DRIVER_NOPROMPT);
+    if (!Succeeded(result)) {
+        GetSQLError(nullptr);
+        errorMessage = HideSecrets(errorMessage.GetString(), text).c_str();
+        lastError = HideSecrets(lastError.GetString(), text).c_str();
+        Disconnect();
+        return false;
+    }
+    open = true;
+    return true;
+}
+
+bool Database::Allocate() {
     SQLHENV env = SQL_NULL_HENV;
     if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return false;
     environment = env;
@@ -57,18 +98,14 @@ bool Database::Connect(const char* dataSourceName) {
         return false;
     }
     connection = dbc;
-    result = SQLConnect(dbc, Text(dataSourceName), SQL_NTS, Text(""), SQL_NTS, Text(""), SQL_NTS);
-    if (!Succeeded(result)) {
-        GetSQLError(nullptr);
-        Disconnect();
-        return false;
-    }
-    open = true;
+    ++connectionNumber;
     return true;
 }
 
 void Database::Disconnect() {
     recordsets.Empty();
+    // A connection with a transaction open refuses to close: what it did is not kept.
+    if (transaction) Rollback();
     if (statement) {
         SQLFreeHandle(SQL_HANDLE_STMT, statement);
         statement = nullptr;
@@ -100,6 +137,101 @@ bool Database::Execute(const char* statementText) {
     SQLFreeHandle(SQL_HANDLE_STMT, handle);
     statement = nullptr;
     return done;
+}
+
+bool Database::BeginTransaction() {
+    if (!open || transaction) return false;
+    SQLRETURN result = SQLSetConnectAttr(static_cast<SQLHDBC>(connection), SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    if (!Succeeded(result)) {
+        GetSQLError(nullptr);
+        return false;
+    }
+    transaction = true;
+    return true;
+}
+
+bool Database::Commit() {
+    return EndTransaction(SQL_COMMIT);
+}
+
+bool Database::Rollback() {
+    return EndTransaction(SQL_ROLLBACK);
+}
+
+bool Database::EndTransaction(short completion) {
+    if (!open || !transaction) return false;
+    auto* dbc = static_cast<SQLHDBC>(connection);
+    const bool ended = Succeeded(SQLEndTran(SQL_HANDLE_DBC, dbc, completion));
+    if (!ended) GetSQLError(nullptr);
+    // A commit that failed leaves the transaction open for a rollback; either way statements
+    // commit themselves again once it is over.
+    if (ended || completion == SQL_ROLLBACK) {
+        transaction = false;
+        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                          0);
+    }
+    return ended;
+}
+
+namespace {
+
+// Column 'number' of the current row as text; false for NULL or a failure.
+bool ColumnText(SQLHSTMT handle, SQLUSMALLINT number, std::string& text) {
+    char buffer[512];
+    SQLLEN indicator = 0;
+    if (!Succeeded(SQLGetData(handle, number, SQL_C_CHAR, buffer, sizeof buffer, &indicator)) ||
+        indicator == SQL_NULL_DATA)
+        return false;
+    text = buffer;
+    return true;
+}
+
+} // namespace
+
+static_assert(static_cast<short>(ColumnType::kBigInt) == SQL_BIGINT &&
+              static_cast<short>(ColumnType::kLongText) == SQL_LONGVARCHAR);
+
+bool Database::TypeName(ColumnType type, std::string& name) {
+    if (!open) return false;
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle))) {
+        GetSQLError(nullptr);
+        return false;
+    }
+    bool found = false;
+    if (!Succeeded(SQLGetTypeInfo(handle, static_cast<SQLSMALLINT>(type))))
+        GetSQLError(handle);
+    else if (Succeeded(SQLFetch(handle)))
+        found = ColumnText(handle, 1, name) && !name.empty();
+    SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    return found;
+}
+
+bool Database::TableExists(std::string_view table, bool& exists) {
+    exists = false;
+    if (!open) return false;
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle))) {
+        GetSQLError(nullptr);
+        return false;
+    }
+    // The name is a pattern to the driver ("_" matches any character): the rows it gives are
+    // compared with the name itself.
+    const std::string name(table);
+    SQLRETURN result = SQLTables(handle, nullptr, 0, nullptr, 0, Text(name.c_str()), SQL_NTS,
+                                 Text("TABLE"), SQL_NTS);
+    if (!Succeeded(result)) {
+        GetSQLError(handle);
+        SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        return false;
+    }
+    std::string found;
+    while (!exists && Succeeded(SQLFetch(handle)))
+        exists =
+            ColumnText(handle, 3, found) && AsciiCompareNoCase(found.c_str(), name.c_str()) == 0;
+    SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    return true;
 }
 
 bool Database::OpenRecordset(const char* name, const char* statementText) {

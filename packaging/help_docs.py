@@ -181,11 +181,18 @@ def completion_facts(cli):
     exports = output(cli, "export", check=False)
     export_kinds = re.search(r"one of: (.*)$", exports, re.M).group(1).replace(",", " ").split()
     site, project = setting_names(cli)
-    return commands, options, report_kinds, export_kinds, site, project
+    # The values --format takes, as its help begins: "text (the default), jsonl or markdown".
+    formats = {}
+    for command, listed in options.items():
+        for name, takes, help_text in listed:
+            if name == "--format":
+                words = re.sub(r"\([^)]*\)", "", help_text.split(":")[0])
+                formats[command] = [w.strip() for w in re.split(r",|\bor\b", words) if w.strip()]
+    return commands, options, report_kinds, export_kinds, site, project, formats
 
 
 def bash_completion(facts):
-    commands, options, report_kinds, export_kinds, site, project = facts
+    commands, options, report_kinds, export_kinds, site, project, formats = facts
     out = ["# bash completion for linkmoor-cli, made from its help text when it was built.",
            "# Setting names, each followed by the \"=\" of its value.",
            "_linkmoor_cli_settings() {",
@@ -217,6 +224,12 @@ def bash_completion(facts):
         "    --project-dir) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;",
         "    --out) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;",
         '    --set) _linkmoor_cli_settings "$site_settings" "$cur"; return ;;',
+        "    --format)",
+        "        case $command in",
+    ] + ['        %s) COMPREPLY=($(compgen -W "%s" -- "$cur")); return ;;' % (c, " ".join(f))
+         for c, f in formats.items()] + [
+        "        esac",
+        "        ;;",
         "    esac",
         '    for word in $valued; do [[ $prev == "$word" ]] && return; done',
         "    if [[ $cur == -* ]]; then",
@@ -252,7 +265,7 @@ def zsh_quote(text):
 
 
 def zsh_completion(facts):
-    commands, options, report_kinds, export_kinds, site, project = facts
+    commands, options, report_kinds, export_kinds, site, project, formats = facts
     out = ["#compdef linkmoor-cli",
            "# zsh completion for linkmoor-cli, made from its help text when it was built.",
            "local -a commands site_settings project_settings",
@@ -277,11 +290,14 @@ def zsh_completion(facts):
             action = ""
             if takes:
                 action = {"--project-dir": ":folder:_files -/", "--out": ":file:_files",
-                          "--set": ":setting:->site_setting"}.get(name, ":value: ")
+                          "--set": ":setting:->site_setting",
+                          "--format": ":format:(%s)" % " ".join(formats.get(command, []))
+                          }.get(name, ":value: ")
             specs.append("'%s%s[%s]%s'" % (repeat, name, zsh_quote(help_text), action))
         rest = {"report": "'*:report kind:(%s)'" % " ".join(report_kinds),
                 "export": "'2:export kind:(%s)'" % " ".join(export_kinds),
-                "set": "'*:setting:->setting'"}.get(command, "")
+                "set": "'*:setting:->setting'",
+                "diff": "'2:newer project file:_files -g \"*.lmp\"'"}.get(command, "")
         out.append("  (%s)" % command)
         out.append("    specs=(%s)" % " ".join(specs))
         out.append("    _arguments -s $specs '1:project file:_files -g \"*.lmp\"' %s && return"

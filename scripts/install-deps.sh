@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev libqt6svg6 fonts-dejavu-core shared-mime-info qtkeychain-qt6-dev
     qt6-declarative-dev qt6-webengine-dev
     unixodbc-dev libsqliteodbc sqlite3
+    postgresql odbc-postgresql libxml2-utils
     chromium
     wrk
     groff-base zsh

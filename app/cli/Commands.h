@@ -1,6 +1,10 @@
 // The commands of linkmoor-cli that live in files of their own, and the parsed command line.
 #pragma once
 
+#include "app/reports/TextExport.h"
+
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +25,23 @@ struct Arguments {
     std::vector<std::string> Values(const char* name) const;
 };
 
+// The options of export, read: each value by its name ("--out"), the switches given, and the
+// format they ask for.
+struct ExportArguments {
+    std::map<std::string, std::string> values;
+    std::set<std::string> switches; // "--no-headers", "--relative-urls", "--keep-history"
+    ExportFormat format = ExportFormat::kDelimited;
+};
+
 // Each returns the process exit status: 0 done, 1 bad usage or unreadable input.
 int ReportCommand(const std::vector<std::string>& positional, const CommandOptions& options);
 int ExportCommand(const std::vector<std::string>& positional, const CommandOptions& options);
 int ServeCommand(const std::vector<std::string>& positional, const CommandOptions& options);
+// The export kinds that write elsewhere than one text (ExportTargets.cpp).
+int ExportDatabase(const std::string& projectPath, const ExportArguments& args);
+int ExportSitemap(const std::string& projectPath, const ExportArguments& args);
+// 0 nothing newly broke, 1 something did, 2 bad usage or a project that does not read.
+int DiffCommand(const std::vector<std::string>& positional, const CommandOptions& options);
 
 // A port number from 1 to 65535, as --port takes it.
 bool ParsePort(const std::string& text, unsigned short& port);

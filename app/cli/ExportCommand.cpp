@@ -1,4 +1,4 @@
-// linkmoor-cli export: writes a delimited export or a URL list of a saved project.
+// linkmoor-cli export: reads the options of every export kind and writes the text ones itself.
 #include "Commands.h"
 
 #include "app/engine/Project.h"
@@ -13,33 +13,30 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
 
-const char* kKinds = "pages, links, broken-links, discarded-links, email-addresses, page-list, "
-                     "external-links, link-list, page-errors";
+bool Fail(const std::string& problem) {
+    std::fprintf(stderr, "linkmoor-cli: %s\n", problem.c_str());
+    return false;
+}
 
-struct ExportArguments {
-    std::map<std::string, std::string> values; // --site, --fields, --delimiter, --out, ...
-    bool noHeaders = false;
-    bool relativeUrls = false;
-};
+const char* kKinds = "pages, links, broken-links, discarded-links, email-addresses, page-list, "
+                     "external-links, link-list, page-errors, database, sitemap";
 
 // Options with a value arrive as a pair or as one word "--name=value".
 bool ReadOptions(const CommandOptions& options, ExportArguments& out, std::string& problem) {
-    static const char* const kWithValue[] = {"--site", "--fields",   "--delimiter",
-                                             "--out",  "--category", "--status"};
+    static const char* const kWithValue[] = {"--site",     "--fields", "--delimiter", "--out",
+                                             "--category", "--status", "--format",    "--connect",
+                                             "--dsn",      "--base"};
     for (const auto& [word, pairValue] : options) {
         const size_t equals = word.find('=');
         const std::string name = word.substr(0, equals);
         std::string value = equals == std::string::npos ? pairValue : word.substr(equals + 1);
-        if (name == "--no-headers") {
-            out.noHeaders = true;
-            continue;
-        }
-        if (name == "--relative-urls") {
-            out.relativeUrls = true;
+        if (name == "--no-headers" || name == "--relative-urls" || name == "--keep-history") {
+            out.switches.insert(name);
             continue;
         }
         bool known = false;
@@ -88,18 +85,14 @@ bool ReadFields(const std::string& list, int count, const char* (*nameOf)(Field)
     return true;
 }
 
-bool Fail(const std::string& problem) {
-    std::fprintf(stderr, "linkmoor-cli: %s\n", problem.c_str());
-    return false;
-}
-
 bool BuildPages(Project& project, const ExportArguments& args, const WebSite* site,
                 const std::string& delimiter, std::string& text) {
     PageExportOptions options;
     options.site = site;
     options.delimiter = delimiter;
-    options.headers = !args.noHeaders;
-    options.fullurls = !args.relativeUrls;
+    options.headers = !args.switches.count("--no-headers");
+    options.fullurls = !args.switches.count("--relative-urls");
+    options.format = args.format;
     std::string problem;
     if (args.values.count("--fields") &&
         !ReadFields<PageField>(args.values.at("--fields"), 9, PageFieldName, options.fields,
@@ -134,8 +127,9 @@ bool BuildLinks(Project& project, const ExportArguments& args, const WebSite* si
     LinkExportOptions options;
     options.site = site;
     options.delimiter = delimiter;
-    options.headers = !args.noHeaders;
-    options.fullurls = !args.relativeUrls;
+    options.headers = !args.switches.count("--no-headers");
+    options.fullurls = !args.switches.count("--relative-urls");
+    options.format = args.format;
     std::string problem;
     if (args.values.count("--fields") &&
         !ReadFields<LinkField>(args.values.at("--fields"), 6, LinkFieldName, options.fields,
@@ -213,6 +207,43 @@ bool ChooseDelimiter(const std::string& out, const ExportArguments& args, std::s
     return Fail("the delimiter for " + out + " is one of:" + list);
 }
 
+// The options each kind takes beside --out; a kind's own are checked where it is written.
+bool OptionsFit(const std::string& what, bool isList, const ExportArguments& args) {
+    std::set<std::string> allowed = {"--out"};
+    std::string named;
+    if (what == "database") {
+        allowed = {"--connect", "--dsn", "--keep-history"};
+        named = "--connect or --dsn, and --keep-history";
+    } else if (what == "sitemap") {
+        allowed.insert({"--site", "--base"});
+        named = "--out, --site and --base";
+    } else if (isList) {
+        allowed.insert({"--site", "--format"});
+        named = "--site, --format and --out";
+    } else {
+        allowed.insert({"--site", "--fields", "--delimiter", "--category", "--status", "--format",
+                        "--no-headers", "--relative-urls"});
+        named = "--site, --format, --fields, --delimiter, --category, --status, --no-headers, "
+                "--relative-urls and --out";
+    }
+    for (const auto& [name, value] : args.values)
+        if (!allowed.count(name)) return Fail(what + " takes only " + named + ", not " + name);
+    for (const std::string& name : args.switches)
+        if (!allowed.count(name)) return Fail(what + " takes only " + named + ", not " + name);
+    return true;
+}
+
+bool ReadFormat(const ExportArguments& args, ExportFormat& format) {
+    format = ExportFormat::kDelimited;
+    if (!args.values.count("--format")) return true;
+    const std::string& name = args.values.at("--format");
+    if (name == "jsonl") {
+        format = ExportFormat::kJsonLines;
+        return true;
+    }
+    return name == "text" || Fail("--format is text (the default) or jsonl");
+}
+
 } // namespace
 
 int ExportCommand(const std::vector<std::string>& positional, const CommandOptions& options) {
@@ -226,16 +257,19 @@ int ExportCommand(const std::vector<std::string>& positional, const CommandOptio
     const std::string& what = positional[1];
     ListKind listKind = ListKind::kLinkList;
     const bool isList = ListKindNamed(what, listKind);
-    if (!isList && what != "pages" && what != "links")
+    const bool elsewhere = what == "database" || what == "sitemap";
+    if (!isList && !elsewhere && what != "pages" && what != "links")
         return Fail("nothing to export named '" + what + "'; choose " + kKinds), 1;
-    if (isList && (args.values.count("--fields") || args.values.count("--delimiter") ||
-                   args.values.count("--category") || args.values.count("--status") ||
-                   args.noHeaders || args.relativeUrls))
-        return Fail(what + " is a list of URLs and takes only --site and --out"), 1;
+    if (!OptionsFit(what, isList, args) || !ReadFormat(args, args.format)) return 1;
+    if (what == "database") return ExportDatabase(positional[0], args);
+    if (what == "sitemap") return ExportSitemap(positional[0], args);
 
     const std::string out = args.values.count("--out") ? args.values.at("--out") : "";
     std::string delimiter;
-    if (!isList && !ChooseDelimiter(out, args, delimiter)) return 1;
+    const bool delimited = !isList && args.format == ExportFormat::kDelimited;
+    if (!delimited && args.values.count("--delimiter"))
+        return Fail("--delimiter is for text, not jsonl"), 1;
+    if (delimited && !ChooseDelimiter(out, args, delimiter)) return 1;
 
     Project project;
     if (!LoadProject(project, positional[0].c_str()))
@@ -248,7 +282,7 @@ int ExportCommand(const std::vector<std::string>& positional, const CommandOptio
 
     std::string text;
     if (isList)
-        text = ExportList(project, site, listKind);
+        text = ExportList(project, site, listKind, args.format);
     else if (!(what == "pages" ? BuildPages(project, args, site, delimiter, text)
                                : BuildLinks(project, args, site, delimiter, text)))
         return 1;

@@ -86,6 +86,9 @@ constexpr Option kReportOptions[] = {
 };
 constexpr Option kExportOptions[] = {
     {"--site", "URL", "export one web site only"},
+    {"--format", "F",
+     "text (the default) or jsonl: pages, links and lists as one JSON\n"
+     "object a line with the text's fields"},
     {"--fields", "F,F,...", "the columns, in order"},
     {"--delimiter", "D",
      "on standard output: tab (the default), space, comma, semicolon, pipe,\n"
@@ -99,13 +102,26 @@ constexpr Option kExportOptions[] = {
     {"--status", "S", "pages: all, ok or errors"},
     {"--no-headers", nullptr, "leave out the header line"},
     {"--relative-urls", nullptr, "write URLs relative to the site's root"},
+    {"--connect", "TEXT",
+     "database: an ODBC connection string, \"Driver=...;Server=...;...\",\n"
+     "without its password"},
+    {"--dsn", "NAME", "database: an ODBC data source instead of --connect"},
+    {"--keep-history", nullptr,
+     "database: add this crawl beside the project's earlier ones instead\n"
+     "of replacing them"},
+    {"--base", "URL",
+     "sitemap: where its files will be served, for the index's links\n"
+     "(default: the site's root URL)"},
+};
+constexpr Option kDiffOptions[] = {
+    {"--format", "F", "text (the default), jsonl or markdown"},
 };
 constexpr Option kServeOptions[] = {
     {"--port", "N", "the port (800 or the next free one by default)"},
     {"--allow-outside-paths", nullptr, "serve a local path outside the project's folder"},
 };
 
-enum class CommandId { New, Quick, Add, Remove, Set, Map, Status, Report, Export, Serve };
+enum class CommandId { New, Quick, Add, Remove, Set, Map, Status, Report, Export, Diff, Serve };
 
 struct Command {
     CommandId id;
@@ -114,6 +130,7 @@ struct Command {
     const char* synopsis;
     const char* help;
     std::vector<std::span<const Option>> options;
+    int badUsage = 1; // the exit status of a command line it does not take
 };
 
 const std::vector<Command>& Commands() {
@@ -211,10 +228,35 @@ const std::vector<Command>& Commands() {
          {kReportOptions}},
         {CommandId::Export,
          "export",
-         "writes pages, links or a result list as delimited text",
-         "PROJECT.lmp KIND [--fields F] [--delimiter D] [--out FILE]",
-         "Writes pages, links or a result list as delimited text.",
+         "writes pages, links or a list as text or JSON Lines, a database or a sitemap",
+         "PROJECT.lmp KIND [--format F] [--fields F] [--delimiter D] [--out FILE]\n"
+         "      [--connect TEXT | --dsn NAME] [--keep-history] [--base URL]",
+         "Writes pages, links or a result list (broken-links, discarded-links,\n"
+         "email-addresses, page-list, external-links, link-list, page-errors) as\n"
+         "delimited text or, with --format jsonl, as JSON Lines: one object a line, its\n"
+         "keys the header's names in lower case, its numbers numbers, bytes that are no\n"
+         "UTF-8 shown as U+FFFD.\n\n"
+         "database writes the project into an SQL database through ODBC, in one\n"
+         "transaction: the tables projects, crawls, sites, files, links, meta_tags,\n"
+         "response_headers and discarded_links are made where missing, and the\n"
+         "project's earlier rows are replaced (kept with --keep-history). Its password\n"
+         "comes from LINKMOOR_DATABASE_PASSWORD or the data source, never from an\n"
+         "argument, and is never shown.\n\n"
+         "sitemap writes the sitemaps.org XML of the pages that answered 200 with an\n"
+         "HTML type, are not excluded and are not marked noindex, with lastmod from\n"
+         "Last-Modified. Past 50,000 URLs or 50 MB FILE is the index of its parts,\n"
+         "named after it: sitemap.xml of sitemap-1.xml, sitemap-2.xml...",
          {kExportOptions}},
+        {CommandId::Diff,
+         "diff",
+         "lists what changed between two crawls of a project",
+         "OLD.lmp NEW.lmp [--format F]",
+         "Lists the pages added, removed, or with a changed status, title or size, and the\n"
+         "links newly broken or mended, between OLD.lmp and NEW.lmp.\n"
+         "Exit status: 0 nothing newly broke, 1 a link newly broke or a page that\n"
+         "answered 200 answers an error, 2 bad usage or an unreadable project.",
+         {kDiffOptions},
+         2},
         {CommandId::Serve,
          "serve",
          "serves the project's local copies on 127.0.0.1",
@@ -231,7 +273,7 @@ const char* kPasswordNote =
     "can read. Project files never hold passwords.\n";
 
 const char* kStatusNote = "Exit status: 0 done, 1 bad usage or unreadable project, 2 a site "
-                          "ended in Error,\n130 interrupted.\n";
+                          "ended in Error,\n130 interrupted; diff says its own.\n";
 
 void PrintOptions(const Command& command, FILE* out) {
     if (command.options.empty()) return;
@@ -388,6 +430,8 @@ int Run(const Command& command, const Arguments& args, FileTypeList& types) {
         return ReportCommand(args.positional, args.options);
     case CommandId::Export:
         return ExportCommand(args.positional, args.options);
+    case CommandId::Diff:
+        return DiffCommand(args.positional, args.options);
     case CommandId::Serve:
         return ServeCommand(args.positional, args.options);
     }
@@ -450,7 +494,7 @@ int main(int argc, char** argv) {
     if (!Parse(*command, argc, argv, args, problem)) {
         std::fprintf(stderr, "linkmoor-cli: %s\n'linkmoor-cli %s --help' lists its options.\n",
                      problem.c_str(), command->name);
-        return 1;
+        return command->badUsage;
     }
 
     // Site passwords live in the user's keyring, never in project files.
@@ -465,7 +509,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "linkmoor-cli: %s\n",
                      NoFileTypesMessage(userTypes.c_str(), data.c_str()).c_str());
         SetPasswordStore(nullptr);
-        return 1;
+        return command->badUsage;
     }
     const std::string knownTypes = TypesLearned(types);
     WebSite::SetApplicationFileTypes(&types);

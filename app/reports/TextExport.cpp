@@ -7,8 +7,10 @@
 #include "app/engine/SiteFile.h"
 #include "app/engine/WebSite.h"
 #include "app/reports/DelimitedText.h"
+#include "app/reports/JsonText.h"
 #include "app/reports/LinkTypeText.h"
 #include "app/reports/ReportPage.h"
+#include "core/Ascii.h"
 #include "core/File.h"
 #include "inet/InetFile.h"
 
@@ -18,12 +20,52 @@ std::string Text(const String& s) {
     return s.GetString() ? s.GetString() : "";
 }
 
-ExportField Quoted(const std::string& value) {
+// One field of a row, as either format writes it.
+struct Cell {
+    std::string text;
+    bool quoted = false; // in delimited text
+    bool isNumber = false;
+    std::int64_t number = 0;
+};
+
+Cell Quoted(const std::string& value) {
     return {value, true};
 }
 
-ExportField Bare(std::int64_t value) {
-    return {FormatText("%lld", static_cast<long long>(value)), false};
+Cell Bare(std::int64_t value) {
+    return {FormatText("%lld", static_cast<long long>(value)), false, true, value};
+}
+
+std::string LowerName(const char* name) {
+    std::string key = name ? name : "";
+    for (char& c : key)
+        c = AsciiToLower(c);
+    return key;
+}
+
+// A row in the export's format; names are the header's names of the fields.
+std::string Row(const std::vector<const char*>& names, const std::vector<Cell>& cells,
+                ExportFormat format, const std::string& delimiter) {
+    if (format == ExportFormat::kJsonLines) {
+        std::vector<JsonMember> members;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const std::string key = LowerName(names[i]);
+            members.push_back(cells[i].isNumber ? JsonNumber(key, cells[i].number)
+                                                : JsonText(key, cells[i].text));
+        }
+        return JsonLine(members);
+    }
+    std::vector<ExportField> fields;
+    for (const Cell& cell : cells)
+        fields.push_back({cell.text, cell.quoted});
+    return ExportLine(fields, delimiter);
+}
+
+std::string HeaderLine(const std::vector<const char*>& names, const std::string& delimiter) {
+    std::vector<ExportField> fields;
+    for (const char* name : names)
+        fields.push_back({name ? name : "", false});
+    return ExportLine(fields, delimiter);
 }
 
 template <typename Function>
@@ -38,7 +80,7 @@ std::string FileURL(const WebSite& site, const SiteFile& entry) {
     return Text(site.BuildFileURL(entry.GetName(), entry.servicetype));
 }
 
-ExportField PageValue(WebSite& site, const SiteFile& entry, PageField field, bool fullurls) {
+Cell PageValue(WebSite& site, const SiteFile& entry, PageField field, bool fullurls) {
     const FileNode& file = *entry.file;
     switch (field) {
     case PageField::kURL:
@@ -100,7 +142,7 @@ bool LinkIncluded(const WebSite& site, const LinkNode& link, LinkCategory catego
     }
 }
 
-ExportField LinkValue(const WebSite& site, const LinkNode& link, LinkField field, bool fullurls) {
+Cell LinkValue(const WebSite& site, const LinkNode& link, LinkField field, bool fullurls) {
     switch (field) {
     case LinkField::kURL: {
         if (fullurls) return Quoted(Text(link.name));
@@ -109,7 +151,7 @@ ExportField LinkValue(const WebSite& site, const LinkNode& link, LinkField field
         return Quoted(Text(relative));
     }
     case LinkField::kCount:
-        return Quoted(FormatText("%d", link.count));
+        return {FormatText("%d", link.count), true, true, link.count};
     case LinkField::kType:
         return Quoted(LinkTypeText(site, link));
     case LinkField::kDateChecked:
@@ -123,8 +165,11 @@ ExportField LinkValue(const WebSite& site, const LinkNode& link, LinkField field
 }
 
 // A one-column table: only a quote or a line break makes a URL quoted.
-void ListLine(std::string& out, const std::string& url) {
-    out += QuoteField({url, false}, "") + "\r\n";
+void ListLine(std::string& out, const std::string& url, ExportFormat format) {
+    if (format == ExportFormat::kJsonLines)
+        out += JsonLine({JsonText("url", url)});
+    else
+        out += QuoteField({url, false}, "") + "\r\n";
 }
 
 } // namespace
@@ -145,48 +190,47 @@ const char* LinkFieldName(LinkField field) {
 }
 
 std::string ExportPages(Project& project, const PageExportOptions& options) {
+    std::vector<const char*> names;
+    for (PageField field : options.fields)
+        names.push_back(PageFieldName(field));
     std::string out;
-    if (options.headers) {
-        std::vector<ExportField> names;
-        for (PageField field : options.fields)
-            names.push_back({PageFieldName(field) ? PageFieldName(field) : "", false});
-        out += ExportLine(names, options.delimiter);
-    }
+    if (options.headers && options.format == ExportFormat::kDelimited)
+        out += HeaderLine(names, options.delimiter);
     ForEachSite(project, options.site, [&](WebSite& site) {
         for (const Node* n = site.filelist.head; n; n = n->next) {
             const auto* entry = static_cast<const SiteFile*>(n);
             if (!PageIncluded(*entry, options)) continue;
-            std::vector<ExportField> fields;
+            std::vector<Cell> cells;
             for (PageField field : options.fields)
-                fields.push_back(PageValue(site, *entry, field, options.fullurls));
-            out += ExportLine(fields, options.delimiter);
+                cells.push_back(PageValue(site, *entry, field, options.fullurls));
+            out += Row(names, cells, options.format, options.delimiter);
         }
     });
     return out;
 }
 
 std::string ExportLinks(const Project& project, const LinkExportOptions& options) {
+    std::vector<const char*> names;
+    for (LinkField field : options.fields)
+        names.push_back(LinkFieldName(field));
     std::string out;
-    if (options.headers) {
-        std::vector<ExportField> names;
-        for (LinkField field : options.fields)
-            names.push_back({LinkFieldName(field) ? LinkFieldName(field) : "", false});
-        out += ExportLine(names, options.delimiter);
-    }
+    if (options.headers && options.format == ExportFormat::kDelimited)
+        out += HeaderLine(names, options.delimiter);
     ForEachSite(project, options.site, [&](const WebSite& site) {
         for (const Node* n = site.linkslist.head; n; n = n->next) {
             const auto* link = static_cast<const LinkNode*>(n);
             if (!LinkIncluded(site, *link, options.category)) continue;
-            std::vector<ExportField> fields;
+            std::vector<Cell> cells;
             for (LinkField field : options.fields)
-                fields.push_back(LinkValue(site, *link, field, options.fullurls));
-            out += ExportLine(fields, options.delimiter);
+                cells.push_back(LinkValue(site, *link, field, options.fullurls));
+            out += Row(names, cells, options.format, options.delimiter);
         }
     });
     return out;
 }
 
-std::string ExportList(const Project& project, const WebSite* only, ListKind kind) {
+std::string ExportList(const Project& project, const WebSite* only, ListKind kind,
+                       ExportFormat format) {
     std::string out;
     ForEachSite(project, only, [&](const WebSite& site) {
         if (kind == ListKind::kPageList || kind == ListKind::kPageErrors) {
@@ -194,7 +238,7 @@ std::string ExportList(const Project& project, const WebSite* only, ListKind kin
                 const auto* entry = static_cast<const SiteFile*>(n);
                 if (!entry->file) continue;
                 if (kind == ListKind::kPageErrors && entry->file->httpstatus == 200) continue;
-                ListLine(out, FileURL(site, *entry));
+                ListLine(out, FileURL(site, *entry), format);
             }
             return;
         }
@@ -208,7 +252,7 @@ std::string ExportList(const Project& project, const WebSite* only, ListKind kin
                 wanted = link->servicetype == InetFile::kServiceMailto;
             else if (kind == ListKind::kExternalLinks)
                 wanted = link->external;
-            if (wanted) ListLine(out, Text(link->name));
+            if (wanted) ListLine(out, Text(link->name), format);
         }
     });
     return out;

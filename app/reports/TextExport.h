@@ -23,6 +23,11 @@ enum class PageField {
 
 enum class LinkField { kURL = 1, kCount, kType, kDateChecked, kHTTPStatus, kInfo };
 
+// How an export writes its rows: delimited text (CR LF lines, a header line when asked), or
+// JSON Lines, one object a line whose keys are the header's names in lower case
+// ("content_type") and whose numbers are numbers.
+enum class ExportFormat { kDelimited, kJsonLines };
+
 // The file categories of the page export; kAllFiles takes every file.
 inline constexpr long kAllFiles = -1;
 
@@ -37,6 +42,7 @@ struct PageExportOptions {
     bool headers = true;
     bool fullurls = true;
     enum class Status { kAll, kSuccessful, kErrors } status = Status::kAll;
+    ExportFormat format = ExportFormat::kDelimited;
 };
 
 enum class LinkCategory { kAll, kExternal, kEmail, kScripts, kBroken };
@@ -50,6 +56,7 @@ struct LinkExportOptions {
     std::string delimiter = "\t";
     bool headers = true;
     bool fullurls = true;
+    ExportFormat format = ExportFormat::kDelimited;
 };
 
 // The lists whose URLs the list exports write, one per line.
@@ -72,9 +79,11 @@ LINKMOOR_REPORTS_API std::string ExportPages(Project& project, const PageExportO
 LINKMOOR_REPORTS_API std::string ExportLinks(const Project& project,
                                              const LinkExportOptions& options);
 // A list's URLs in list order; a URL holding a quote or a line break is
-// written quoted, so the file reads back as a one-column table.
+// written quoted, so the file reads back as a one-column table. As JSON Lines
+// each URL is an object {"url":...}.
 LINKMOOR_REPORTS_API std::string ExportList(const Project& project, const WebSite* site,
-                                            ListKind kind);
+                                            ListKind kind,
+                                            ExportFormat format = ExportFormat::kDelimited);
 
 // Writes text to path, replacing the file. False with message "Could Not
 // Open File" when it cannot be created.

@@ -30,7 +30,7 @@ def options_of(command):
 
 
 commands = re.findall(r"^  linkmoor-cli ([a-z]+) ", run(cli, "--help").stdout, re.M)
-check(len(commands) >= 10, "the help lists the commands: %s" % commands)
+check(len(commands) >= 11 and "diff" in commands, "the help lists the commands: %s" % commands)
 
 
 def complete(*words):
@@ -60,6 +60,10 @@ cases = [
     (("add", "p.lmp", "http://x/", "--set", "usech"), {"usecharset="}),
     (("report", "p.lmp", "broken"), {"broken-links"}),
     (("export", "p.lmp", "page"), {"pages", "page-list", "page-errors"}),
+    (("export", "p.lmp", "d"), {"database", "discarded-links"}),
+    (("export", "p.lmp", "s"), {"sitemap"}),
+    (("export", "p.lmp", "pages", "--format", ""), {"text", "jsonl"}),
+    (("diff", "a.lmp", "b.lmp", "--format", "m"), {"markdown"}),
 ]
 for words, wanted in cases:
     offered = complete(*words)
@@ -71,7 +75,8 @@ parsed = run("zsh", "-n", zsh_file)
 check(parsed.returncode == 0 and not parsed.stderr, "the zsh completion parses: " + parsed.stderr)
 zsh_text = open(zsh_file, encoding="utf-8").read()
 check(zsh_text.startswith("#compdef linkmoor-cli\n"), "the zsh completion is for linkmoor-cli")
-for word in commands + ["maxfiles", "autosavedone", "broken-links", "page-list"]:
+for word in commands + ["maxfiles", "autosavedone", "broken-links", "page-list", "database",
+                        "sitemap", "markdown"]:
     check(re.search(r"\b%s\b" % re.escape(word), zsh_text), "zsh completes " + word)
 for command in commands:
     for option in options_of(command):
