@@ -1,13 +1,13 @@
 // CMainFrame: builds the window, routes workers' reports and runs the project and mapping commands.
 #include "MainFrame.h"
 
+#include "AppState.h"
 #include "CommandIds.h"
 #include "FindThread.h"
 #include "PasswordDlg.h"
 #include "RestartDlg.h"
 #include "ScriptConsent.h"
 #include "ShellMessage.h"
-#include "SpiderApp.h"
 #include "WaitDialog.h"
 #include "app/engine/CrossThread.h"
 #include "app/engine/Project.h"
@@ -33,9 +33,11 @@
 #include "inet/InetFile.h"
 #include "status/SiteStatusTabs.h"
 #include "status/SpiderStatusBar.h"
+#include "views/DesktopOpen.h"
 #include "views/FileActions.h"
 #include "views/ProjectBar.h"
 #include "views/ReportActions.h"
+#include "views/ViewKinds.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -78,11 +80,6 @@ constexpr int kViewCommands[] = {Cmd::Undo,      Cmd::Cut,    Cmd::Copy,       C
 constexpr int kBarCommands[] = {Cmd::ToolBar,    Cmd::WebSiteBar,  Cmd::AddressBar,
                                 Cmd::BrowserBar, Cmd::ProjectTabs, Cmd::WebSiteTabs,
                                 Cmd::StatusBar};
-
-QMap<int, CMainFrame::ViewFactory>& Factories() {
-    static QMap<int, CMainFrame::ViewFactory> factories;
-    return factories;
-}
 
 // The engine's password prompt: the dialog lives on the window's thread and
 // the asking worker waits for the answer there.
@@ -170,17 +167,7 @@ private:
     std::set<SiteId> filesDone; // sites with files done since the window last looked
 };
 
-CChildView::CChildView(int viewKind, QWidget* parent) : QWidget(parent), kind(viewKind) {}
-
-void CMainFrame::RegisterView(int kind, ViewFactory factory) {
-    Factories()[kind] = std::move(factory);
-}
-
-bool CMainFrame::HasView(int kind) {
-    return Factories().contains(kind);
-}
-
-CMainFrame::CMainFrame(CSpiderApp* application) : app(application) {
+CMainFrame::CMainFrame(AppState* application) : app(application) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/linkmoor/linkmoor.svg")));
     setWindowTitle(QStringLiteral("Linkmoor Spider"));
@@ -197,8 +184,8 @@ CMainFrame::CMainFrame(CSpiderApp* application) : app(application) {
     connect(mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::ActiveViewChanged);
 
     observer = std::make_unique<FrameObserver>(this);
-    fileactions = std::make_unique<FileActions>(this, app);
-    reportactions = std::make_unique<ReportActions>(this, app);
+    fileactions = std::make_unique<FileActions>(*this);
+    reportactions = std::make_unique<ReportActions>(*this);
     InetFile::SetPasswordPrompt(&PromptForPassword, this);
 
     CreateActions();
@@ -255,7 +242,7 @@ void CMainFrame::CreateActions() {
     actions[Cmd::OpenProject]->setIcon(icon(QStyle::SP_DialogOpenButton, "document-open"));
     MakeAction(Cmd::OpenTemplate, tr("Template..."), tr("Open an existing Project Template"),
                [this] { OnOpenTemplate(); });
-    for (int i = 0; i < CSpiderApp::kRecentCount; ++i)
+    for (int i = 0; i < AppState::kRecentCount; ++i)
         MakeAction(Cmd::Recent1 + i, QString(), tr("Open this project"),
                    [this, i] { OnOpenRecent(i); });
     MakeAction(Cmd::SaveProject, tr("&Save Project"), tr("Save the current project"),
@@ -293,13 +280,13 @@ void CMainFrame::CreateActions() {
     MakeAction(Cmd::ProjectDirectory, tr("Project Directory"),
                tr("Open the Project Directory in the file manager"), [this] {
                    if (app->project)
-                       CSpiderApp::OpenFolder(
+                       DesktopOpen::OpenFolder(
                            QString::fromUtf8(app->project->projectdir.GetString()));
                });
     MakeAction(Cmd::DownloadDirectory, tr("Download Directory"),
                tr("Open the Download Directory in the file manager"), [this] {
                    if (app->project)
-                       CSpiderApp::OpenFolder(
+                       DesktopOpen::OpenFolder(
                            QString::fromUtf8(app->project->localpath.GetString()));
                });
     MakeAction(Cmd::Exit, tr("E&xit"), tr("Quit; prompts to save current Project"), [this] {
@@ -454,7 +441,7 @@ void CMainFrame::CreateActions() {
     })->setShortcut(QKeySequence::HelpContents);
     actions[Cmd::Help]->setIcon(icon(QStyle::SP_DialogHelpButton, "help-contents"));
     MakeAction(Cmd::MakerWebSite, tr("Linkmoor on the &Web"), tr("Visit the maker's web site"), [] {
-        CSpiderApp::OpenInDefaultBrowser(
+        DesktopOpen::OpenInDefaultBrowser(
             QStringLiteral("https://www.orrovan-software.example/linkmoor/"));
     });
     MakeAction(Cmd::About, tr("&About Linkmoor Spider..."), tr("Show the program's version"),
@@ -685,7 +672,7 @@ void CMainFrame::CreateBars() {
 void CMainFrame::CreateDocks() {
     projectdock = new QDockWidget(tr("Project"), this);
     projectdock->setObjectName(QStringLiteral("ProjectBar"));
-    projectbar = new CProjectBar(this, app, projectdock);
+    projectbar = new CProjectBar(*this, projectdock);
     projectdock->setWidget(projectbar);
     addDockWidget(Qt::LeftDockWidgetArea, projectdock);
 
@@ -765,7 +752,7 @@ void CMainFrame::BuildMenus() {
     }
     file->addSeparator();
     recentmenu = file->addMenu(tr("Recent &Projects"));
-    for (int i = 0; i < CSpiderApp::kRecentCount; ++i)
+    for (int i = 0; i < AppState::kRecentCount; ++i)
         recentmenu->addAction(actions[Cmd::Recent1 + i]);
     file->addSeparator();
     file->addAction(actions[Cmd::Exit]);
@@ -873,7 +860,7 @@ void CMainFrame::UpdateCommands() {
     set(Cmd::NewWebSite, project && !running);
     set(Cmd::OpenProject, !running);
     set(Cmd::OpenTemplate, !running);
-    for (int i = 0; i < CSpiderApp::kRecentCount; ++i) {
+    for (int i = 0; i < AppState::kRecentCount; ++i) {
         QAction* recent = actions[Cmd::Recent1 + i];
         QString path = app->RecentProject(i);
         recent->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
@@ -1056,8 +1043,7 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
 // ---- Views ----
 
 CChildView* CMainFrame::OpenView(int kind, const QString& where, bool newWindow) {
-    auto factory = Factories().find(kind);
-    if (factory == Factories().end()) return nullptr;
+    if (!HasView(kind)) return nullptr;
     QMdiSubWindow* previous = mdi->activeSubWindow();
     if (!newWindow) {
         QMdiSubWindow* found = nullptr;
@@ -1079,7 +1065,7 @@ CChildView* CMainFrame::OpenView(int kind, const QString& where, bool newWindow)
             return view;
         }
     }
-    CChildView* view = factory.value()(this);
+    CChildView* view = MakeView(kind, *this);
     if (!view) return nullptr;
     QMdiSubWindow* window = mdi->addSubWindow(view);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -1115,8 +1101,8 @@ void CMainFrame::ClearViews() {
     address->clear();
     statustabs->SetProject(app->project);
     statustabs->SetSelectedSite(SiteId::None);
-    statustabs->ViewNotice(1, SiteId::None);
-    projectbar->ViewNotice(1, SiteId::None);
+    statustabs->ViewNotice(Notice::Forget, SiteId::None);
+    projectbar->ViewNotice(Notice::Forget, SiteId::None);
     UpdateStatus();
     OpenView(app->settings.DefaultView, QString(), false);
 }
@@ -1159,18 +1145,18 @@ void CMainFrame::RefreshAll(SiteId site) {
     if (site != SiteId::None) SelectWebSite(site);
     statustabs->SetProject(app->project);
     statustabs->SetSelectedSite(SelectedWebSite());
-    statustabs->ViewNotice(2, site);
+    statustabs->ViewNotice(Notice::Show, site);
     app->ServeOpenProject();
-    DispatchViewNotice(2, site, false);
-    projectbar->ViewNotice(2, site);
+    DispatchViewNotice(Notice::Show, site, false);
+    projectbar->ViewNotice(Notice::Show, site);
     UpdateStatus();
     UpdateCommands();
 }
 
 void CMainFrame::SiteUpdate(SiteId site) {
-    DispatchViewNotice(3, site, true);
-    statustabs->ViewNotice(3, site);
-    projectbar->ViewNotice(3, site);
+    DispatchViewNotice(Notice::SiteChanged, site, true);
+    statustabs->ViewNotice(Notice::SiteChanged, site);
+    projectbar->ViewNotice(Notice::SiteChanged, site);
     UpdateStatus();
 }
 
@@ -1184,6 +1170,14 @@ void CMainFrame::SetMessage(const QString& text) {
 
 void CMainFrame::ShowProjectPage() {
     projectbar->SelectTab(CProjectBar::ProjectPage);
+}
+
+NodeRef CMainFrame::ProjectSelection() const {
+    return projectbar ? projectbar->SelectedNode() : NodeRef{};
+}
+
+void CMainFrame::ShowInProject(const NodeRef& directory) {
+    if (projectbar) projectbar->ShowNode(directory);
 }
 
 // ---- Project life cycle ----
@@ -1635,7 +1629,7 @@ void CMainFrame::OnAddBookmark() {
     }
     project->bookmarks.AddTail(new Bookmark(name.constData()));
     app->modified = true;
-    projectbar->ViewNotice(2, SiteId::None);
+    projectbar->ViewNotice(Notice::Show, SiteId::None);
     UpdateCommands();
 }
 
@@ -1728,7 +1722,7 @@ void CMainFrame::AfterStateChange(SiteId site) {
     const auto reported = app->project ? app->project->SnapshotOf(site) : std::nullopt;
     // A site that unloads when done reports its end once unloaded.
     if (reported && reported->state == kStateUnloaded && reported->unloadwhendone) {
-        DispatchViewNotice(1, site, true);
+        DispatchViewNotice(Notice::Forget, site, true);
         projectbar->RemoveSiteItems(site);
     }
 }

@@ -2,9 +2,10 @@
 // control.
 #pragma once
 
-#include "ConfigSettings.h"
 #include "app/engine/SiteBrowse.h"
 #include "app/engine/SiteSnapshot.h"
+#include "views/ChildView.h"
+#include "views/ViewHost.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -14,11 +15,11 @@
 #include <memory>
 #include <optional>
 
+class AppState;
 class CProjectBar;
 class CSiteStatusTabs;
 class FileActions;
 class ReportActions;
-class CSpiderApp;
 class CSpiderStatusBar;
 class Project;
 struct RunEnd;
@@ -35,41 +36,10 @@ class QToolButton;
 class WebSite;
 struct DialogContext;
 
-// What a child window of the frame shows; each view kind supplies one.
-class CChildView : public QWidget {
+class CMainFrame : public QMainWindow, public ViewHost {
     Q_OBJECT
 public:
-    explicit CChildView(int kind, QWidget* parent = nullptr);
-    int Kind() const { return kind; }
-    // The address the view shows; its meaning is the view kind's own.
-    virtual void Navigate(const QString& address) = 0;
-    virtual QString Address() const = 0;
-    virtual bool IsModified() const { return false; }
-    // Offers unsaved changes for saving: false when the user cancels or the save fails.
-    virtual bool SaveModified() { return true; }
-    // The frame's notices: 1 forget everything, 2 show (site or whole project), 3 site changed.
-    virtual void ViewNotice(int, SiteId) {}
-    // Show where a node lies (notice 2 with a directory or a file's directory).
-    virtual void ShowNode(const NodeRef&) {}
-    // The frame's commands that act on the active view (Back, Stop, Save...): handled, or
-    // false when the command is not the view's.
-    virtual bool HandleCommand(int) { return false; }
-    // Whether the view offers the command now; nothing when it is not the view's.
-    virtual std::optional<bool> CommandEnabled(int) const { return std::nullopt; }
-
-private:
-    int kind;
-};
-
-class CMainFrame : public QMainWindow {
-    Q_OBJECT
-public:
-    using ViewFactory = std::function<CChildView*(CMainFrame*)>;
-    // View kinds register themselves; a kind without a factory opens nothing.
-    static void RegisterView(int kind, ViewFactory factory);
-    static bool HasView(int kind);
-
-    explicit CMainFrame(CSpiderApp* app);
+    explicit CMainFrame(AppState* app);
     ~CMainFrame() override;
 
     // ---- State ----
@@ -80,11 +50,24 @@ public:
     bool IsPaused() const;
     int activeview = kViewNone;
 
+    // ---- What views ask (ViewHost) ----
+    AppState& App() override { return *app; }
+    QWidget* Window() override { return this; }
+    CChildView* OpenView(int kind, const QString& address, bool newWindow) override;
+    int ActiveViewKind() const override { return activeview; }
+    FileActions& Files() override { return *fileactions; }
+    QAction* Action(int id) const override { return actions.value(id); }
+    void UpdateCommands() override;
+    void SetMessage(const QString& text) override;
+    QComboBox* AddressBox() const override { return address; }
+    void SelectWebSite(SiteId site) override;
+    NodeRef ProjectSelection() const override;
+    void ShowInProject(const NodeRef& directory) override;
+    void SiteUpdate(SiteId site) override;
+
     // ---- Operations the rest of the program uses ----
-    CChildView* OpenView(int kind, const QString& address, bool newWindow);
     void ClearViews();
     void RefreshAll(SiteId site);
-    void SiteUpdate(SiteId site);
     bool SaveQuery();
     // Offers every document with unsaved changes for saving: false when the user cancels.
     bool SaveModifiedViews();
@@ -92,23 +75,17 @@ public:
     bool SaveProjectNow();
     WebSite* AddSiteToProject(const QString& url, bool serverasroot);
     void UpdateStatus();
-    void UpdateCommands();
     // The site of the web site bar; None when the project no longer has it.
     SiteId SelectedWebSite() const;
-    void SelectWebSite(SiteId site);
-    void SetMessage(const QString& text);
     // The File Types dialog on a site's own list, or on the global list for None.
     void EditFileTypes(SiteId site);
 
-    QAction* Action(int id) const { return actions.value(id); }
     CChildView* ActiveView() const;
-    FileActions& Files() { return *fileactions; }
     ReportActions& Reports() { return *reportactions; }
     CProjectBar* ProjectBar() const { return projectbar; }
     QMdiArea* MdiArea() const { return mdi; }
     CSiteStatusTabs* StatusTabs() const { return statustabs; }
     CSpiderStatusBar* SpiderStatusBar() const { return statusbar; }
-    QComboBox* AddressBox() const { return address; }
     QComboBox* WebSiteBox() const { return websitebox; }
     DialogContext Context();
 
@@ -181,7 +158,7 @@ private:
     QWidget* BarOf(int id) const;
     QToolButton* DropButton(QAction* action, QMenu* menu, bool wholeMenu);
 
-    CSpiderApp* app;
+    AppState* app;
     QMap<int, QAction*> actions;
     QMdiArea* mdi = nullptr;
     QToolBar* mainbar = nullptr;

@@ -171,8 +171,7 @@ private slots:
         spider = new CSpiderApp;
         QVERIFY(spider->Startup({}, false));
         frame = spider->Frame();
-        CMainFrame::RegisterView(kViewBrowser,
-                                 [](CMainFrame*) { return new StandInView(kViewBrowser); });
+        RegisterView(kViewBrowser, [](ViewHost&) { return new StandInView(kViewBrowser); });
         served = std::make_unique<QTemporaryDir>();
         WriteSite(served->path());
         server = std::make_unique<TestServer>(

@@ -18,6 +18,7 @@
 #include "status/SiteStatusTabs.h"
 #include "status/SpiderStatusBar.h"
 #include "uictl/ORVListView.h"
+#include "views/DesktopOpen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -657,7 +658,7 @@ private slots:
         };
         for (const char* address : addresses) {
             QFile::remove(record);
-            QVERIFY(CSpiderApp::OpenInDefaultBrowser(QString::fromUtf8(address)));
+            QVERIFY(DesktopOpen::OpenInDefaultBrowser(QString::fromUtf8(address)));
             QTRY_VERIFY(QFileInfo(record).size() > 0);
             QFile result(record);
             QVERIFY(result.open(QIODevice::ReadOnly));

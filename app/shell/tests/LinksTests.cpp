@@ -14,6 +14,7 @@
 #include "views/DesktopOpen.h"
 #include "views/LinksModel.h"
 #include "views/LinksView.h"
+#include "views/ViewKinds.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -115,7 +116,7 @@ private slots:
         QVERIFY(spider->Startup({}, false));
         frame = spider->Frame();
         for (int kind : {kViewBrowser, kViewText, kViewBinary})
-            CMainFrame::RegisterView(kind, [kind](CMainFrame*) { return new StandInView(kind); });
+            RegisterView(kind, [kind](ViewHost&) { return new StandInView(kind); });
         server = std::make_unique<TestServer>(LINKMOOR_TEST_SERVER, FixtureSiteArguments());
         QVERIFY(server->Ok());
         folder = std::make_unique<QTemporaryDir>();

@@ -15,6 +15,7 @@
 #include "views/ProjectTree.h"
 #include "views/ProjectTreeModel.h"
 #include "views/TasksPage.h"
+#include "views/ViewKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,7 +131,7 @@ private slots:
         spider = new CSpiderApp;
         QVERIFY(spider->Startup({}, false));
         for (int kind : {kViewBrowser, kViewExplorer, kViewLinks, kViewText, kViewBinary})
-            CMainFrame::RegisterView(kind, [kind](CMainFrame*) { return new StandInView(kind); });
+            RegisterView(kind, [kind](ViewHost&) { return new StandInView(kind); });
         frame = spider->Frame();
         frame->show();
         bar = frame->ProjectBar();
