@@ -9,6 +9,7 @@
 #include "app/persist/KeyringPasswordStore.h"
 #include "app/persist/UserPlaces.h"
 #include "app/server/InternalServer.h"
+#include "commands/ProjectFileCommands.h"
 #include "views/ViewKinds.h"
 
 #include <QCoreApplication>
@@ -91,7 +92,7 @@ bool CSpiderApp::Startup(const QStringList& arguments, bool show) {
     frame->OpenView(kViewBrowser, QString(), false);
     for (const QString& argument : arguments) {
         if (argument.startsWith('-')) continue;
-        frame->OpenProjectFile(QFileInfo(argument).absoluteFilePath());
+        frame->ProjectFile().OpenProjectFile(QFileInfo(argument).absoluteFilePath());
         break;
     }
     return true;

@@ -10,6 +10,8 @@
 #include "app/engine/Project.h"
 #include "app/engine/SiteEdits.h"
 #include "app/engine/WebSite.h"
+#include "commands/MappingCommands.h"
+#include "commands/ProjectFileCommands.h"
 #include "status/SpiderStatusBar.h"
 #include "views/DesktopOpen.h"
 #include "views/LinksModel.h"
@@ -122,14 +124,14 @@ private slots:
         folder = std::make_unique<QTemporaryDir>();
         // The page links are kept only when the site keeps detailed links.
         const QString path = WriteProject(folder->path(), server->Url("/index.html"));
-        QVERIFY(!path.isEmpty() && frame->OpenProjectFile(path));
+        QVERIFY(!path.isEmpty() && frame->ProjectFile().OpenProjectFile(path));
         site = spider->project->Snapshots().front().id;
         Edit([](WebSite& web) { web.settings.detailedlinks = true; });
         Answers answers;
-        frame->OnStart();
+        frame->Mapping().OnStart();
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return spider->project->IsIdle() && frame->IsPaused() &&
+                return spider->project->IsIdle() && frame->Mapping().IsPaused() &&
                        answers.asked.contains("Done!");
             },
             60000));

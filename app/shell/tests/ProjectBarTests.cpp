@@ -9,6 +9,8 @@
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
+#include "commands/MappingCommands.h"
+#include "commands/ProjectFileCommands.h"
 #include "uictl/ORVTabCtrl.h"
 #include "views/BookmarksPage.h"
 #include "views/ProjectBar.h"
@@ -442,7 +444,7 @@ private slots:
         }
 
         // The project read back from its file shows the same tree.
-        QVERIFY(frame->OpenProjectFile(dir.path() + "/Fixture.lmp"));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(dir.path() + "/Fixture.lmp"));
         const SiteId reread = spider->project->Snapshots().front().id;
         QVERIFY(model->hasChildren(model->SiteIndex(reread)));
         const QStringList again = Texts(model, bar->OpenSite(reread));
@@ -467,9 +469,9 @@ private slots:
             path = dir.path() + "/Slow.lmp";
             QVERIFY(SaveProject(project, path.toUtf8().constData()));
         }
-        QVERIFY(frame->OpenProjectFile(path));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(path));
         Answers answers;
-        frame->OnStart();
+        frame->Mapping().OnStart();
         const SiteId site = spider->project->Snapshots().front().id;
         QTRY_VERIFY_WITH_TIMEOUT(spider->project->SnapshotOf(site)->files > 0, 20000);
         const QModelIndex siteIndex = bar->OpenSite(site);

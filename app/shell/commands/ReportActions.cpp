@@ -3,12 +3,12 @@
 #include "ReportActions.h"
 
 #include "AppState.h"
-#include "ChildView.h"
 #include "CommandIds.h"
 #include "ShellMessage.h"
-#include "ViewHost.h"
 #include "dialogs/ExportOptionsDlg.h"
 #include "dialogs/SiteChoiceDlg.h"
+#include "views/ChildView.h"
+#include "views/ViewHost.h"
 
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
