@@ -38,7 +38,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QSettings>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>

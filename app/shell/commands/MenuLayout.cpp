@@ -5,7 +5,6 @@
 #include "AppState.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
-#include "ViewCommands.h"
 
 #include <QAction>
 #include <QMenu>
@@ -145,7 +144,7 @@ QMenu* FillMenuBar(QMenuBar* bar, const CommandTable& commands, QMenu* reports, 
     if (browser) edit->addAction(commands[Cmd::SelectAll]);
 
     QMenu* view = bar->addMenu(tr("&View"));
-    for (int id : ViewCommands::kBarCommands)
+    for (int id : kBarCommands)
         view->addAction(commands[id]);
     view->addSeparator();
     for (int id :

@@ -1,6 +1,8 @@
 // MenuLayout: where each of the window's commands sits in the menu bar and on the main tool bar.
 #pragma once
 
+#include "CommandIds.h"
+
 class CommandTable;
 class QAction;
 class QMenu;
@@ -8,6 +10,11 @@ class QMenuBar;
 class QToolBar;
 class QToolButton;
 class QWidget;
+
+// The show/hide commands of the bars and docks, in menu order.
+inline constexpr int kBarCommands[] = {Cmd::ToolBar,    Cmd::WebSiteBar,  Cmd::AddressBar,
+                                       Cmd::BrowserBar, Cmd::ProjectTabs, Cmd::WebSiteTabs,
+                                       Cmd::StatusBar};
 
 // A tool button for action with menu dropping down: from an arrow of its own, or from the whole
 // button when wholeMenu.

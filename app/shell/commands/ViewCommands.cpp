@@ -2,9 +2,10 @@
 // offers them; the window commands arrange the views' windows.
 #include "ViewCommands.h"
 
-#include "AppState.h"
+#include "CommandIds.h"
 #include "CommandState.h"
 #include "MainFrame.h"
+#include "MenuLayout.h"
 #include "ProjectFileCommands.h"
 #include "views/ViewKinds.h"
 

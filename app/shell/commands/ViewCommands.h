@@ -2,18 +2,11 @@
 // and bars are shown, the commands the active view handles itself, the address opened.
 #pragma once
 
-#include "CommandIds.h"
-
 class CMainFrame;
 struct CommandState;
 
 class ViewCommands {
 public:
-    // The show/hide commands of the bars and docks, in menu order.
-    static constexpr int kBarCommands[] = {Cmd::ToolBar,    Cmd::WebSiteBar,  Cmd::AddressBar,
-                                           Cmd::BrowserBar, Cmd::ProjectTabs, Cmd::WebSiteTabs,
-                                           Cmd::StatusBar};
-
     explicit ViewCommands(CMainFrame& frame);
 
     void CreateActions();
