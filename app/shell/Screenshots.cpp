@@ -12,6 +12,8 @@
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
 #include "app/reports/Reports.h"
+#include "commands/MappingCommands.h"
+#include "commands/ProjectFileCommands.h"
 #include "dialogs/DefaultFilesDlg.h"
 #include "dialogs/ExportOptionsDlg.h"
 #include "dialogs/FilePropertiesDlg.h"
@@ -168,7 +170,7 @@ int main(int argc, char** argv) {
         project.AddWebSite(new WebSite(&project, server.Url("/sub/page.htm").c_str(), false));
         SaveProject(project, (folder + "/Fixture.lmp").toUtf8().constData());
     }
-    frame->OpenProjectFile(folder + "/Fixture.lmp");
+    frame->ProjectFile().OpenProjectFile(folder + "/Fixture.lmp");
     {
         CWebSitesDlg sites(frame->Context(), spider.project, frame);
         Save(&sites, "dialog-web-sites");
@@ -236,8 +238,8 @@ int main(int argc, char** argv) {
             site->AddDefaultFile(name.GetString());
         site->scriptfilename = "";
     }
-    frame->OnStart();
-    if (!WaitUntil([&] { return spider.project->IsIdle() && frame->IsPaused(); }, 60000))
+    frame->Mapping().OnStart();
+    if (!WaitUntil([&] { return spider.project->IsIdle() && frame->Mapping().IsPaused(); }, 60000))
         std::fprintf(stderr, "linkmoor-screenshots: the crawl did not end in time\n");
     frame->RefreshAll(SiteId::None);
     Save(frame, "main-window-mapped");

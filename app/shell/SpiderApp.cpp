@@ -1,54 +1,27 @@
-// CSpiderApp: start-up and shutdown in a fixed order, settings, recent projects and desktop
-// hand-offs.
+// CSpiderApp: start-up and shutdown in a fixed order: settings, file types, keyring, window,
+// server, then the project named on the command line.
 #include "SpiderApp.h"
 
-#include "FindThread.h"
 #include "MainFrame.h"
 #include "ShellMessage.h"
-#include "app/engine/Project.h"
-#include "app/engine/ProjectRunner.h"
-#include "app/engine/SiteEdits.h"
-#include "app/engine/SiteThread.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/FileTypesFile.h"
 #include "app/persist/KeyringPasswordStore.h"
 #include "app/persist/UserPlaces.h"
 #include "app/server/InternalServer.h"
+#include "commands/ProjectFileCommands.h"
 #include "views/ViewKinds.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QThread>
-#include <QUrl>
 
-namespace {
-
-CSpiderApp* current = nullptr;
-
-} // namespace
-
-CSpiderApp::CSpiderApp() {
-    current = this;
-}
+CSpiderApp::CSpiderApp() = default;
 
 CSpiderApp::~CSpiderApp() {
     DeleteProject();
     if (server) server->Stop();
     WebSite::SetApplicationFileTypes(nullptr);
-    if (current == this) current = nullptr;
-}
-
-CSpiderApp* CSpiderApp::Instance() {
-    return current;
-}
-
-QSettings UserSettings() {
-    return QSettings(QString::fromLatin1(kSettingsOrganization),
-                     QString::fromLatin1(kSettingsApplication));
 }
 
 QString CSpiderApp::UserFileTypesPath() {
@@ -119,7 +92,7 @@ bool CSpiderApp::Startup(const QStringList& arguments, bool show) {
     frame->OpenView(kViewBrowser, QString(), false);
     for (const QString& argument : arguments) {
         if (argument.startsWith('-')) continue;
-        frame->OpenProjectFile(QFileInfo(argument).absoluteFilePath());
+        frame->ProjectFile().OpenProjectFile(QFileInfo(argument).absoluteFilePath());
         break;
     }
     return true;
@@ -149,93 +122,4 @@ int CSpiderApp::Shutdown() {
     frame = nullptr;
     SetPasswordStore(nullptr);
     return 0;
-}
-
-void CSpiderApp::DeleteProject() {
-    if (!project) return;
-    Project* old = project;
-    project = nullptr;
-    // A search reads the sites until it has ended.
-    CFindThread::StopAll();
-    runner.reset();
-    // Nothing of the old project is served while it is taken down.
-    ServeOpenProject();
-    auto inUse = [] {
-        return CWebSiteThread::LiveCount() > 0 || SiteEdits::DownloadsInFlight() > 0;
-    };
-    if (!old->IsIdle() || inUse()) {
-        // A worker may be inside a call to the window right now; it must be
-        // answered, and every thread and download must be gone, before its sites are freed.
-        old->PauseAll();
-        old->StopAll();
-        while (inUse()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
-    }
-    old->observer = nullptr;
-    delete old;
-}
-
-void CSpiderApp::ServeOpenProject() {
-    if (!server) return;
-    if (!project) {
-        server->ClearProject();
-        return;
-    }
-    const String root = project->LocalRoot();
-    server->SetProject(root.GetString() ? root.GetString() : "", project->allowdirlistings,
-                       project->SiteFolders());
-}
-
-void CSpiderApp::SetProject(Project* replacement) {
-    if (replacement == project) return;
-    DeleteProject();
-    project = replacement;
-    ServeOpenProject();
-}
-
-void CSpiderApp::AddToRecentProjects(const QString& path) {
-    if (path.isEmpty()) return;
-    QString absolute = QFileInfo(path).absoluteFilePath();
-    for (qsizetype i = recent.size() - 1; i >= 0; --i)
-        if (recent[i].compare(absolute, Qt::CaseSensitive) == 0) recent.removeAt(i);
-    recent.prepend(absolute);
-    while (recent.size() > kRecentCount)
-        recent.removeLast();
-}
-
-QString CSpiderApp::RecentProject(int index) const {
-    return index >= 0 && index < recent.size() ? recent[index] : QString();
-}
-
-QString CSpiderApp::HomePageUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1/linkmoordefault/doc/%2")
-        .arg(serverport)
-        .arg(QStringLiteral("LinkmoorSpiderHome.htm"));
-}
-
-namespace {
-
-// The desktop's opener gets the address as one argument of its own, so
-// blanks, quotes or shell characters in it can never become a command.
-bool HandToDesktop(const QUrl& url) {
-    if (!url.isValid()) return false;
-    QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (!opener.isEmpty())
-        return QProcess::startDetached(opener, {url.toString(QUrl::FullyEncoded)});
-    return QDesktopServices::openUrl(url);
-}
-
-} // namespace
-
-bool CSpiderApp::OpenInDefaultBrowser(const QString& urlOrPath) {
-    if (urlOrPath.isEmpty()) return false;
-    if (QFileInfo::exists(urlOrPath)) return HandToDesktop(QUrl::fromLocalFile(urlOrPath));
-    return HandToDesktop(QUrl::fromUserInput(urlOrPath));
-}
-
-bool CSpiderApp::OpenFolder(const QString& folder) {
-    if (folder.isEmpty()) return false;
-    return HandToDesktop(QUrl::fromLocalFile(folder));
 }

@@ -17,6 +17,7 @@
 #include "views/ExplorerModel.h"
 #include "views/ExplorerView.h"
 #include "views/FileActions.h"
+#include "views/ViewKinds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(spider->Startup({}, false));
         frame = spider->Frame();
         for (int kind : {kViewBrowser, kViewText, kViewBinary})
-            CMainFrame::RegisterView(kind, [kind](CMainFrame*) { return new StandInView(kind); });
+            RegisterView(kind, [kind](ViewHost&) { return new StandInView(kind); });
         server = std::make_unique<TestServer>(LINKMOOR_TEST_SERVER, FixtureSiteArguments());
         QVERIFY(server->Ok());
         folder = std::make_unique<QTemporaryDir>();

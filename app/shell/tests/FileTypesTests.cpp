@@ -8,6 +8,8 @@
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/FileTypesFile.h"
+#include "commands/ProjectFileCommands.h"
+#include "commands/SiteCommands.h"
 #include "dialogs/FileTypesDlg.h"
 #include "dialogs/NewFileTypeDlg.h"
 
@@ -179,7 +181,7 @@ private slots:
             QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
         });
         QFile::remove(CSpiderApp::UserFileTypesPath());
-        frame->EditFileTypes(SiteId::None);
+        frame->Sites().EditFileTypes(SiteId::None);
         QVERIFY(adding.done && editing.done);
         QVERIFY(!answers.asked.isEmpty());
         QVERIFY(answers.asked.last().startsWith("Are you sure that you want to remove the .ppt"));
@@ -196,7 +198,8 @@ private slots:
     // A site's list takes copies of chosen global types; its dialog is titled with the site.
     void aSiteListTakesCopiesOfGlobalTypes() {
         QTemporaryDir dir;
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        QVERIFY(
+            frame->ProjectFile().OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
         auto* site = static_cast<WebSite*>(spider->project->websites.head);
         site->filetypes.Empty();
         QString title;
@@ -213,7 +216,7 @@ private slots:
                      QStringList({".css", ".gif"}));
             dialog->accept();
         });
-        frame->EditFileTypes(spider->project->Snapshots().front().id);
+        frame->Sites().EditFileTypes(spider->project->Snapshots().front().id);
         QVERIFY(selecting.done);
         QCOMPARE(title, QString::fromUtf8(site->GetName()) + " File Types");
         FileType* copy = site->filetypes.FindExtension(".gif");

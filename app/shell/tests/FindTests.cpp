@@ -10,6 +10,8 @@
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
+#include "commands/MappingCommands.h"
+#include "commands/ProjectFileCommands.h"
 #include "dialogs/FindInProjectDlg.h"
 #include "dialogs/SearchingDlg.h"
 #include "inet/InetFile.h"
@@ -171,8 +173,7 @@ private slots:
         spider = new CSpiderApp;
         QVERIFY(spider->Startup({}, false));
         frame = spider->Frame();
-        CMainFrame::RegisterView(kViewBrowser,
-                                 [](CMainFrame*) { return new StandInView(kViewBrowser); });
+        RegisterView(kViewBrowser, [](ViewHost&) { return new StandInView(kViewBrowser); });
         served = std::make_unique<QTemporaryDir>();
         WriteSite(served->path());
         server = std::make_unique<TestServer>(
@@ -191,9 +192,9 @@ private slots:
         project.AddWebSite(site);
         projectpath = folder->path() + "/Find.lmp";
         QVERIFY(SaveProject(project, projectpath.toUtf8().constData()));
-        QVERIFY(frame->OpenProjectFile(projectpath));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(projectpath));
         Answers answers;
-        frame->OnStart();
+        frame->Mapping().OnStart();
         QVERIFY(QTest::qWaitFor(
             [&] { return spider->project->IsIdle() && answers.asked.contains("Done!"); }, 60000));
     }
@@ -470,8 +471,9 @@ private slots:
         SetSearch(0, 2, "gamma", false);
         Answers answers;
         bool opened = false;
-        WhileSearching(Tabs(), 1,
-                       [&](CSearchingDlg*) { opened = frame->OpenProjectFile(projectpath); });
+        WhileSearching(Tabs(), 1, [&](CSearchingDlg*) {
+            opened = frame->ProjectFile().OpenProjectFile(projectpath);
+        });
         ClickFindWhenShown();
         RunFindInProject(frame, spider->project, spider->settings, Tabs());
         QVERIFY(opened);

@@ -14,10 +14,14 @@
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
+#include "commands/MappingCommands.h"
+#include "commands/ProjectFileCommands.h"
+#include "commands/SiteCommands.h"
 #include "dialogs/QuickProjectDlg.h"
 #include "status/SiteStatusTabs.h"
 #include "status/SpiderStatusBar.h"
 #include "uictl/ORVListView.h"
+#include "views/DesktopOpen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -145,7 +149,7 @@ private slots:
 
         QTemporaryDir dir;
         QString path = WriteProject(dir.path(), "http://127.0.0.1:9/");
-        QVERIFY(frame->OpenProjectFile(path));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(path));
         frame->UpdateCommands();
         QVERIFY(Enabled(Cmd::Start));
         QVERIFY(!Enabled(Cmd::Pause));
@@ -160,9 +164,10 @@ private slots:
 
     void pauseWithNothingRunningLeavesPauseOff() {
         QTemporaryDir dir;
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
-        frame->OnPause();
-        QVERIFY(frame->IsPaused());
+        QVERIFY(
+            frame->ProjectFile().OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        frame->Mapping().OnPause();
+        QVERIFY(frame->Mapping().IsPaused());
         frame->UpdateCommands();
         QVERIFY(!Enabled(Cmd::Pause));
     }
@@ -171,9 +176,11 @@ private slots:
     // nothing when used, a late report about the site is let go, and a refresh drops the row.
     void destroyedSiteLeavesNoRowBehind() {
         QTemporaryDir dir;
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/a/")));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(
+            WriteProject(dir.path(), "http://127.0.0.1:9/a/")));
         Answers answers;
-        WebSite* doomed = frame->AddSiteToProject(QStringLiteral("http://127.0.0.1:9/b/"), false);
+        WebSite* doomed =
+            frame->Sites().AddSiteToProject(QStringLiteral("http://127.0.0.1:9/b/"), false);
         QVERIFY(doomed);
         const SiteId gone = doomed->id;
         const SiteId kept = static_cast<WebSite*>(spider->project->websites.head)->id;
@@ -216,7 +223,8 @@ private slots:
     // the window shows the last published figures once it looks.
     void filesDoneReportsDoNotWaitForTheWindow() {
         QTemporaryDir dir;
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        QVERIFY(
+            frame->ProjectFile().OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
         auto* site = static_cast<WebSite*>(spider->project->websites.head);
         SiteObserver* observer = spider->project->observer;
         QVERIFY(observer);
@@ -244,7 +252,7 @@ private slots:
 
     void openingAnUnreadableFileSaysSo() {
         Answers answers;
-        QVERIFY(!frame->OpenProjectFile("/nonexistent/None.lmp"));
+        QVERIFY(!frame->ProjectFile().OpenProjectFile("/nonexistent/None.lmp"));
         QCOMPARE(answers.asked, QStringList{"Could Not Open Project /nonexistent/None.lmp"});
         QCOMPARE(answers.icons.value(0), QMessageBox::Critical);
         QVERIFY(!spider->project);
@@ -267,7 +275,7 @@ private slots:
         for (auto reply : {QMessageBox::No, QMessageBox::Yes}) {
             Answers answers;
             answers.reply = reply;
-            QVERIFY(frame->OpenProjectFile(dir.path() + "/Fixture.lmp"));
+            QVERIFY(frame->ProjectFile().OpenProjectFile(dir.path() + "/Fixture.lmp"));
             QCOMPARE(answers.asked.size(), 1);
             QVERIFY(answers.asked[0].contains(elsewhere.path() + "/list.todo"));
             QVERIFY(answers.asked[0].contains("Local path: " + elsewhere.path()));
@@ -278,13 +286,15 @@ private slots:
                      yes ? elsewhere.path() : dir.path());
         }
         Answers none;
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        QVERIFY(
+            frame->ProjectFile().OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
         QVERIFY2(none.asked.isEmpty(), "a project that stays in its folder asks nothing");
     }
 
     void saveAsChecksTheExtension() {
         QTemporaryDir dir;
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        QVERIFY(
+            frame->ProjectFile().OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
         const struct {
             const char* name;
             bool saved;
@@ -299,11 +309,11 @@ private slots:
             SetFileHook([&](FileChoice, const QString& title, const QString&) {
                 return title == "Save Linkmoor Project" ? chosen : QString();
             });
-            frame->OnSaveProjectAs();
+            frame->ProjectFile().OnSaveProjectAs();
             SetFileHook(nullptr);
             QCOMPARE(QFileInfo::exists(chosen), row.saved);
             if (row.saved) {
-                QCOMPARE(frame->projectpath, chosen);
+                QCOMPARE(frame->ProjectFile().projectpath, chosen);
                 QCOMPARE(QString::fromUtf8(spider->project->projectname.GetString()),
                          QString("Other"));
             } else {
@@ -314,7 +324,8 @@ private slots:
 
     void openingAskedAboutUnsavedChangesCancelKeepsTheProject() {
         QTemporaryDir dir;
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        QVERIFY(
+            frame->ProjectFile().OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
         Project* before = spider->project;
         spider->modified = true;
         Answers answers;
@@ -324,7 +335,7 @@ private slots:
             chooserShown = true;
             return QString();
         });
-        frame->OnOpenProject();
+        frame->ProjectFile().OnOpenProject();
         SetFileHook(nullptr);
         QCOMPARE(answers.asked.size(), 1);
         QVERIFY(answers.asked[0].startsWith("The current project has changed."));
@@ -340,7 +351,7 @@ private slots:
         QVERIFY(pages.Ok());
         QTemporaryDir dir;
         QString path = WriteProject(dir.path(), pages.Url("/index.html"));
-        QVERIFY(frame->OpenProjectFile(path));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(path));
         Project* project = spider->project;
         auto* site = static_cast<WebSite*>(project->websites.head);
         QVERIFY(!project->quietmode);
@@ -349,8 +360,8 @@ private slots:
         // A file a second until paused, so the pause lands mid-crawl; then
         // the rest as fast as the workers go.
         site->settings.downloaddelay = 1;
-        frame->OnStart();
-        QVERIFY(!frame->IsPaused());
+        frame->Mapping().OnStart();
+        QVERIFY(!frame->Mapping().IsPaused());
         // Saved while it maps, as autosaveminutes asks (made quick here).
         QCOMPARE(spider->runner->AutosaveSeconds(), project->autosaveminutes * 60);
         spider->runner->SetAutosaveSeconds(1);
@@ -364,9 +375,9 @@ private slots:
         QVERIFY2(!project->IsIdle(), "saved before the crawl ended");
         QVERIFY2(spider->modified, "the crawl goes on changing what was saved");
         QTRY_VERIFY_WITH_TIMEOUT(site->files >= 2, 30000);
-        frame->OnPause();
+        frame->Mapping().OnPause();
         QTRY_VERIFY_WITH_TIMEOUT(project->IsIdle(), 30000);
-        QVERIFY(frame->IsPaused());
+        QVERIFY(frame->Mapping().IsPaused());
         QCOMPARE(site->state, long(kStatePaused));
         long filesAtPause = site->files;
         QVERIFY(filesAtPause < 201);
@@ -376,12 +387,12 @@ private slots:
         QCOMPARE(frame->SpiderStatusBar()->PaneText(1), QString("Paused"));
 
         site->settings.downloaddelay = 0;
-        frame->OnStart();
+        frame->Mapping().OnStart();
         QTRY_VERIFY_WITH_TIMEOUT(site->state == kStateSiteDone && project->IsIdle(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(answers.asked.contains("Done!"), 10000);
         QCOMPARE(site->files, 201L);
         QCOMPARE(site->errors, 0L);
-        QVERIFY(frame->IsPaused());
+        QVERIFY(frame->Mapping().IsPaused());
         QCOMPARE(frame->SpiderStatusBar()->PaneText(1), QString("Done"));
         QCOMPARE(frame->SpiderStatusBar()->PaneText(3), QString("201 of 201 Files (100%)"));
         QVERIFY2(!spider->modified, "saved when done");
@@ -403,7 +414,7 @@ private slots:
         QVERIFY(pages.Ok());
         QTemporaryDir dir;
         const QString path = WriteProject(dir.path(), pages.Url("/index.html"));
-        QVERIFY(frame->OpenProjectFile(path));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(path));
         Project* project = spider->project;
         auto* site = static_cast<WebSite*>(project->websites.head);
         const QString script = dir.filePath("steer.vbs");
@@ -414,7 +425,7 @@ private slots:
 
         Answers answers;
         answers.reply = allow ? QMessageBox::Yes : QMessageBox::No;
-        frame->OnStart();
+        frame->Mapping().OnStart();
         QTRY_VERIFY_WITH_TIMEOUT(answers.asked.contains("Done!"), 60000);
         QVERIFY2(answers.asked.first().contains(script), qPrintable(answers.asked.first()));
         QCOMPARE(answers.icons.first(), QMessageBox::Question);
@@ -434,7 +445,7 @@ private slots:
         const int asked = answers.asked.size();
         AskScriptConsent(frame, *project);
         QCOMPARE(answers.asked.size(), asked);
-        QVERIFY(frame->SaveProjectNow());
+        QVERIFY(frame->ProjectFile().SaveProjectNow());
         Project reread;
         QVERIFY(LoadProject(reread, path.toUtf8().constData()));
         QVERIFY(!reread.scriptsallowed && !reread.scriptsanswered);
@@ -447,7 +458,7 @@ private slots:
         QVERIFY(pages.Ok());
         QTemporaryDir dir;
         const QString path = WriteProject(dir.path(), pages.Url("/index.html"));
-        QVERIFY(frame->OpenProjectFile(path));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(path));
         Project* project = spider->project;
         auto* site = static_cast<WebSite*>(project->websites.head);
         ScriptEvent* event =
@@ -460,8 +471,8 @@ private slots:
 
         Answers answers;
         answers.reply = QMessageBox::Yes;
-        frame->OnStart();
-        QTRY_VERIFY_WITH_TIMEOUT(project->IsIdle() && frame->IsPaused(), 30000);
+        frame->Mapping().OnStart();
+        QTRY_VERIFY_WITH_TIMEOUT(project->IsIdle() && frame->Mapping().IsPaused(), 30000);
         QTest::qWait(500);
         QVERIFY(project->IsIdle());
         QCOMPARE(site->state, long(kStatePaused));
@@ -474,7 +485,7 @@ private slots:
         QVERIFY(text.startsWith("Loading Script: "));
 
         event->enabled = 0;
-        frame->OnStart();
+        frame->Mapping().OnStart();
         QTRY_VERIFY_WITH_TIMEOUT(answers.asked.contains("Done!"), 30000);
         QCOMPARE(site->state, long(kStateSiteDone));
         QCOMPARE(site->files, 6L);
@@ -485,18 +496,18 @@ private slots:
         QVERIFY(server.Ok());
         QTemporaryDir dir;
         QString path = WriteProject(dir.path(), server.Url("/__case/status/x.htm?code=404"));
-        QVERIFY(frame->OpenProjectFile(path));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(path));
         Answers answers;
         auto* site = static_cast<WebSite*>(spider->project->websites.head);
-        frame->OnStart();
-        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->IsPaused(), 30000);
+        frame->Mapping().OnStart();
+        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->Mapping().IsPaused(), 30000);
         long errorsBefore = site->errors;
         QVERIFY(errorsBefore >= 1);
         long filesBefore = site->files;
         frame->UpdateCommands();
         QVERIFY(Enabled(Cmd::Reprocess));
-        frame->OnReprocess();
-        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->IsPaused(), 30000);
+        frame->Mapping().OnReprocess();
+        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->Mapping().IsPaused(), 30000);
         QCOMPARE(site->errors, errorsBefore); // tried again and failed again, counted once
         QCOMPARE(site->files, filesBefore);
     }
@@ -505,11 +516,12 @@ private slots:
     // once the user gives the template site its starting URL.
     void templateRoundTrip() {
         QTemporaryDir dir;
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/old/")));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(
+            WriteProject(dir.path(), "http://127.0.0.1:9/old/")));
         QString templatePath = dir.filePath("Fixture.lmt");
         Answers answers;
         SetFileHook([&](FileChoice, const QString&, const QString&) { return templatePath; });
-        frame->OnSaveTemplate();
+        frame->ProjectFile().OnSaveTemplate();
         QCOMPARE(answers.asked, QStringList{"Save Complete!"});
 
         bool filled = false;
@@ -529,7 +541,7 @@ private slots:
             if (dialog->isVisible()) dialog->reject();
         });
         driver.start(50);
-        frame->OnOpenTemplate();
+        frame->ProjectFile().OnOpenTemplate();
         driver.stop();
         SetFileHook(nullptr);
         QVERIFY(filled);
@@ -539,7 +551,7 @@ private slots:
         QVERIFY(!site->IsTemplate());
         QCOMPARE(QString::fromUtf8(site->url.GetString()),
                  QString("http://127.0.0.1:9/new/index.htm"));
-        QCOMPARE(frame->projectpath, spider->projectdir + "/Fixture/Fixture.lmp");
+        QCOMPARE(frame->ProjectFile().projectpath, spider->projectdir + "/Fixture/Fixture.lmp");
         QVERIFY(QFileInfo(spider->projectdir + "/Fixture").isDir());
         QVERIFY(spider->modified);
     }
@@ -550,14 +562,15 @@ private slots:
         TestServer server(LINKMOOR_TEST_SERVER, FixtureSiteArguments());
         QVERIFY(server.Ok());
         QTemporaryDir dir;
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), server.Url("/index.html"))));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(
+            WriteProject(dir.path(), server.Url("/index.html"))));
         spider->project->autoquit = true;
         QSettings store = UserSettings();
         store.remove("Settings/State");
         store.sync();
         Answers answers;
-        frame->OnStart();
-        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->IsPaused(), 30000);
+        frame->Mapping().OnStart();
+        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->Mapping().IsPaused(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(UserSettings().contains("Settings/State"), 10000);
         QVERIFY(!answers.asked.contains("Done!"));
         QVERIFY(answers.asked.isEmpty()); // saved first, so nothing to ask about
@@ -570,7 +583,8 @@ private slots:
         TestServer server(LINKMOOR_TEST_SERVER);
         QVERIFY(server.Ok());
         QTemporaryDir dir;
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), server.Url("/__case/auth/"))));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(
+            WriteProject(dir.path(), server.Url("/__case/auth/"))));
         Answers answers;
         bool onWindowThread = false;
         QTimer answerer;
@@ -584,8 +598,8 @@ private slots:
         });
         answerer.start(50);
         auto* site = static_cast<WebSite*>(spider->project->websites.head);
-        frame->OnStart();
-        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->IsPaused(), 30000);
+        frame->Mapping().OnStart();
+        QTRY_VERIFY_WITH_TIMEOUT(spider->project->IsIdle() && frame->Mapping().IsPaused(), 30000);
         QVERIFY(onWindowThread);
         QCOMPARE(site->errors, 0L);
         QVERIFY(site->files >= 1);
@@ -622,12 +636,12 @@ private slots:
             if (dialog->isVisible()) dialog->reject();
         });
         driver.start(50);
-        frame->OnQuickProject();
+        frame->ProjectFile().OnQuickProject();
         driver.stop();
         QVERIFY(filled);
         QVERIFY(!runEnabledBeforeUrl);
         QVERIFY2(spider->project, qPrintable(answers.asked.join('|')));
-        QCOMPARE(frame->projectpath, spider->projectdir + "/Fixture/Fixture.lmp");
+        QCOMPARE(frame->ProjectFile().projectpath, spider->projectdir + "/Fixture/Fixture.lmp");
         QVERIFY(QFileInfo(spider->projectdir + "/Fixture").isDir());
         ORVListView* sites = frame->StatusTabs()->ListOf(CSiteStatusTabs::kWebSites);
         QTRY_VERIFY_WITH_TIMEOUT(sites->GetItemCount() == 1 &&
@@ -635,7 +649,7 @@ private slots:
                                  30000);
         QCOMPARE(sites->GetItemText(0, 0), QString::fromStdString(server.Base()));
         QTRY_VERIFY_WITH_TIMEOUT(answers.asked.contains("Done!"), 10000);
-        QVERIFY(QFileInfo::exists(frame->projectpath));
+        QVERIFY(QFileInfo::exists(frame->ProjectFile().projectpath));
     }
 
     // The desktop's opener must get every address as one argument, whatever
@@ -657,7 +671,7 @@ private slots:
         };
         for (const char* address : addresses) {
             QFile::remove(record);
-            QVERIFY(CSpiderApp::OpenInDefaultBrowser(QString::fromUtf8(address)));
+            QVERIFY(DesktopOpen::OpenInDefaultBrowser(QString::fromUtf8(address)));
             QTRY_VERIFY(QFileInfo(record).size() > 0);
             QFile result(record);
             QVERIFY(result.open(QIODevice::ReadOnly));
@@ -671,7 +685,8 @@ private slots:
 
     void closingAsksAndCancelKeepsTheWindow() {
         QTemporaryDir dir;
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
+        QVERIFY(
+            frame->ProjectFile().OpenProjectFile(WriteProject(dir.path(), "http://127.0.0.1:9/")));
         spider->modified = true;
         Answers answers;
         answers.reply = QMessageBox::Cancel;

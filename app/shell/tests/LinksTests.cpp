@@ -10,10 +10,13 @@
 #include "app/engine/Project.h"
 #include "app/engine/SiteEdits.h"
 #include "app/engine/WebSite.h"
+#include "commands/MappingCommands.h"
+#include "commands/ProjectFileCommands.h"
 #include "status/SpiderStatusBar.h"
 #include "views/DesktopOpen.h"
 #include "views/LinksModel.h"
 #include "views/LinksView.h"
+#include "views/ViewKinds.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -115,20 +118,20 @@ private slots:
         QVERIFY(spider->Startup({}, false));
         frame = spider->Frame();
         for (int kind : {kViewBrowser, kViewText, kViewBinary})
-            CMainFrame::RegisterView(kind, [kind](CMainFrame*) { return new StandInView(kind); });
+            RegisterView(kind, [kind](ViewHost&) { return new StandInView(kind); });
         server = std::make_unique<TestServer>(LINKMOOR_TEST_SERVER, FixtureSiteArguments());
         QVERIFY(server->Ok());
         folder = std::make_unique<QTemporaryDir>();
         // The page links are kept only when the site keeps detailed links.
         const QString path = WriteProject(folder->path(), server->Url("/index.html"));
-        QVERIFY(!path.isEmpty() && frame->OpenProjectFile(path));
+        QVERIFY(!path.isEmpty() && frame->ProjectFile().OpenProjectFile(path));
         site = spider->project->Snapshots().front().id;
         Edit([](WebSite& web) { web.settings.detailedlinks = true; });
         Answers answers;
-        frame->OnStart();
+        frame->Mapping().OnStart();
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return spider->project->IsIdle() && frame->IsPaused() &&
+                return spider->project->IsIdle() && frame->Mapping().IsPaused() &&
                        answers.asked.contains("Done!");
             },
             60000));

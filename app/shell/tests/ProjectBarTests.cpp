@@ -9,12 +9,15 @@
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
+#include "commands/MappingCommands.h"
+#include "commands/ProjectFileCommands.h"
 #include "uictl/ORVTabCtrl.h"
 #include "views/BookmarksPage.h"
 #include "views/ProjectBar.h"
 #include "views/ProjectTree.h"
 #include "views/ProjectTreeModel.h"
 #include "views/TasksPage.h"
+#include "views/ViewKinds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,7 +133,7 @@ private slots:
         spider = new CSpiderApp;
         QVERIFY(spider->Startup({}, false));
         for (int kind : {kViewBrowser, kViewExplorer, kViewLinks, kViewText, kViewBinary})
-            CMainFrame::RegisterView(kind, [kind](CMainFrame*) { return new StandInView(kind); });
+            RegisterView(kind, [kind](ViewHost&) { return new StandInView(kind); });
         frame = spider->Frame();
         frame->show();
         bar = frame->ProjectBar();
@@ -441,7 +444,7 @@ private slots:
         }
 
         // The project read back from its file shows the same tree.
-        QVERIFY(frame->OpenProjectFile(dir.path() + "/Fixture.lmp"));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(dir.path() + "/Fixture.lmp"));
         const SiteId reread = spider->project->Snapshots().front().id;
         QVERIFY(model->hasChildren(model->SiteIndex(reread)));
         const QStringList again = Texts(model, bar->OpenSite(reread));
@@ -466,9 +469,9 @@ private slots:
             path = dir.path() + "/Slow.lmp";
             QVERIFY(SaveProject(project, path.toUtf8().constData()));
         }
-        QVERIFY(frame->OpenProjectFile(path));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(path));
         Answers answers;
-        frame->OnStart();
+        frame->Mapping().OnStart();
         const SiteId site = spider->project->Snapshots().front().id;
         QTRY_VERIFY_WITH_TIMEOUT(spider->project->SnapshotOf(site)->files > 0, 20000);
         const QModelIndex siteIndex = bar->OpenSite(site);

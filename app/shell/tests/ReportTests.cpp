@@ -11,9 +11,10 @@
 #include "app/engine/WebSite.h"
 #include "app/reports/ReportKind.h"
 #include "app/reports/Reports.h"
+#include "commands/ReportActions.h"
+#include "commands/SiteCommands.h"
 #include "dialogs/ProjectSummaryDlg.h"
 #include "views/BrowserView.h"
-#include "views/ReportActions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -364,8 +365,8 @@ private slots:
     // With two web sites a report asks which: one site gives one section, "All Web Sites" one per
     // site, and Cancel writes nothing.
     void twoSitesAskWhichOne() {
-        QVERIFY(
-            frame->AddSiteToProject(QString::fromStdString(server->Url("/sub/page.htm")), false));
+        QVERIFY(frame->Sites().AddSiteToProject(
+            QString::fromStdString(server->Url("/sub/page.htm")), false));
         const QString path = ReportFile(ReportKind::kLinks);
         auto run = [&](int choice) {
             QFile::remove(path);

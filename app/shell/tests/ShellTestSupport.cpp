@@ -1,5 +1,7 @@
 // ShellTestSupport: private user folders and a generated site of small pages.
 #include "ShellTestSupport.h"
+#include "commands/MappingCommands.h"
+#include "commands/ProjectFileCommands.h"
 
 #include "../../../tests/server/TestServer.h"
 #include "MainFrame.h"
@@ -127,12 +129,12 @@ QString WriteProject(const QString& folder, const std::string& url, bool quiet) 
 bool MapFixtureProject(CSpiderApp* spider, CMainFrame* frame, const QString& folder,
                        const std::string& startUrl) {
     const QString path = WriteProject(folder, startUrl);
-    if (path.isEmpty() || !frame->OpenProjectFile(path)) return false;
+    if (path.isEmpty() || !frame->ProjectFile().OpenProjectFile(path)) return false;
     Answers answers;
-    frame->OnStart();
+    frame->Mapping().OnStart();
     return QTest::qWaitFor(
         [&] {
-            return spider->project && spider->project->IsIdle() && frame->IsPaused() &&
+            return spider->project && spider->project->IsIdle() && frame->Mapping().IsPaused() &&
                    answers.asked.contains("Done!");
         },
         60000);

@@ -10,6 +10,8 @@
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
 #include "app/persist/ProjectFile.h"
+#include "commands/ProjectFileCommands.h"
+#include "commands/ReportActions.h"
 #include "dialogs/DefaultFilesDlg.h"
 #include "dialogs/HelpTipDlg.h"
 #include "dialogs/LogFileSettingsDlg.h"
@@ -30,7 +32,6 @@
 #include "uictl/ORVListView.h"
 #include "uictl/TabbedCtrl.h"
 #include "views/DesktopOpen.h"
-#include "views/ReportActions.h"
 
 #include <QtTest>
 
@@ -830,7 +831,8 @@ private slots:
         CSpiderApp spider;
         QVERIFY(spider.Startup({}, false));
         CMainFrame* frame = spider.Frame();
-        QVERIFY(frame->OpenProjectFile(WriteProject(temp.path(), "http://127.0.0.1:9/a/")));
+        QVERIFY(frame->ProjectFile().OpenProjectFile(
+            WriteProject(temp.path(), "http://127.0.0.1:9/a/")));
         const SiteId site = static_cast<WebSite*>(spider.project->websites.head)->id;
         frame->SelectWebSite(site);
         frame->UpdateCommands();

@@ -6,6 +6,8 @@
 #include "ShellTestSupport.h"
 #include "SpiderApp.h"
 #include "app/engine/Project.h"
+#include "commands/ProjectFileCommands.h"
+#include "commands/SiteCommands.h"
 #include "inet/InetFile.h"
 #include "views/BinaryView.h"
 #include "views/BrowserView.h"
@@ -264,13 +266,13 @@ private slots:
             Answers answers;
             answers.reply = QMessageBox::Cancel;
             QVERIFY(!window->close());
-            QVERIFY(!frame->SaveQuery());
+            QVERIFY(!frame->ProjectFile().SaveQuery());
             QCOMPARE(answers.asked.value(0), QString("Save changes to a.txt?"));
         }
         {
             Answers answers;
             answers.reply = QMessageBox::Yes;
-            QVERIFY(frame->SaveQuery());
+            QVERIFY(frame->ProjectFile().SaveQuery());
             QCOMPARE(ReadAll(path), QByteArray("a\nb"));
         }
         view->Editor()->appendPlainText("c");
@@ -351,7 +353,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath("site.example/inner")));
         QVERIFY(WriteAll(dir.filePath("site.example/page.htm"), "<title>x</title>"));
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://site.example/")));
+        QVERIFY(
+            frame->ProjectFile().OpenProjectFile(WriteProject(dir.path(), "http://site.example/")));
         const Fetched listing = Get(Served("/site.example/"));
         QCOMPARE(listing.status, 200L);
         const QRegularExpression image(QStringLiteral("<img src='([^']+)'"));
@@ -371,7 +374,7 @@ private slots:
         QVERIFY(WriteAll(dir.filePath("other.example/page.htm"), "<title>y</title>"));
         QCOMPARE(Get(Served("/notes.txt")).status, 404L);
         QCOMPARE(Get(Served("/other.example/page.htm")).status, 404L);
-        QVERIFY(frame->AddSiteToProject("http://other.example/", true));
+        QVERIFY(frame->Sites().AddSiteToProject("http://other.example/", true));
         QCOMPARE(Get(Served("/other.example/page.htm")).status, 200L);
         QCOMPARE(Get(Served("/site.example/page.htm")).status, 200L);
         spider->DeleteProject();
@@ -508,7 +511,8 @@ private slots:
         QVERIFY(WriteAll(dir.filePath("local.htm"), probe(secret)));
         QVERIFY(QDir().mkpath(dir.filePath("site.example")));
         QVERIFY(WriteAll(dir.filePath("site.example/served.htm"), probe(secret)));
-        QVERIFY(frame->OpenProjectFile(WriteProject(dir.path(), "http://site.example/")));
+        QVERIFY(
+            frame->ProjectFile().OpenProjectFile(WriteProject(dir.path(), "http://site.example/")));
 
         const QString pages[] = {QUrl::fromLocalFile(dir.filePath("remote.htm")).toString(),
                                  QUrl::fromLocalFile(dir.filePath("local.htm")).toString(),

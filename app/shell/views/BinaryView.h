@@ -1,7 +1,7 @@
 // CBinEditView: a local file as a read-only hexadecimal dump, drawn a screenful at a time.
 #pragma once
 
-#include "MainFrame.h"
+#include "ChildView.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>

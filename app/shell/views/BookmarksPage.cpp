@@ -1,10 +1,10 @@
 // CBookmarksPage: the Bookmarks page: the project's bookmarks, opened in a Browser view.
 #include "BookmarksPage.h"
 
+#include "AppState.h"
 #include "ConfigSettings.h"
 #include "ImageList.h"
-#include "MainFrame.h"
-#include "SpiderApp.h"
+#include "ViewHost.h"
 #include "app/engine/Project.h"
 #include "inet/InetFile.h"
 
@@ -25,8 +25,8 @@ long BookmarkImage(const char* url, const FileTypeList& types) {
 
 } // namespace
 
-CBookmarksPage::CBookmarksPage(CMainFrame* mainframe, CSpiderApp* application, QWidget* parent)
-    : QTreeWidget(parent), frame(mainframe), app(application) {
+CBookmarksPage::CBookmarksPage(ViewHost& viewHost, QWidget* parent)
+    : QTreeWidget(parent), host(viewHost), app(viewHost.App()) {
     setObjectName(QStringLiteral("BookmarkTree"));
     setHeaderHidden(true);
     setColumnCount(1);
@@ -45,13 +45,12 @@ void CBookmarksPage::Clear() {
 void CBookmarksPage::Rebuild() {
     Clear();
     QTreeWidgetItem* root = topLevelItem(0);
-    if (const Project* project = app->project) {
+    if (const Project* project = app.project) {
         for (const Node* n = project->bookmarks.head; n; n = n->next) {
             const char* url = static_cast<const NamedNode*>(n)->GetName();
             if (!url) continue;
             auto* item = new QTreeWidgetItem(root, {QString::fromUtf8(url)});
-            item->setIcon(0,
-                          FileTypeImage(&app->globaltypes, BookmarkImage(url, app->globaltypes)));
+            item->setIcon(0, FileTypeImage(&app.globaltypes, BookmarkImage(url, app.globaltypes)));
         }
     }
     root->setExpanded(true);
@@ -60,7 +59,7 @@ void CBookmarksPage::Rebuild() {
 
 void CBookmarksPage::OpenItem(QTreeWidgetItem* item) {
     if (!item || !item->parent()) return;
-    frame->OpenView(kViewBrowser, item->text(0), false);
+    host.OpenView(kViewBrowser, item->text(0), false);
 }
 
 void CBookmarksPage::keyPressEvent(QKeyEvent* event) {

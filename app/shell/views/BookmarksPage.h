@@ -3,13 +3,13 @@
 
 #include <QTreeWidget>
 
-class CMainFrame;
-class CSpiderApp;
+class AppState;
+class ViewHost;
 
 class CBookmarksPage : public QTreeWidget {
     Q_OBJECT
 public:
-    CBookmarksPage(CMainFrame* frame, CSpiderApp* app, QWidget* parent = nullptr);
+    explicit CBookmarksPage(ViewHost& host, QWidget* parent = nullptr);
 
     // The root "Bookmarks" and one row per bookmark of the project, in its order.
     void Rebuild();
@@ -22,6 +22,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    CMainFrame* frame;
-    CSpiderApp* app;
+    ViewHost& host;
+    AppState& app;
 };

@@ -2,9 +2,10 @@
 // its folder, and reports where the browser ended up to the address bar.
 #include "BrowserView.h"
 
+#include "AppState.h"
 #include "CommandIds.h"
 #include "ShellMessage.h"
-#include "SpiderApp.h"
+#include "ViewHost.h"
 #include "WebViewSetup.h"
 #include "inet/InetFile.h"
 
@@ -99,28 +100,28 @@ bool CBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type,
 }
 
 QWebEnginePage* CBrowserPage::createWindow(WebWindowType) {
-    CSpiderApp* app = CSpiderApp::Instance();
-    if (!app || !app->Frame()) return nullptr;
-    CMainFrame* frame = app->Frame();
-    return new NewWindowCatcher(profile(), frame, [frame](const QUrl& url) {
-        frame->OpenView(kViewBrowser, url.toString(), true);
+    if (!host) return nullptr;
+    ViewHost* opener = host;
+    return new NewWindowCatcher(profile(), opener->Window(), [opener](const QUrl& url) {
+        opener->OpenView(kViewBrowser, url.toString(), true);
     });
 }
 
-CBrowserView::CBrowserView(CMainFrame* mainframe, CSpiderApp* application, QWidget* parent)
-    : CChildView(kViewBrowser, parent), frame(mainframe), app(application) {
+CBrowserView::CBrowserView(ViewHost& viewHost, QWidget* parent)
+    : CChildView(kViewBrowser, parent), host(viewHost), app(viewHost.App()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     web = new QWebEngineView(this);
     page = new CBrowserPage(web);
-    page->serverport = app->serverport;
+    page->serverport = app.serverport;
+    page->host = &host;
     web->setPage(page);
     SetUpWebView(web);
     layout->addWidget(web);
     setFocusProxy(web);
     connect(web, &QWebEngineView::loadStarted, this, [this] {
         busy = true;
-        frame->UpdateCommands();
+        host.UpdateCommands();
     });
     connect(web, &QWebEngineView::loadFinished, this, &CBrowserView::LoadEnded);
     SetPath(QString());
@@ -132,7 +133,7 @@ void CBrowserView::SetPath(const QString& address) {
 }
 
 void CBrowserView::ShowInAddressBar(const QString& address) {
-    QComboBox* box = frame->AddressBox();
+    QComboBox* box = host.AddressBox();
     int index = box->findText(address, Qt::MatchExactly);
     if (index < 0) {
         box->insertItem(0, address, kViewBrowser);
@@ -145,20 +146,20 @@ void CBrowserView::Navigate(const QString& address) {
     QString where = address;
     if (where.isEmpty()) {
         if (started) return;
-        const QComboBox* box = frame->AddressBox();
+        const QComboBox* box = host.AddressBox();
         where = box->currentText().trimmed();
         const int index = box->findText(where, Qt::MatchExactly);
         const QVariant kind = index >= 0 ? box->itemData(index) : QVariant();
         if (kind.isValid() && kind.toInt() != kViewBrowser) where.clear();
         if (where.isEmpty()) {
-            where = app->HomePageUrl();
+            where = app.HomePageUrl();
             ShowInAddressBar(where);
         }
     }
     started = true;
     const QUrl url = QUrl::fromUserInput(where);
-    page->serverport = app->serverport;
-    page->siteprefix = SitePrefixOf(url, app->serverport);
+    page->serverport = app.serverport;
+    page->siteprefix = SitePrefixOf(url, app.serverport);
     SetPath(where);
     web->setUrl(url);
 }
@@ -166,11 +167,11 @@ void CBrowserView::Navigate(const QString& address) {
 void CBrowserView::LoadEnded(bool ok) {
     busy = false;
     const QString location = page->url().toString();
-    if (!location.isEmpty() && location != frame->AddressBox()->currentText()) {
+    if (!location.isEmpty() && location != host.AddressBox()->currentText()) {
         ShowInAddressBar(location);
         SetPath(location);
     }
-    frame->UpdateCommands();
+    host.UpdateCommands();
     emit loadEnded(ok);
 }
 

@@ -2,14 +2,15 @@
 // downloaded site's folder.
 #pragma once
 
-#include "MainFrame.h"
+#include "ChildView.h"
 
 #include <QString>
 #include <QUrl>
 #include <QWebEnginePage>
 
-class CSpiderApp;
+class AppState;
 class QWebEngineView;
+class ViewHost;
 
 // The title of a Browser document showing address.
 QString BrowserTitle(const QString& address);
@@ -29,6 +30,8 @@ public:
     using QWebEnginePage::QWebEnginePage;
     QString siteprefix;
     int serverport = 0;
+    // Where pages opened in a new window go on; none opens nothing.
+    ViewHost* host = nullptr;
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -38,7 +41,7 @@ protected:
 class CBrowserView : public CChildView {
     Q_OBJECT
 public:
-    CBrowserView(CMainFrame* frame, CSpiderApp* app, QWidget* parent = nullptr);
+    explicit CBrowserView(ViewHost& host, QWidget* parent = nullptr);
 
     // Without an address, a view not yet shown opens the address bar's address or the home page.
     void Navigate(const QString& address) override;
@@ -61,8 +64,8 @@ private:
     // Adds address to the address bar's list as a Browser address and shows it there.
     void ShowInAddressBar(const QString& address);
 
-    CMainFrame* frame;
-    CSpiderApp* app;
+    ViewHost& host;
+    AppState& app;
     QWebEngineView* web;
     CBrowserPage* page;
     QString path;

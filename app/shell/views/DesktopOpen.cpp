@@ -1,8 +1,7 @@
 // DesktopOpen: association lookup through the freedesktop MIME lists, and detached starts.
 #include "DesktopOpen.h"
 
-#include "SpiderApp.h"
-
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,8 +10,19 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QUrl>
 
 namespace {
+
+// The desktop's opener gets the address as one argument of its own, so
+// blanks, quotes or shell characters in it can never become a command.
+bool HandToDesktop(const QUrl& url) {
+    if (!url.isValid()) return false;
+    QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (!opener.isEmpty())
+        return QProcess::startDetached(opener, {url.toString(QUrl::FullyEncoded)});
+    return QDesktopServices::openUrl(url);
+}
 
 DesktopOpen::LaunchHook& TheLaunchHook() {
     static DesktopOpen::LaunchHook hook;
@@ -115,8 +125,19 @@ void SetLaunchHook(LaunchHook hook) {
 
 bool Start(const Launch& launch) {
     if (TheLaunchHook()) return TheLaunchHook()(launch);
-    if (launch.program.isEmpty()) return CSpiderApp::OpenInDefaultBrowser(launch.desktopTarget);
+    if (launch.program.isEmpty()) return OpenInDefaultBrowser(launch.desktopTarget);
     return QProcess::startDetached(launch.program, launch.arguments);
+}
+
+bool OpenInDefaultBrowser(const QString& urlOrPath) {
+    if (urlOrPath.isEmpty()) return false;
+    if (QFileInfo::exists(urlOrPath)) return HandToDesktop(QUrl::fromLocalFile(urlOrPath));
+    return HandToDesktop(QUrl::fromUserInput(urlOrPath));
+}
+
+bool OpenFolder(const QString& folder) {
+    if (folder.isEmpty()) return false;
+    return HandToDesktop(QUrl::fromLocalFile(folder));
 }
 
 QString AssociatedCommand(const QString& extension) {

@@ -24,6 +24,12 @@ void SetLaunchHook(LaunchHook hook);
 // Starts the program detached, never through a shell, or hands the target to the desktop.
 bool Start(const Launch& launch);
 
+// Hands the address (or a local file) to the desktop's browser as one argument, never through a
+// shell; false when nothing could take it.
+bool OpenInDefaultBrowser(const QString& urlOrPath);
+// Asks the desktop's file manager to show a folder.
+bool OpenFolder(const QString& folder);
+
 // The command the desktop opens files of extension (".pdf") with, from the default application
 // of its MIME type; the desktop entry's field codes for files become "%1". Empty for none.
 QString AssociatedCommand(const QString& extension);

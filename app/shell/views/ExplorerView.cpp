@@ -1,11 +1,11 @@
 // CExplorerView: a directory's folders and files, their pop-ups, sorting, styles and export.
 #include "ExplorerView.h"
 
+#include "AppState.h"
 #include "ExplorerModel.h"
 #include "FileActions.h"
 #include "ListExport.h"
-#include "ProjectBar.h"
-#include "SpiderApp.h"
+#include "ViewHost.h"
 #include "app/engine/Project.h"
 #include "inet/InetFile.h"
 
@@ -56,11 +56,11 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 } // namespace
 
-CExplorerView::CExplorerView(CMainFrame* mainframe) : CChildView(kViewExplorer), frame(mainframe) {
+CExplorerView::CExplorerView(ViewHost& viewHost)
+    : CChildView(kViewExplorer), host(viewHost), app(viewHost.App()) {
     setObjectName(QStringLiteral("ExplorerView"));
     setWindowTitle(tr("Explorer"));
-    CSpiderApp* app = theApp();
-    model = new ExplorerModel(app ? &app->globaltypes : nullptr, this);
+    model = new ExplorerModel(&app.globaltypes, this);
 
     list = CStyledList::Fill(this, model, QStringLiteral("Explorer"), &ExplorerModel::ColumnWidth);
     connect(list, &CStyledList::RowActivated, this, &CExplorerView::Activate);
@@ -97,11 +97,10 @@ void CExplorerView::showEvent(QShowEvent* event) {
 }
 
 void CExplorerView::ShowDefault() {
-    CSpiderApp* app = theApp();
-    if (!app || !app->project) return;
-    NodeRef selected = frame->ProjectBar() ? frame->ProjectBar()->SelectedNode() : NodeRef{};
+    if (!app.project) return;
+    NodeRef selected = host.ProjectSelection();
     if (selected.site == SiteId::None) {
-        for (const SiteSnapshot& site : app->project->Snapshots()) {
+        for (const SiteSnapshot& site : app.project->Snapshots()) {
             if (site.IsTemplate()) continue;
             selected = NodeRef{site.id, {}, {}};
             break;
@@ -113,9 +112,7 @@ void CExplorerView::ShowDefault() {
 }
 
 void CExplorerView::SetAddressOf(const std::string& directoryUrl) {
-    CSpiderApp* app = theApp();
-    address = FileActions::InternalAddressOfUrl(app ? app->serverport : 0,
-                                                WithoutSlash(directoryUrl), true);
+    address = FileActions::InternalAddressOfUrl(app.serverport, WithoutSlash(directoryUrl), true);
 }
 
 void CExplorerView::Clear(bool forget) {
@@ -129,7 +126,7 @@ void CExplorerView::Clear(bool forget) {
 }
 
 void CExplorerView::WriteSummary() {
-    frame->SetMessage(Summary());
+    host.SetMessage(Summary());
 }
 
 QString CExplorerView::Summary() const {
@@ -139,8 +136,7 @@ QString CExplorerView::Summary() const {
 }
 
 void CExplorerView::Show(const std::optional<NodeRef>& directory, bool rebuild) {
-    CSpiderApp* app = theApp();
-    Project* project = app ? app->project : nullptr;
+    Project* project = app.project;
     if (!project) {
         Clear(true);
         return;
@@ -194,20 +190,19 @@ void CExplorerView::ShowNode(const NodeRef& directory) {
 }
 
 void CExplorerView::ViewNotice(int code, SiteId site) {
-    CSpiderApp* app = theApp();
     switch (code) {
-    case 1:
+    case Notice::Forget:
         Clear(true);
         break;
-    case 2:
+    case Notice::Show:
         if (shown.site == SiteId::None)
             ShowDefault();
         else if (site == SiteId::None || site == shown.site)
             Show(shown, false);
         break;
-    case 3: {
-        if (site != shown.site || !app || !app->project || updater->isActive()) break;
-        const auto snapshot = app->project->SnapshotOf(site);
+    case Notice::SiteChanged: {
+        if (site != shown.site || !app.project || updater->isActive()) break;
+        const auto snapshot = app.project->SnapshotOf(site);
         if (!snapshot || !snapshot->currentfetched) break;
         std::string record = snapshot->currentrecord;
         record.erase(std::min(record.find('?'), record.size()));
@@ -245,12 +240,10 @@ void CExplorerView::RunOnSelection(int fileCommand) {
     std::vector<NodeRef> files;
     for (int row : SelectedRows())
         if (!model->RowAt(row).folder) files.push_back(RefOf(row));
-    const std::vector<NodeRef> changed = frame->Files().Run(command->second, files);
-    CSpiderApp* app = theApp();
+    const std::vector<NodeRef> changed = host.Files().Run(command->second, files);
     for (const NodeRef& file : changed) {
         FileRow row;
-        if (app && app->project &&
-            SiteBrowse::ReadFile(*app->project, file, kWait, row) == SiteAccess::Done)
+        if (app.project && SiteBrowse::ReadFile(*app.project, file, kWait, row) == SiteAccess::Done)
             model->RefreshFile(row);
     }
 }
@@ -269,16 +262,16 @@ void CExplorerView::Activate(int row) {
 void CExplorerView::OpenFolder(int row) {
     const NodeRef directory = RefOf(row);
     Show(directory, true);
-    if (CProjectBar* bar = frame->ProjectBar()) bar->ShowNode(shown);
+    host.ShowInProject(shown);
     SetAddressOf(shown.dir);
 }
 
 void CExplorerView::DirectoryRule(int row, bool include) {
     const NodeRef directory = RefOf(row);
     if (include)
-        frame->Files().IncludeDirectory(directory);
+        host.Files().IncludeDirectory(directory);
     else
-        frame->Files().ExcludeDirectory(directory);
+        host.Files().ExcludeDirectory(directory);
 }
 
 void CExplorerView::OnContextMenu(const QPoint& globalPos, int row) {
@@ -361,6 +354,6 @@ bool CExplorerView::ExportList(const QString& path) {
 }
 
 void CExplorerView::ChooseExportFile() {
-    ChooseAndExportList(this, QStringLiteral("Export Page List"), QStringLiteral("PageList.txt"),
-                        [this] { return ListText(); });
+    ChooseAndExportList(this, app.project, QStringLiteral("Export Page List"),
+                        QStringLiteral("PageList.txt"), [this] { return ListText(); });
 }

@@ -1,17 +1,18 @@
 // CExplorerView: one directory of a mapped site at a time, as a file manager shows a disk.
 #pragma once
 
-#include "MainFrame.h"
+#include "ChildView.h"
 #include "StyledList.h"
 #include "app/engine/SiteBrowse.h"
 
 #include <optional>
 #include <vector>
 
+class AppState;
 class ExplorerModel;
-class FileActions;
 class QTimer;
 class QTreeView;
+class ViewHost;
 
 class CExplorerView : public CChildView {
     Q_OBJECT
@@ -28,7 +29,7 @@ public:
     // How long a crawl's notices are gathered before the list is brought up to date.
     static constexpr int kUpdateMilliseconds = 300;
 
-    explicit CExplorerView(CMainFrame* frame);
+    explicit CExplorerView(ViewHost& host);
     ~CExplorerView() override;
 
     void Navigate(const QString& address) override;
@@ -71,7 +72,8 @@ private:
     std::string ListText() const;
     void SetAddressOf(const std::string& directoryUrl);
 
-    CMainFrame* frame;
+    ViewHost& host;
+    AppState& app;
     ExplorerModel* model = nullptr;
     CStyledList* list = nullptr;
     QTimer* updater = nullptr;

@@ -4,11 +4,11 @@
 #include "dialogs/FilePropertiesDlg.h"
 #include "dialogs/WebSiteSettingsDlg.h"
 
-#include "ConfigSettings.h"
+#include "AppState.h"
+#include "ChildView.h"
 #include "DesktopOpen.h"
-#include "MainFrame.h"
 #include "ShellMessage.h"
-#include "SpiderApp.h"
+#include "ViewHost.h"
 #include "app/engine/CrossThread.h"
 #include "app/engine/Project.h"
 #include "app/engine/SiteEdits.h"
@@ -53,16 +53,15 @@ QString LocalExtension(const QString& path) {
 
 } // namespace
 
-FileActions::FileActions(CMainFrame* mainframe, CSpiderApp* application)
-    : frame(mainframe), app(application) {}
+FileActions::FileActions(ViewHost& viewHost) : host(viewHost), app(viewHost.App()) {}
 
 QWidget* FileActions::Parent() const {
-    return frame;
+    return host.Window();
 }
 
 bool FileActions::Facts(const NodeRef& file, FileFacts& facts) const {
-    if (!app->project || !file.IsFile()) return false;
-    return SiteBrowse::ReadFileFacts(*app->project, file, kWait, facts) == SiteAccess::Done;
+    if (!app.project || !file.IsFile()) return false;
+    return SiteBrowse::ReadFileFacts(*app.project, file, kWait, facts) == SiteAccess::Done;
 }
 
 QString FileActions::BrowserAddressOf(const FileFacts& facts, bool useInternalServer, int port) {
@@ -99,11 +98,11 @@ QString FileActions::InternalAddressOfUrl(int port, const std::string& url, bool
 QString FileActions::BrowserAddress(const NodeRef& file) {
     FileFacts facts;
     if (!Facts(file, facts)) return {};
-    return BrowserAddressOf(facts, app->settings.UseInternalServer, app->serverport);
+    return BrowserAddressOf(facts, app.settings.UseInternalServer, app.serverport);
 }
 
 bool FileActions::ShowIn(int kind, const QString& address, const NodeRef& file) {
-    CChildView* view = frame->OpenView(kind, address, false);
+    CChildView* view = host.OpenView(kind, address, false);
     if (!view) return false;
     // The view may show where the file lies.
     view->ShowNode(NodeRef{file.site, file.dir, {}});
@@ -121,7 +120,7 @@ bool FileActions::Open(const NodeRef& file, const QString& findText, bool caseSe
     }
     switch (facts.openwith) {
     case 0: {
-        QString address = BrowserAddressOf(facts, app->settings.UseInternalServer, app->serverport);
+        QString address = BrowserAddressOf(facts, app.settings.UseInternalServer, app.serverport);
         if (facts.row.downloaded && !facts.localizefiles && !findText.isEmpty())
             address +=
                 QStringLiteral("?LINKMOORFIND=%1&CS=%2")
@@ -141,7 +140,7 @@ bool FileActions::Open(const NodeRef& file, const QString& findText, bool caseSe
 bool FileActions::OpenInBrowser(const NodeRef& file) {
     FileFacts facts;
     if (!Facts(file, facts)) return false;
-    ShowIn(kViewBrowser, BrowserAddressOf(facts, app->settings.UseInternalServer, app->serverport),
+    ShowIn(kViewBrowser, BrowserAddressOf(facts, app.settings.UseInternalServer, app.serverport),
            file);
     return false;
 }
@@ -199,8 +198,8 @@ bool FileActions::OpenWithProgram(const NodeRef& file, const QString& command) {
     bool safe = false;
     QString typeName;
     {
-        std::lock_guard guard(app->globaltypes.lock);
-        if (const FileType* type = app->globaltypes.FindExtension(extension.toUtf8().constData())) {
+        std::lock_guard guard(app.globaltypes.lock);
+        if (const FileType* type = app.globaltypes.FindExtension(extension.toUtf8().constData())) {
             safe = type->safe;
             typeName =
                 QString::fromUtf8(type->ostypename.GetString() ? type->ostypename.GetString() : "");
@@ -243,7 +242,7 @@ bool FileActions::OpenWithDefaultBrowser(const NodeRef& file, const QString& com
     }
     const QString target =
         facts.row.downloaded
-            ? BrowserAddressOf(facts, app->settings.UseInternalServer, app->serverport)
+            ? BrowserAddressOf(facts, app.settings.UseInternalServer, app.serverport)
             : Text(facts.row.url);
     Launch launch;
     if (QFileInfo(target).isAbsolute() && DesktopOpen::IsRunnable(target))
@@ -281,7 +280,7 @@ bool FileActions::Download(const NodeRef& file) {
     QEventLoop loop;
     QObject* receiver = &loop;
     const bool started = SiteEdits::StartDownload(
-        *app->project, file.site, facts.row.url,
+        *app.project, file.site, facts.row.url,
         [waiting, receiver](const SiteEdits::DownloadOutcome& outcome) {
             {
                 std::lock_guard guard(waiting->lock);
@@ -310,19 +309,19 @@ bool FileActions::Download(const NodeRef& file) {
     QGuiApplication::restoreOverrideCursor();
     downloading = false;
     const bool downloaded = waiting->outcome.downloaded;
-    if (downloaded) app->modified = true;
-    if (waiting->outcome.recorded) frame->SiteUpdate(file.site);
+    if (downloaded) app.modified = true;
+    if (waiting->outcome.recorded) host.SiteUpdate(file.site);
     return downloaded;
 }
 
 bool FileActions::AddRule(const NodeRef& node, bool include) {
-    if (!app->project) return false;
+    if (!app.project) return false;
     std::string rule;
     if (node.IsFile()) {
         rule = node.file;
     } else {
         SiteBrowseInfo site;
-        if (SiteBrowse::ReadSite(*app->project, node.site, kWait, site) != SiteAccess::Done)
+        if (SiteBrowse::ReadSite(*app.project, node.site, kWait, site) != SiteAccess::Done)
             return false;
         rule = node.dir;
         if (QString::fromStdString(rule).startsWith(Text(site.rooturl), Qt::CaseInsensitive))
@@ -333,9 +332,9 @@ bool FileActions::AddRule(const NodeRef& node, bool include) {
     }
     bool added = false;
     const SiteAccess access =
-        include ? SiteEdits::AddInclude(*app->project, node.site, rule, kWait, added)
-                : SiteEdits::AddExclude(*app->project, node.site, rule, kWait, added);
-    if (access == SiteAccess::Done) app->modified = true;
+        include ? SiteEdits::AddInclude(*app.project, node.site, rule, kWait, added)
+                : SiteEdits::AddExclude(*app.project, node.site, rule, kWait, added);
+    if (access == SiteAccess::Done) app.modified = true;
     return added;
 }
 
@@ -350,7 +349,7 @@ bool FileActions::Exclude(const NodeRef& file) {
 void FileActions::Properties(const NodeRef& file) {
     FileFacts facts;
     if (!Facts(file, facts)) return;
-    CFilePropertiesDlg dialog(facts, &app->globaltypes, Parent());
+    CFilePropertiesDlg dialog(facts, &app.globaltypes, Parent());
     dialog.exec();
 }
 
@@ -363,7 +362,7 @@ bool FileActions::ExcludeDirectory(const NodeRef& directory) {
 }
 
 bool FileActions::ChooseSiteFile(SiteId site, bool script) {
-    Project* project = app->project;
+    Project* project = app.project;
     if (!project) return false;
     QString current;
     if (project->UseWebSite(site, kWait, [&](WebSite& web) {
@@ -373,8 +372,8 @@ bool FileActions::ChooseSiteFile(SiteId site, bool script) {
         }) != SiteAccess::Done)
         return false;
     DialogContext context;
-    context.projectdir = &app->projectdir;
-    context.installpath = app->installpath;
+    context.projectdir = &app.projectdir;
+    context.installpath = app.installpath;
     const QString path = ChooseSiteTextFile(Parent(), context, script, current);
     if (path.isEmpty()) return false;
     const QByteArray chosen = path.toUtf8();
@@ -382,7 +381,7 @@ bool FileActions::ChooseSiteFile(SiteId site, bool script) {
             (script ? web.scriptfilename : web.todofilename) = chosen.constData();
         }) != SiteAccess::Done)
         return false;
-    app->modified = true;
+    app.modified = true;
     return true;
 }
 

@@ -8,10 +8,10 @@
 #include <functional>
 #include <vector>
 
-class CMainFrame;
-class CSpiderApp;
+class AppState;
 class QMenu;
 class QWidget;
+class ViewHost;
 
 // The commands of a file's pop-up menu, in the order the menu shows them.
 enum class FileCommand {
@@ -35,7 +35,7 @@ public:
     // How long an action waits for a site the crawl keeps busy.
     static constexpr int kLockMilliseconds = 1000;
 
-    FileActions(CMainFrame* frame, CSpiderApp* app);
+    explicit FileActions(ViewHost& host);
 
     // ---- One file each; true when the file's row should be redrawn ----
     bool Open(const NodeRef& file, const QString& findText = {}, bool caseSensitive = false);
@@ -89,7 +89,7 @@ private:
     bool ChooseSiteFile(SiteId site, bool script);
     QWidget* Parent() const;
 
-    CMainFrame* frame;
-    CSpiderApp* app;
+    ViewHost& host;
+    AppState& app;
     bool downloading = false; // one download at a time: the window waits for it
 };

@@ -1,14 +1,15 @@
 // CHelpPage: the Help page: the program's help contents from the internal server.
 #include "HelpPage.h"
 
-#include "SpiderApp.h"
+#include "AppState.h"
 #include "WebViewSetup.h"
 
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
-CHelpPage::CHelpPage(CSpiderApp* application, QWidget* parent) : QWidget(parent), app(application) {
+CHelpPage::CHelpPage(const AppState& application, QWidget* parent)
+    : QWidget(parent), app(application) {
     setObjectName(QStringLiteral("HelpPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -16,7 +17,7 @@ CHelpPage::CHelpPage(CSpiderApp* application, QWidget* parent) : QWidget(parent)
 
 QString CHelpPage::ContentsUrl() const {
     return QStringLiteral("http://127.0.0.1:%1/linkmoordefault/doc/Contents.htm")
-        .arg(app->serverport);
+        .arg(app.serverport);
 }
 
 QWebEngineView* CHelpPage::Browser() {

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-class CSpiderApp;
+class AppState;
 class QWebEngineView;
 
 // The embedded browser is made the first time the page is shown, so a window whose help is
@@ -11,7 +11,7 @@ class QWebEngineView;
 class CHelpPage : public QWidget {
     Q_OBJECT
 public:
-    explicit CHelpPage(CSpiderApp* app, QWidget* parent = nullptr);
+    explicit CHelpPage(const AppState& app, QWidget* parent = nullptr);
 
     // The contents' address on the internal server.
     QString ContentsUrl() const;
@@ -22,6 +22,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    CSpiderApp* app;
+    const AppState& app;
     QWebEngineView* browser = nullptr;
 };

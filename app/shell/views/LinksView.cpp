@@ -1,13 +1,12 @@
 // CLinksView: link rows, their filters, pop-ups, sorting, link checks and export.
 #include "LinksView.h"
 
-#include "FileActions.h"
-
+#include "AppState.h"
 #include "DesktopOpen.h"
+#include "FileActions.h"
 #include "LinksModel.h"
 #include "ListExport.h"
-#include "ProjectBar.h"
-#include "SpiderApp.h"
+#include "ViewHost.h"
 #include "app/engine/Project.h"
 #include "app/engine/SiteEdits.h"
 #include "inet/InetFile.h"
@@ -33,19 +32,17 @@ constexpr unsigned kFilterBits[] = {LinksModel::kLocal, LinksModel::kExternal, L
 constexpr const char* kFilterNames[] = {"Local Links", "External Links", "E-Mail Addresses",
                                         "Script Links", "Broken Links"};
 
-unsigned Filters() {
-    CSpiderApp* app = theApp();
-    return app ? static_cast<unsigned>(app->settings.LinkFilters) & LinksModel::kAll
-               : LinksModel::kAll;
+unsigned FiltersOf(const AppState& app) {
+    return static_cast<unsigned>(app.settings.LinkFilters) & LinksModel::kAll;
 }
 
 } // namespace
 
-CLinksView::CLinksView(CMainFrame* mainframe) : CChildView(kViewLinks), frame(mainframe) {
+CLinksView::CLinksView(ViewHost& viewHost)
+    : CChildView(kViewLinks), host(viewHost), app(viewHost.App()) {
     setObjectName(QStringLiteral("LinksView"));
     setWindowTitle(tr("Links"));
-    CSpiderApp* app = theApp();
-    model = new LinksModel(app ? &app->globaltypes : nullptr, this);
+    model = new LinksModel(&app.globaltypes, this);
     list = CStyledList::Fill(this, model, QStringLiteral("Links"), &LinksModel::ColumnWidth);
     connect(list, &CStyledList::RowActivated, this, [this](int row) {
         if (row < 0 || row >= model->RowCount()) return;
@@ -93,11 +90,10 @@ void CLinksView::ShowDefaultSoon() {
 }
 
 void CLinksView::ShowDefault() {
-    CSpiderApp* app = theApp();
-    if (!app || !app->project) return;
-    SiteId site = frame->ProjectBar() ? frame->ProjectBar()->SelectedNode().site : SiteId::None;
+    if (!app.project) return;
+    SiteId site = host.ProjectSelection().site;
     if (site == SiteId::None) {
-        for (const SiteSnapshot& snapshot : app->project->Snapshots()) {
+        for (const SiteSnapshot& snapshot : app.project->Snapshots()) {
             if (snapshot.IsTemplate()) continue;
             site = snapshot.id;
             break;
@@ -109,10 +105,9 @@ void CLinksView::ShowDefault() {
 }
 
 void CLinksView::SetAddressOf(SiteId site) {
-    CSpiderApp* app = theApp();
-    const auto snapshot = app && app->project ? app->project->SnapshotOf(site) : std::nullopt;
+    const auto snapshot = app.project ? app.project->SnapshotOf(site) : std::nullopt;
     if (!snapshot) return;
-    address = FileActions::InternalAddressOfUrl(app->serverport, snapshot->rooturl, true);
+    address = FileActions::InternalAddressOfUrl(app.serverport, snapshot->rooturl, true);
 }
 
 void CLinksView::Clear(bool forget) {
@@ -127,8 +122,7 @@ QString CLinksView::Summary() const {
 }
 
 void CLinksView::Show(const std::optional<NodeRef>& links, bool rebuild) {
-    CSpiderApp* app = theApp();
-    Project* project = app ? app->project : nullptr;
+    Project* project = app.project;
     if (!project) {
         Clear(true);
         return;
@@ -146,38 +140,37 @@ void CLinksView::Show(const std::optional<NodeRef>& links, bool rebuild) {
     const SiteAccess access = SiteBrowse::ListLinks(*project, *links, kWait, listing);
     if (access == SiteAccess::NotFound) {
         Clear(true);
-        frame->SetMessage(Summary());
+        host.SetMessage(Summary());
     } else if (access == SiteAccess::Done) {
         // The list keeps what it showed while the crawl holds the site; the next notice
         // brings it up to date.
         if (rebuild || !(shown == *links)) {
             Clear(false);
-            model->Rebuild(std::move(listing), Filters());
+            model->Rebuild(std::move(listing), FiltersOf(app));
         } else {
-            model->Update(std::move(listing), Filters());
+            model->Update(std::move(listing), FiltersOf(app));
             // A crawl's notices on a big site are gathered for longer: the window keeps at
             // least four fifths of its time for the user.
             updater->setInterval(
                 std::max<int>(kUpdateMilliseconds, static_cast<int>(clock.elapsed()) * 4));
         }
         shown = *links;
-        frame->SetMessage(Summary());
+        host.SetMessage(Summary());
     }
     QApplication::restoreOverrideCursor();
     busy = false;
 }
 
 void CLinksView::ShowNode(const NodeRef& node) {
-    CSpiderApp* app = theApp();
-    if (node.site == SiteId::None || !app || !app->project) {
+    if (node.site == SiteId::None || !app.project) {
         Show(std::nullopt, false);
         return;
     }
     SiteBrowseInfo info;
-    if (SiteBrowse::ReadSite(*app->project, node.site, kWait, info) != SiteAccess::Done) return;
+    if (SiteBrowse::ReadSite(*app.project, node.site, kWait, info) != SiteAccess::Done) return;
     if (node.IsFile() ? !info.detailedlinks : info.links == 0) {
         Clear(true);
-        frame->SetMessage(node.IsFile() ? tr("Detailed Links Disabled") : tr("No Links"));
+        host.SetMessage(node.IsFile() ? tr("Detailed Links Disabled") : tr("No Links"));
         return;
     }
     Show(node.IsFile() ? node : NodeRef{node.site, {}, {}}, false);
@@ -185,17 +178,17 @@ void CLinksView::ShowNode(const NodeRef& node) {
 
 void CLinksView::ViewNotice(int code, SiteId site) {
     switch (code) {
-    case 1:
+    case Notice::Forget:
         Clear(true);
         address.clear();
         break;
-    case 2:
+    case Notice::Show:
         if (shown.site == SiteId::None)
             ShowDefault();
         else if (site == SiteId::None || site == shown.site)
             Show(shown, false);
         break;
-    case 3:
+    case Notice::SiteChanged:
         // Notices come per file processed: gathered, then the list is brought up to date.
         if (site == shown.site && site != SiteId::None && !updater->isActive()) updater->start();
         break;
@@ -213,24 +206,27 @@ void CLinksView::OpenSelected(bool defaultBrowser) {
         if (defaultBrowser)
             DesktopOpen::Start(Launch{{}, {}, url});
         else
-            frame->OpenView(kViewBrowser, url, false);
+            host.OpenView(kViewBrowser, url, false);
     }
 }
 
 void CLinksView::CheckSelected() {
-    CSpiderApp* app = theApp();
-    if (!app || !app->project) return;
-    Project* project = app->project;
+    if (!app.project) return;
+    Project* project = app.project;
     QPointer<CLinksView> self(this);
+    // The window may be gone by the time a check ends; the program's state outlives it.
+    QPointer<QWidget> window(host.Window());
+    ViewHost* frame = &host;
+    AppState* state = &app;
     for (int row : SelectedRows()) {
-        auto done = [self, app, project](const SiteEdits::LinkCheckOutcome&) {
+        auto done = [self, window, frame, state, project](const SiteEdits::LinkCheckOutcome&) {
             QMetaObject::invokeMethod(
                 qApp,
-                [self, app, project] {
+                [self, window, frame, state, project] {
                     // Even a check that changed nothing changed the project.
-                    if (app->project == project) {
-                        app->modified = true;
-                        if (CMainFrame* window = app->Frame()) window->UpdateCommands();
+                    if (state->project == project) {
+                        state->modified = true;
+                        if (window) frame->UpdateCommands();
                     }
                     if (!self) return;
                     if (--self->checks == 0) QApplication::restoreOverrideCursor();
@@ -251,14 +247,12 @@ unsigned CLinksView::FlipFilter(unsigned filters, int command) {
 }
 
 void CLinksView::ChangeFilter(int command) {
-    CSpiderApp* app = theApp();
-    if (!app) return;
-    app->settings.LinkFilters = static_cast<int>(FlipFilter(Filters(), command));
+    app.settings.LinkFilters = static_cast<int>(FlipFilter(FiltersOf(app), command));
     if (shown.site != SiteId::None) Show(shown, true);
 }
 
 void CLinksView::FillFilterMenu(QMenu* menu) {
-    const unsigned filters = Filters();
+    const unsigned filters = FiltersOf(app);
     const bool all = filters == LinksModel::kAll;
     QAction* everything = menu->addAction(tr("All Links"));
     everything->setCheckable(true);
@@ -312,7 +306,7 @@ bool CLinksView::HandleCommand(int command) {
         CheckSelected();
         return true;
     case kExportList:
-        ChooseAndExportList(this, QStringLiteral("Export Link List"),
+        ChooseAndExportList(this, app.project, QStringLiteral("Export Link List"),
                             QStringLiteral("LinkList.txt"), [this] { return ListText(); });
         return true;
     default:

@@ -1,15 +1,17 @@
 // CLinksView: the links of a site, or those found on one of its pages, as a filtered list.
 #pragma once
 
-#include "MainFrame.h"
+#include "ChildView.h"
 #include "StyledList.h"
 #include "app/engine/SiteBrowse.h"
 
 #include <optional>
 #include <vector>
 
+class AppState;
 class LinksModel;
 class QTimer;
+class ViewHost;
 
 class CLinksView : public CChildView {
     Q_OBJECT
@@ -26,7 +28,7 @@ public:
     // How long a crawl's notices are gathered before the list is brought up to date.
     static constexpr int kUpdateMilliseconds = 300;
 
-    explicit CLinksView(CMainFrame* frame);
+    explicit CLinksView(ViewHost& host);
     ~CLinksView() override;
 
     void Navigate(const QString& address) override;
@@ -68,7 +70,8 @@ private:
     void ChangeFilter(int command);
     std::string ListText() const;
 
-    CMainFrame* frame;
+    ViewHost& host;
+    AppState& app;
     LinksModel* model = nullptr;
     CStyledList* list = nullptr;
     QTimer* updater = nullptr;

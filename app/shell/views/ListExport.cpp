@@ -2,7 +2,6 @@
 #include "ListExport.h"
 
 #include "ShellMessage.h"
-#include "SpiderApp.h"
 #include "app/engine/Project.h"
 #include "app/reports/TextExport.h"
 
@@ -16,11 +15,9 @@ bool ExportListTo(QWidget* parent, const QString& path, const std::string& text)
     return true;
 }
 
-void ChooseAndExportList(QWidget* parent, const QString& title, const QString& fileName,
-                         const std::function<std::string()>& text) {
-    CSpiderApp* app = theApp();
-    const QString folder =
-        app && app->project ? QString::fromUtf8(app->project->projectdir.GetString()) : QString();
+void ChooseAndExportList(QWidget* parent, const Project* project, const QString& title,
+                         const QString& fileName, const std::function<std::string()>& text) {
+    const QString folder = project ? QString::fromUtf8(project->projectdir.GetString()) : QString();
     const QString path =
         ShellChooseFile(parent, FileChoice::Save, title, folder + "/" + fileName,
                         QStringLiteral("Text Files (*.txt)"), QStringLiteral("txt"));

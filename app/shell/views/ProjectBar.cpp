@@ -1,14 +1,15 @@
 // CProjectBar: the pages beside the views: tasks, the project tree, bookmarks and help.
 #include "ProjectBar.h"
 
+#include "AppState.h"
 #include "BookmarksPage.h"
+#include "ChildView.h"
 #include "HelpPage.h"
 #include "ImageList.h"
-#include "MainFrame.h"
 #include "ProjectTree.h"
 #include "ShellMessage.h"
-#include "SpiderApp.h"
 #include "TasksPage.h"
+#include "ViewHost.h"
 #include "app/engine/FileType.h"
 #include "app/engine/Project.h"
 #include "uictl/DialogExt.h"
@@ -30,8 +31,7 @@ CDialogExt* PageHolding(QWidget* content, QWidget* parent) {
 
 } // namespace
 
-CProjectBar::CProjectBar(CMainFrame* mainframe, CSpiderApp* application, QWidget* parent)
-    : QWidget(parent), frame(mainframe), app(application) {
+CProjectBar::CProjectBar(ViewHost& host, QWidget* parent) : QWidget(parent), app(host.App()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     tabs = new ORVTabCtrl(this);
@@ -42,9 +42,9 @@ CProjectBar::CProjectBar(CMainFrame* mainframe, CSpiderApp* application, QWidget
         images << FileTypeImage(nullptr, i);
     tabs->InitImageList(images);
 
-    tasks = new CTasksPage(frame, app);
-    tree = new CProjectTree(frame, app);
-    bookmarks = new CBookmarksPage(frame, app);
+    tasks = new CTasksPage(host);
+    tree = new CProjectTree(host);
+    bookmarks = new CBookmarksPage(host);
     help = new CHelpPage(app);
     const struct {
         const char* label;
@@ -63,7 +63,7 @@ CProjectBar::CProjectBar(CMainFrame* mainframe, CSpiderApp* application, QWidget
             ShellMessageBox(this, tr(page.failure), QMessageBox::Warning);
     }
     connect(tabs, &ORVTabCtrl::tabChanged, this, [this](int page, int) { RefreshPage(page); });
-    ViewNotice(2, SiteId::None);
+    ViewNotice(Notice::Show, SiteId::None);
 }
 
 void CProjectBar::RefreshPage(int page) {
@@ -84,21 +84,21 @@ void CProjectBar::RefreshPage(int page) {
 
 void CProjectBar::ViewNotice(int code, SiteId site) {
     switch (code) {
-    case 1:
+    case Notice::Forget:
         tree->Clear();
         bookmarks->Clear();
         tasks->UpdateEnabled();
         break;
-    case 2:
+    case Notice::Show:
         // While the project runs only the tree follows it.
-        if (!app->project || !app->project->IsRunning()) {
+        if (!app.project || !app.project->IsRunning()) {
             tasks->Rebuild();
             bookmarks->Rebuild();
         }
         tasks->UpdateEnabled();
         tree->Refresh();
         break;
-    case 3:
+    case Notice::SiteChanged:
         if (CurrentTab() == ProjectPage) tree->SiteChanged(site);
         break;
     default:

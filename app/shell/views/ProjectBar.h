@@ -6,22 +6,22 @@
 #include <QModelIndex>
 #include <QWidget>
 
+class AppState;
 class CBookmarksPage;
 class CHelpPage;
-class CMainFrame;
 class CProjectTree;
-class CSpiderApp;
 class CTasksPage;
 class ORVTabCtrl;
+class ViewHost;
 
 class CProjectBar : public QWidget {
     Q_OBJECT
 public:
     enum Page { TasksPage = 0, ProjectPage = 1, BookmarksPage = 2, HelpPage = 3 };
 
-    CProjectBar(CMainFrame* frame, CSpiderApp* app, QWidget* parent = nullptr);
+    explicit CProjectBar(ViewHost& host, QWidget* parent = nullptr);
 
-    // The frame's notices: 1 forget the project, 2 show it again, 3 a site changed.
+    // The frame's notices: Notice::Forget the project, Show it again, SiteChanged.
     void ViewNotice(int code, SiteId site);
     // Shows the page and refreshes it.
     void SelectTab(int page);
@@ -44,8 +44,7 @@ public:
 private:
     void RefreshPage(int page);
 
-    CMainFrame* frame;
-    CSpiderApp* app;
+    AppState& app;
     ORVTabCtrl* tabs = nullptr;
     CTasksPage* tasks = nullptr;
     CProjectTree* tree = nullptr;

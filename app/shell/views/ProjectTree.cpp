@@ -1,12 +1,13 @@
 // CProjectTree: the Project page: the project's tree, what selecting an item opens, its pop-ups.
 #include "ProjectTree.h"
 
+#include "AppState.h"
+#include "ChildView.h"
 #include "CommandIds.h"
 #include "ConfigSettings.h"
 #include "FileActions.h"
-#include "MainFrame.h"
 #include "ProjectTreeModel.h"
-#include "SpiderApp.h"
+#include "ViewHost.h"
 #include "app/engine/Project.h"
 #include "inet/InetFile.h"
 
@@ -42,11 +43,11 @@ using Kind = ProjectTreeModel::ItemKind;
 
 } // namespace
 
-CProjectTree::CProjectTree(CMainFrame* mainframe, CSpiderApp* application, QWidget* parent)
-    : QTreeView(parent), frame(mainframe), app(application), model(new ProjectTreeModel(this)),
+CProjectTree::CProjectTree(ViewHost& viewHost, QWidget* parent)
+    : QTreeView(parent), host(viewHost), app(viewHost.App()), model(new ProjectTreeModel(this)),
       changetimer(new QTimer(this)) {
     setObjectName(QStringLiteral("ProjectTree"));
-    model->SetFileTypes(&app->globaltypes);
+    model->SetFileTypes(&app.globaltypes);
     setModel(model);
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -71,8 +72,8 @@ CProjectTree::CProjectTree(CMainFrame* mainframe, CSpiderApp* application, QWidg
 }
 
 void CProjectTree::Refresh() {
-    model->Refresh(app->project);
-    setEnabled(app->project != nullptr);
+    model->Refresh(app.project);
+    setEnabled(app.project != nullptr);
     const QModelIndex root = model->RootIndex();
     if (root.isValid() && model->IsOpen(root) && !isExpanded(root)) expand(root);
 }
@@ -85,11 +86,11 @@ void CProjectTree::SiteChanged(SiteId site) {
 void CProjectTree::RefreshChangedSites() {
     std::set<SiteId> sites;
     sites.swap(changedsites);
-    if (!app->project) return;
+    if (!app.project) return;
     QElapsedTimer clock;
     clock.start();
     for (SiteId site : sites)
-        model->RefreshSite(app->project, site);
+        model->RefreshSite(app.project, site);
     // Huge open directories take long to copy: the crawl is followed less often, so the
     // window keeps most of its time for the user.
     const qint64 spent = clock.elapsed();
@@ -102,7 +103,7 @@ void CProjectTree::Clear() {
     changedsites.clear();
     model->Clear();
     selectednode = {};
-    setEnabled(app->project != nullptr);
+    setEnabled(app.project != nullptr);
 }
 
 void CProjectTree::RemoveSiteItems(SiteId site) {
@@ -128,10 +129,10 @@ QModelIndex CProjectTree::OpenSite(SiteId site) {
 }
 
 void CProjectTree::ShowNode(const NodeRef& directory) {
-    if (!app->project) return;
+    if (!app.project) return;
     std::vector<std::string> path;
-    if (SiteBrowse::PathTo(*app->project, directory.site, directory.dir,
-                           ProjectTreeModel::kSiteWait, path) != SiteAccess::Done)
+    if (SiteBrowse::PathTo(*app.project, directory.site, directory.dir, ProjectTreeModel::kSiteWait,
+                           path) != SiteAccess::Done)
         return;
     QModelIndex index = OpenSite(directory.site);
     if (!index.isValid()) return;
@@ -163,11 +164,11 @@ void CProjectTree::currentChanged(const QModelIndex& current, const QModelIndex&
 QString CProjectTree::ExplorerAddress(const NodeRef& directory) const {
     std::string url = directory.dir;
     if (url.empty()) {
-        const auto snapshot = app->project->SnapshotOf(directory.site);
+        const auto snapshot = app.project->SnapshotOf(directory.site);
         if (!snapshot) return {};
         url = snapshot->rooturl;
     }
-    return FileActions::InternalAddressOfUrl(app->serverport, url, true);
+    return FileActions::InternalAddressOfUrl(app.serverport, url, true);
 }
 
 void CProjectTree::OpenDirectory(int kind, const NodeRef& directory) {
@@ -177,48 +178,49 @@ void CProjectTree::OpenDirectory(int kind, const NodeRef& directory) {
     } else {
         std::string browsed;
         if (SiteBrowse::DirectoryAddress(
-                *app->project, directory.site, directory.dir, app->settings.UseInternalServer,
-                app->serverport, ProjectTreeModel::kSiteWait, browsed) != SiteAccess::Done) {
+                *app.project, directory.site, directory.dir, app.settings.UseInternalServer,
+                app.serverport, ProjectTreeModel::kSiteWait, browsed) != SiteAccess::Done) {
             // Busy or gone: the next refresh shows where things stand.
             return;
         }
         address = QString::fromStdString(browsed);
     }
     if (address.isEmpty()) return;
-    if (CChildView* view = frame->OpenView(kind, address, false)) view->ShowNode(directory);
+    if (CChildView* view = host.OpenView(kind, address, false)) view->ShowNode(directory);
 }
 
 void CProjectTree::OpenLinks(const NodeRef& node) {
     QString address;
     if (node.IsFile()) {
         FileRow row;
-        if (SiteBrowse::ReadFile(*app->project, node, ProjectTreeModel::kSiteWait, row) !=
+        if (SiteBrowse::ReadFile(*app.project, node, ProjectTreeModel::kSiteWait, row) !=
             SiteAccess::Done)
             return;
         address = QString::fromStdString(row.url);
         if (row.downloaded) {
-            address = FileActions::InternalAddressOfUrl(app->serverport, row.url, false);
+            address = FileActions::InternalAddressOfUrl(app.serverport, row.url, false);
         }
     } else {
         address = ExplorerAddress(node);
     }
     if (address.isEmpty()) return;
-    if (CChildView* view = frame->OpenView(kViewLinks, address, false)) view->ShowNode(node);
+    if (CChildView* view = host.OpenView(kViewLinks, address, false)) view->ShowNode(node);
 }
 
 void CProjectTree::Activate(const QModelIndex& index) {
-    if (!index.isValid() || !app->project) return;
+    if (!index.isValid() || !app.project) return;
     const Kind item = model->KindOf(index);
     const NodeRef ref = model->RefOf(index);
     const NodeRef directory{ref.site, ref.dir, {}};
-    if (item == Kind::Site) frame->SelectWebSite(ref.site);
-    const int kind = frame->activeview == kViewNone ? kViewBrowser : frame->activeview;
+    if (item == Kind::Site) host.SelectWebSite(ref.site);
+    const int active = host.ActiveViewKind();
+    const int kind = active == kViewNone ? kViewBrowser : active;
     switch (kind) {
     case kViewBrowser:
         if (item == Kind::Root)
-            frame->OpenView(kViewBrowser, app->HomePageUrl(), false);
+            host.OpenView(kViewBrowser, app.HomePageUrl(), false);
         else if (item == Kind::Page)
-            frame->Files().Open(ref);
+            host.Files().Open(ref);
         else
             OpenDirectory(kViewBrowser, directory);
         break;
@@ -230,10 +232,10 @@ void CProjectTree::Activate(const QModelIndex& index) {
             OpenLinks(item == Kind::Page ? ref : NodeRef{ref.site, {}, {}});
         break;
     case kViewText:
-        if (item == Kind::Page) frame->Files().OpenInText(ref);
+        if (item == Kind::Page) host.Files().OpenInText(ref);
         break;
     case kViewBinary:
-        if (item == Kind::Page) frame->Files().OpenInBinary(ref);
+        if (item == Kind::Page) host.Files().OpenInBinary(ref);
         break;
     default:
         break;
@@ -241,41 +243,40 @@ void CProjectTree::Activate(const QModelIndex& index) {
 }
 
 QMenu* CProjectTree::PopupFor(const QModelIndex& index) {
-    if (!index.isValid() || !app->project) return nullptr;
+    if (!index.isValid() || !app.project) return nullptr;
     const NodeRef ref = model->RefOf(index);
     auto* menu = new QMenu(this);
     switch (model->KindOf(index)) {
     case Kind::Root: {
         menu->setTitle(tr("Project Popup"));
-        const bool running = app->project->IsRunning();
-        auto* settings = menu->addAction(tr("Project Settings..."), this, [this] {
-            frame->Action(Cmd::ProjectSettings)->trigger();
-        });
-        settings->setEnabled(!running && frame->Action(Cmd::ProjectSettings)->isEnabled());
+        const bool running = app.project->IsRunning();
+        auto* settings = menu->addAction(tr("Project Settings..."), this,
+                                         [this] { host.Action(Cmd::ProjectSettings)->trigger(); });
+        settings->setEnabled(!running && host.Action(Cmd::ProjectSettings)->isEnabled());
         auto* summary = menu->addAction(tr("Project Summary..."), this,
-                                        [this] { frame->Action(Cmd::Summary)->trigger(); });
-        summary->setEnabled(frame->Action(Cmd::Summary)->isEnabled());
+                                        [this] { host.Action(Cmd::Summary)->trigger(); });
+        summary->setEnabled(host.Action(Cmd::Summary)->isEnabled());
         break;
     }
     case Kind::Site:
         // The frame's web site commands act on the site of the web site bar.
         menu->setTitle(tr("Web Site Popup"));
-        frame->SelectWebSite(ref.site);
-        frame->UpdateCommands();
+        host.SelectWebSite(ref.site);
+        host.UpdateCommands();
         for (int id : kSiteCommands) {
             if (!id)
                 menu->addSeparator();
-            else if (QAction* action = frame->Action(id))
+            else if (QAction* action = host.Action(id))
                 menu->addAction(action);
         }
         break;
     case Kind::Directory:
         menu->setTitle(tr("WebSiteNode Popup"));
         menu->addAction(tr("Include"), this, [this, ref] {
-            if (frame->Files().IncludeDirectory(ref)) Refresh();
+            if (host.Files().IncludeDirectory(ref)) Refresh();
         });
         menu->addAction(tr("Exclude"), this, [this, ref] {
-            if (frame->Files().ExcludeDirectory(ref)) Refresh();
+            if (host.Files().ExcludeDirectory(ref)) Refresh();
         });
         break;
     case Kind::Page:
@@ -283,7 +284,7 @@ QMenu* CProjectTree::PopupFor(const QModelIndex& index) {
         FileActions::FillFileMenu(
             menu,
             [this, ref](FileCommand command) {
-                if (!frame->Files().Run(command, {ref}).empty()) Refresh();
+                if (!host.Files().Run(command, {ref}).empty()) Refresh();
             },
             false);
         break;

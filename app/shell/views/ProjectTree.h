@@ -7,16 +7,16 @@
 
 #include <set>
 
-class CMainFrame;
-class CSpiderApp;
+class AppState;
 class ProjectTreeModel;
 class QMenu;
 class QTimer;
+class ViewHost;
 
 class CProjectTree : public QTreeView {
     Q_OBJECT
 public:
-    CProjectTree(CMainFrame* frame, CSpiderApp* app, QWidget* parent = nullptr);
+    explicit CProjectTree(ViewHost& host, QWidget* parent = nullptr);
 
     ProjectTreeModel* Model() const { return model; }
     // The project again: the root, its sites, and what is open.
@@ -49,8 +49,8 @@ private:
     // A site's links, or a page's, in a Links view at the site's or the page's address.
     void OpenLinks(const NodeRef& node);
 
-    CMainFrame* frame;
-    CSpiderApp* app;
+    ViewHost& host;
+    AppState& app;
     ProjectTreeModel* model;
     NodeRef selectednode;
     std::set<SiteId> changedsites;

@@ -1,10 +1,10 @@
 // CTasksPage: the Tasks page: the common project commands, grouped, one click each.
 #include "TasksPage.h"
 
+#include "AppState.h"
 #include "CommandIds.h"
 #include "ImageList.h"
-#include "MainFrame.h"
-#include "SpiderApp.h"
+#include "ViewHost.h"
 #include "app/engine/Project.h"
 
 #include <QAction>
@@ -20,8 +20,8 @@ constexpr int kCommandRole = Qt::UserRole;
 
 } // namespace
 
-CTasksPage::CTasksPage(CMainFrame* mainframe, CSpiderApp* application, QWidget* parent)
-    : QTreeWidget(parent), frame(mainframe), app(application) {
+CTasksPage::CTasksPage(ViewHost& viewHost, QWidget* parent)
+    : QTreeWidget(parent), host(viewHost), app(viewHost.App()) {
     setObjectName(QStringLiteral("TaskList"));
     setColumnCount(1);
     setHeaderLabels({tr("Select Task")});
@@ -58,11 +58,11 @@ void CTasksPage::Rebuild() {
     clear();
     // The frame's own icon for a command, or a fixed image where the command has none.
     auto icon = [this](int command, long fallback) {
-        QAction* action = frame->Action(command);
+        QAction* action = host.Action(command);
         return action && !action->icon().isNull() ? action->icon()
                                                   : FileTypeImage(nullptr, fallback);
     };
-    const bool open = app->project != nullptr;
+    const bool open = app.project != nullptr;
     QTreeWidgetItem* group = AddGroup(tr("New"));
     AddRow(group, tr("Quick Project"), Cmd::QuickProject, icon(Cmd::QuickProject, kImageProject));
     AddRow(group, tr("New Project"), Cmd::NewProject, icon(Cmd::QuickProject, kImageProject));
@@ -74,8 +74,8 @@ void CTasksPage::Rebuild() {
     AddRow(group, tr("Open Template"), Cmd::OpenTemplate, icon(Cmd::OpenTemplate, kImageProject));
 
     group = AddGroup(tr("Recent Projects"));
-    const QStringList recent = app->RecentProjects();
-    for (int i = 0; i < recent.size() && i < CSpiderApp::kRecentCount; ++i) {
+    const QStringList recent = app.RecentProjects();
+    for (int i = 0; i < recent.size() && i < AppState::kRecentCount; ++i) {
         QString name = QFileInfo(recent[i]).fileName();
         if (name.endsWith(QStringLiteral(".lmp"), Qt::CaseInsensitive)) name.chop(4);
         AddRow(group, name, Cmd::Recent1 + i, icon(Cmd::OpenTemplate, kImageProject));
@@ -92,12 +92,12 @@ void CTasksPage::Rebuild() {
 }
 
 void CTasksPage::UpdateEnabled() {
-    setEnabled(!app->project || !app->project->IsRunning());
+    setEnabled(!app.project || !app.project->IsRunning());
 }
 
 void CTasksPage::Post(QTreeWidgetItem* item) {
     const int command = CommandOf(item);
-    QAction* action = command ? frame->Action(command) : nullptr;
+    QAction* action = command ? host.Action(command) : nullptr;
     if (!action || !isEnabled()) return;
     // Posted: the command may show a dialog or replace the project, which must not happen
     // inside the list's own click.

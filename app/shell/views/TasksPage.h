@@ -3,13 +3,13 @@
 
 #include <QTreeWidget>
 
-class CMainFrame;
-class CSpiderApp;
+class AppState;
+class ViewHost;
 
 class CTasksPage : public QTreeWidget {
     Q_OBJECT
 public:
-    CTasksPage(CMainFrame* frame, CSpiderApp* app, QWidget* parent = nullptr);
+    explicit CTasksPage(ViewHost& host, QWidget* parent = nullptr);
 
     // The rows for the project as it is now; disabled while it runs.
     void Rebuild();
@@ -26,6 +26,6 @@ private:
     void AddRow(QTreeWidgetItem* group, const QString& text, int command, const QIcon& icon);
     void Post(QTreeWidgetItem* item);
 
-    CMainFrame* frame;
-    CSpiderApp* app;
+    ViewHost& host;
+    AppState& app;
 };

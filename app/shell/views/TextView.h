@@ -1,7 +1,7 @@
 // CTextView: a local file shown and edited as text, saved back as it came.
 #pragma once
 
-#include "MainFrame.h"
+#include "ChildView.h"
 
 #include <QString>
 

@@ -7,13 +7,12 @@
 
 #include <optional>
 
-class CMainFrame;
-class CSpiderApp;
-class QWidget;
+class AppState;
+class ViewHost;
 
 class ReportActions {
 public:
-    ReportActions(CMainFrame* frame, CSpiderApp* app) : frame(frame), app(app) {}
+    explicit ReportActions(ViewHost& host);
 
     // The command of each report, in menu order from the first report command.
     static int CommandOf(ReportKind kind);
@@ -31,6 +30,6 @@ private:
     enum class Export { Pages, Links };
     bool RunExport(Export what);
 
-    CMainFrame* frame;
-    CSpiderApp* app;
+    ViewHost& host;
+    AppState& app;
 };

@@ -2,12 +2,13 @@
 // thread while a modal progress box keeps the window painting and the project unchanged.
 #include "ReportActions.h"
 
+#include "AppState.h"
 #include "CommandIds.h"
-#include "MainFrame.h"
 #include "ShellMessage.h"
-#include "SpiderApp.h"
 #include "dialogs/ExportOptionsDlg.h"
 #include "dialogs/SiteChoiceDlg.h"
+#include "views/ChildView.h"
+#include "views/ViewHost.h"
 
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
@@ -64,6 +65,8 @@ std::vector<SiteSnapshot> ChoosableSites(const Project& project) {
 
 } // namespace
 
+ReportActions::ReportActions(ViewHost& viewHost) : host(viewHost), app(viewHost.App()) {}
+
 // The report commands share their range with "Keywords...", whose id they step over.
 int ReportActions::CommandOf(ReportKind kind) {
     const int command = Cmd::ReportFirst + static_cast<int>(kind);
@@ -82,20 +85,20 @@ QString ReportActions::MenuText(ReportKind kind) {
 }
 
 bool ReportActions::RunReport(ReportKind kind) {
-    Project* project = app->project;
+    Project* project = app.project;
     if (!project || project->IsRunning()) return false;
     ReportOptions options;
-    options.serverport = app->serverport;
-    options.version = app->version.toStdString();
+    options.serverport = app.serverport;
+    options.version = app.version.toStdString();
     if (kind != ReportKind::kProjectSummary) {
         const std::vector<SiteSnapshot> sites = ChoosableSites(*project);
         if (sites.empty()) {
-            ShellMessageBox(frame, QStringLiteral("No Web Sites"), QMessageBox::Warning);
+            ShellMessageBox(host.Window(), QStringLiteral("No Web Sites"), QMessageBox::Warning);
             return false;
         }
         SiteId chosen = sites.front().id;
         if (sites.size() > 1) {
-            const std::optional<SiteId> answer = CSiteChoiceDlg::Ask(sites, frame);
+            const std::optional<SiteId> answer = CSiteChoiceDlg::Ask(sites, host.Window());
             if (!answer) return false;
             chosen = *answer;
         }
@@ -105,15 +108,15 @@ bool ReportActions::RunReport(ReportKind kind) {
         }
     }
     ReportResult result;
-    RunBusy(frame, QStringLiteral("Writing %1").arg(MenuText(kind).remove("...")),
+    RunBusy(host.Window(), QStringLiteral("Writing %1").arg(MenuText(kind).remove("...")),
             [&] { result = WriteReport(*project, kind, options); });
     if (result.status != ReportStatus::kWritten) {
-        ShellMessageBox(frame, QString::fromStdString(result.message),
+        ShellMessageBox(host.Window(), QString::fromStdString(result.message),
                         result.status == ReportStatus::kNoWebSites ? QMessageBox::Warning
                                                                    : QMessageBox::Critical);
         return false;
     }
-    frame->OpenView(kViewBrowser, QString::fromStdString(result.path), false);
+    host.OpenView(kViewBrowser, QString::fromStdString(result.path), false);
     return true;
 }
 
@@ -125,18 +128,18 @@ bool ReportActions::ExportLinks() {
 }
 
 bool ReportActions::RunExport(Export what) {
-    Project* project = app->project;
+    Project* project = app.project;
     if (!project || project->IsRunning()) return false;
     const bool pages = what == Export::Pages;
     const QString title = pages ? QStringLiteral("Export Pages") : QStringLiteral("Export Links");
     const QString folder = QString::fromUtf8(project->projectdir.GetString());
     const QString path = ShellChooseFile(
-        frame, FileChoice::Save, title, folder + (pages ? "/Pages.txt" : "/Links.txt"),
+        host.Window(), FileChoice::Save, title, folder + (pages ? "/Pages.txt" : "/Links.txt"),
         QStringLiteral("Text Files (*.txt;*.csv;*.tab;*.asc)"), QStringLiteral("txt"));
     if (path.isEmpty()) return false;
     CExportOptionsDlg options(pages ? CExportOptionsDlg::What::Pages
                                     : CExportOptionsDlg::What::Links,
-                              ChoosableSites(*project), path, frame);
+                              ChoosableSites(*project), path, host.Window());
     if (options.exec() != QDialog::Accepted) return false;
     const WebSite* site = nullptr;
     if (options.site != SiteId::None && !(site = project->FindWebSite(options.site))) return false;
@@ -144,15 +147,15 @@ bool ReportActions::RunExport(Export what) {
     options.links.site = site;
     std::string message;
     bool written = false;
-    RunBusy(frame, title, [&] {
+    RunBusy(host.Window(), title, [&] {
         const std::string text =
             pages ? ::ExportPages(*project, options.pages) : ::ExportLinks(*project, options.links);
         written = WriteExportFile(path.toStdString(), text, message);
     });
     if (!written) {
-        ShellMessageBox(frame, QString::fromStdString(message), QMessageBox::Critical);
+        ShellMessageBox(host.Window(), QString::fromStdString(message), QMessageBox::Critical);
         return false;
     }
-    ShellMessageBox(frame, QStringLiteral("Export Complete"), QMessageBox::Information);
+    ShellMessageBox(host.Window(), QStringLiteral("Export Complete"), QMessageBox::Information);
     return true;
 }

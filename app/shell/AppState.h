@@ -1,0 +1,65 @@
+// AppState: what the desktop program's window, views and commands share: the open project and its
+// runner, the user's settings and file types, the places, the recent projects and the internal
+// server.
+#pragma once
+
+#include "ConfigSettings.h"
+#include "LinkmoorVersion.h"
+#include "app/engine/FileType.h"
+#include "app/engine/ProjectRunner.h"
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class InternalServer;
+class Project;
+
+class AppState {
+public:
+    static constexpr int kRecentCount = 4;
+
+    AppState();
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+    ~AppState();
+
+    // ---- The open project ----
+    Project* project = nullptr;
+    // Runs the open project; made with it, gone before it.
+    std::unique_ptr<ProjectRunner> runner;
+    bool modified = false;
+    // Deletes the open project once every one of its site threads has ended;
+    // events are handled meanwhile so a thread waiting on the window can end.
+    void DeleteProject();
+    void SetProject(Project* replacement);
+    // Points the internal server at the open project's local copies, its sites' folders, or at
+    // none; made again at every refresh, as sites come and go.
+    void ServeOpenProject();
+
+    // ---- Settings and places ----
+    ConfigSettings settings;
+    QString version = QStringLiteral(LINKMOOR_VERSION);
+    QString installpath; // the data folder: file types, documents, blank scripts
+    QString projectdir;
+    FileTypeList globaltypes;
+    QString filetypespath; // the user's copy, written at exit
+    unsigned short serverport = 800;
+
+    // The user's recent project files, newest first.
+    void AddToRecentProjects(const QString& path);
+    QString RecentProject(int index) const;
+    QStringList RecentProjects() const { return recent; }
+
+    // The program's home page on the internal server.
+    QString HomePageUrl() const;
+
+protected:
+    std::unique_ptr<InternalServer> server;
+    QStringList recent;
+};
+
+// The per-user settings of both programs.
+QSettings UserSettings();

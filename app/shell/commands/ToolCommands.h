@@ -1,0 +1,24 @@
+// ToolCommands: the Tools and Help menus: the HTTP tools, finding in the project, the exports and
+// reports, the internal server's use, the help and the program's version.
+#pragma once
+
+#include "ReportActions.h"
+
+class CMainFrame;
+struct CommandState;
+
+class ToolCommands {
+public:
+    explicit ToolCommands(CMainFrame& frame);
+
+    void CreateActions();
+    void Update(const CommandState& state) const;
+
+    ReportActions& Reports() { return reports; }
+
+private:
+    void CreateHelpActions();
+
+    CMainFrame& frame;
+    ReportActions reports;
+};
