@@ -1,7 +1,7 @@
 // HttpProbe: fetches one URL for the HTTP tools and turns the answer into the text they show.
-#include "HttpProbe.h"
+#include "app/engine/HttpProbe.h"
 
-#include "HtmlScan.h"
+#include "app/engine/HtmlScan.h"
 #include "core/String.h"
 #include "inet/InetFile.h"
 

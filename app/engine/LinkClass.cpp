@@ -1,9 +1,9 @@
 // LinkClass: the classification of a link record shared by the reports and the link lists.
-#include "LinkClass.h"
+#include "app/engine/LinkClass.h"
 
-#include "FileType.h"
-#include "LinkNode.h"
-#include "WebSite.h"
+#include "app/engine/FileType.h"
+#include "app/engine/LinkNode.h"
+#include "app/engine/WebSite.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
 

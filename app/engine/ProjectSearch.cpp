@@ -1,10 +1,10 @@
 // ProjectSearch: copies a site's records under its lock, then matches them with the lock released.
-#include "ProjectSearch.h"
+#include "app/engine/ProjectSearch.h"
 
-#include "LinkNode.h"
-#include "MetaInfo.h"
-#include "Project.h"
-#include "WebSite.h"
+#include "app/engine/LinkNode.h"
+#include "app/engine/MetaInfo.h"
+#include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
 #include "core/Ascii.h"
 
 #include <algorithm>

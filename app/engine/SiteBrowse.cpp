@@ -1,11 +1,11 @@
 // SiteBrowse: copies of a site's directories and link lists, for front ends that browse results.
-#include "SiteBrowse.h"
+#include "app/engine/SiteBrowse.h"
 
-#include "FileType.h"
-#include "LinkNode.h"
-#include "MetaInfo.h"
-#include "Project.h"
-#include "WebSite.h"
+#include "app/engine/FileType.h"
+#include "app/engine/LinkNode.h"
+#include "app/engine/MetaInfo.h"
+#include "app/engine/Project.h"
+#include "app/engine/WebSite.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
 

@@ -1,12 +1,12 @@
 // SiteEdits: include and exclude rules added from a file list, and downloads on demand.
-#include "SiteEdits.h"
+#include "app/engine/SiteEdits.h"
 
-#include "FileNode.h"
-#include "LinkNode.h"
-#include "Project.h"
-#include "SiteRules.h"
-#include "SiteThread.h"
-#include "WebSite.h"
+#include "app/engine/FileNode.h"
+#include "app/engine/LinkNode.h"
+#include "app/engine/Project.h"
+#include "app/engine/SiteRules.h"
+#include "app/engine/SiteThread.h"
+#include "app/engine/WebSite.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
 

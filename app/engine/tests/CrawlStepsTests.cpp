@@ -1,10 +1,10 @@
 // The steps around a crawl: robots.txt rules, ToDo files, retries and saving, and the loop's
 // limits.
-#include "../../../tests/server/TestServer.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "tests/server/TestServer.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Polite crawling: Retry-After read in its forms and waited for within bounds, stoppable waits,
 // and the pace of requests to one host.
-#include "../../../tests/server/TestServer.h"
 #include "app/engine/Politeness.h"
 #include "app/engine/Project.h"
 #include "app/engine/WebSite.h"
+#include "tests/server/TestServer.h"
 #include "tests/support/ShortMinute.h"
 
 #include <gtest/gtest.h>

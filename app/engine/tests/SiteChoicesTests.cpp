@@ -4,7 +4,7 @@
 #include "app/engine/SiteChoices.h"
 #include "app/engine/SiteRules.h"
 
-#include "ListNames.h"
+#include "tests/support/ListNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Sitemaps as servers write them: indexes, namespaces, CDATA, text lists, gzip and broken files.
-#include "../../../tests/server/TestServer.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
 #include "app/engine/Sitemaps.h"
 #include "app/engine/WebSite.h"
+#include "tests/server/TestServer.h"
 #include "tests/support/Gzip.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
 
-#include "ListNames.h"
+#include "tests/support/ListNames.h"
 
 #include <gtest/gtest.h>
 
