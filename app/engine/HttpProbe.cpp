@@ -1,7 +1,7 @@
 // HttpProbe: fetches one URL for the HTTP tools and turns the answer into the text they show.
 #include "app/engine/HttpProbe.h"
 
-#include "app/engine/HtmlScan.h"
+#include "app/engine/parse/HtmlScan.h"
 #include "core/String.h"
 #include "inet/InetFile.h"
 

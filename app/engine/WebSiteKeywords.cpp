@@ -1,10 +1,10 @@
 // WebSite keywords: whether a page talks about what the site is restricted to.
 #include "app/engine/EngineText.h"
-#include "app/engine/HtmlScan.h"
 #include "app/engine/MetaInfo.h"
-#include "app/engine/PageCharset.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/parse/HtmlScan.h"
+#include "app/engine/parse/PageCharset.h"
 #include "core/Ascii.h"
 
 #include <cstring>

@@ -1,12 +1,12 @@
 // WebSite parsing: runs the scanners over the fetched page, with the keyword test and the log.
-#include "app/engine/CharacterReferences.h"
-#include "app/engine/CssLinks.h"
 #include "app/engine/EngineText.h"
-#include "app/engine/ExtraLinkPasses.h"
-#include "app/engine/HtmlScan.h"
 #include "app/engine/LinkNode.h"
-#include "app/engine/PageCharset.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/parse/CharacterReferences.h"
+#include "app/engine/parse/CssLinks.h"
+#include "app/engine/parse/ExtraLinkPasses.h"
+#include "app/engine/parse/HtmlScan.h"
+#include "app/engine/parse/PageCharset.h"
 
 #include <cstring>
 #include <mutex>

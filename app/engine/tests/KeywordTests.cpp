@@ -1,9 +1,9 @@
 // Keyword filtering: which pages pass a site's keywords, how markup is reduced, fetched first
 // pages.
-#include "app/engine/HtmlScan.h"
 #include "app/engine/MetaInfo.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/parse/HtmlScan.h"
 #include "tests/server/TestServer.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Character sets: which one a page declares, how its texts read as UTF-8, and crawls of pages in
 // older sets with the setting on and off.
-#include "app/engine/HtmlScan.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/MetaInfo.h"
-#include "app/engine/PageCharset.h"
 #include "app/engine/Project.h"
 #include "app/engine/SiteFile.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/parse/HtmlScan.h"
+#include "app/engine/parse/PageCharset.h"
 #include "tests/server/TestServer.h"
 
 #include <gtest/gtest.h>

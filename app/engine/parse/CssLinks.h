@@ -3,7 +3,7 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
-#include "app/engine/HtmlScan.h"
+#include "app/engine/parse/HtmlScan.h"
 
 #include <cstddef>
 

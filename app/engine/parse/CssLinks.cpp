@@ -1,8 +1,8 @@
 // CssLinks: one left-to-right walk over style sheet text that steps over comments and strings.
-#include "app/engine/CssLinks.h"
+#include "app/engine/parse/CssLinks.h"
 
-#include "app/engine/LinkValue.h"
-#include "app/engine/StartTags.h"
+#include "app/engine/parse/LinkValue.h"
+#include "app/engine/parse/StartTags.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
 

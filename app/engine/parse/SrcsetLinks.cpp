@@ -1,8 +1,8 @@
 // SrcsetLinks: splits srcset into its candidates as a browser does, keeping each URL's position.
-#include "app/engine/SrcsetLinks.h"
+#include "app/engine/parse/SrcsetLinks.h"
 
-#include "app/engine/LinkValue.h"
-#include "app/engine/StartTags.h"
+#include "app/engine/parse/LinkValue.h"
+#include "app/engine/parse/StartTags.h"
 
 namespace {
 

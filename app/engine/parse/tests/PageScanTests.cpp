@@ -1,10 +1,10 @@
 // Page scanning: which values, positions, titles, bases, meta tags and anchor texts a page yields.
-#include "app/engine/HtmlScan.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/LinkPosition.h"
 #include "app/engine/MetaInfo.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/parse/HtmlScan.h"
 
 #include <gtest/gtest.h>
 

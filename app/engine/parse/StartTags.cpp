@@ -1,5 +1,5 @@
 // StartTags: a small tokenizer of start tags, enough to find attributes by name.
-#include "app/engine/StartTags.h"
+#include "app/engine/parse/StartTags.h"
 
 #include <cstring>
 

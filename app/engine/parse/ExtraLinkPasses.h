@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
-#include "app/engine/HtmlScan.h"
+#include "app/engine/parse/HtmlScan.h"
 
 struct ExtraLinkOptions {
     bool srcset = false;

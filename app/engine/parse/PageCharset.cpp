@@ -1,12 +1,12 @@
 // PageCharset: finds a page's declared character set and converts its texts with the system's
 // iconv.
-#include "app/engine/PageCharset.h"
+#include "app/engine/parse/PageCharset.h"
 
-#include "app/engine/CharacterReferences.h"
+#include "app/engine/parse/CharacterReferences.h"
 
 #include "app/engine/FileNode.h"
-#include "app/engine/HtmlScan.h"
 #include "app/engine/MetaInfo.h"
+#include "app/engine/parse/HtmlScan.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
 

@@ -1,7 +1,7 @@
 // LinkValue: what the passes for today's markup hand on as a link, and what they leave out.
 #pragma once
 
-#include "app/engine/HtmlScan.h"
+#include "app/engine/parse/HtmlScan.h"
 #include "core/Ascii.h"
 
 #include <cstddef>

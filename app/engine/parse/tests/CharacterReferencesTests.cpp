@@ -1,5 +1,5 @@
 // Character references: what a title, meta tag or link text reads as once recorded.
-#include "app/engine/CharacterReferences.h"
+#include "app/engine/parse/CharacterReferences.h"
 
 #include <gtest/gtest.h>
 

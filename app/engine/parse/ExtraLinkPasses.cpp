@@ -1,8 +1,8 @@
 // ExtraLinkPasses: runs the extra passes after the classic ones, each value handed on once.
-#include "app/engine/ExtraLinkPasses.h"
+#include "app/engine/parse/ExtraLinkPasses.h"
 
-#include "app/engine/CssLinks.h"
-#include "app/engine/SrcsetLinks.h"
+#include "app/engine/parse/CssLinks.h"
+#include "app/engine/parse/SrcsetLinks.h"
 
 #include <algorithm>
 #include <cstdio>

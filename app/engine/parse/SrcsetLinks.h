@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
-#include "app/engine/HtmlScan.h"
+#include "app/engine/parse/HtmlScan.h"
 
 // Every candidate URL of the srcset of img and source elements, and the media
 // elements name (IsMediaLink: the src of video, audio, source, track and

@@ -1,5 +1,5 @@
 // CharacterReferences: numeric and named references decoded once, when a text is recorded.
-#include "app/engine/CharacterReferences.h"
+#include "app/engine/parse/CharacterReferences.h"
 
 #include <algorithm>
 #include <cstdint>
