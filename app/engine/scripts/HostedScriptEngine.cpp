@@ -1,5 +1,5 @@
 // HostedScriptEngine: loading a script into the host and calling its routines for the events.
-#include "app/engine/HostedScriptEngine.h"
+#include "app/engine/scripts/HostedScriptEngine.h"
 
 #include "scripthost/CScriptEngine.h"
 

@@ -1,11 +1,11 @@
 // Script events without a script language: LoadScript's log lines, the arguments built, the
 // steering results and the content handed to ONFILEPROCESSED, through a recording engine.
-#include "app/engine/HostedScriptEngine.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/scripts/HostedScriptEngine.h"
 
 #include <gtest/gtest.h>
 
