@@ -5,8 +5,8 @@
 #include "app/engine/Project.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteObserver.h"
-#include "app/engine/Sitemaps.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/crawl/Sitemaps.h"
 
 #include <QEventLoop>
 #include <QObject>

@@ -1,6 +1,6 @@
 // Sitemaps read without an XML library: a tolerant scan for <loc>, gzip inflated with a bound, and
 // the URLs handed to link processing within the site's scope.
-#include "app/engine/Sitemaps.h"
+#include "app/engine/crawl/Sitemaps.h"
 #include "app/engine/parse/CharacterReferences.h"
 
 #include "app/engine/EngineText.h"

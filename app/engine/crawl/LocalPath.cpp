@@ -1,5 +1,5 @@
 // LocalPath: segment by segment, so nothing the web sends can climb out of the local root.
-#include "app/engine/LocalPath.h"
+#include "app/engine/crawl/LocalPath.h"
 
 #include <algorithm>
 #include <cctype>
