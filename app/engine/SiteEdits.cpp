@@ -5,8 +5,8 @@
 #include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
 #include "app/engine/SiteRules.h"
-#include "app/engine/SiteThread.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/run/SiteThread.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
 

@@ -5,7 +5,7 @@
 #include "ConfigSettings.h"
 #include "LinkmoorVersion.h"
 #include "app/engine/FileType.h"
-#include "app/engine/ProjectRunner.h"
+#include "app/engine/run/ProjectRunner.h"
 
 #include <QSettings>
 #include <QString>

@@ -1,14 +1,14 @@
 // Whole projects on worker threads: thread limits, retiring, pausing, reports on the main
 // thread, and the polite crawling that spans sites: a shared pace per host, and sitemaps.
 #include "../server/TestServer.h"
-#include "app/engine/CrossThread.h"
 #include "app/engine/LinkNode.h"
 #include "app/engine/Project.h"
-#include "app/engine/ProjectRunner.h"
 #include "app/engine/SiteEdits.h"
 #include "app/engine/SiteObserver.h"
-#include "app/engine/SiteThread.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/run/CrossThread.h"
+#include "app/engine/run/ProjectRunner.h"
+#include "app/engine/run/SiteThread.h"
 #include "inet/InetFile.h"
 #include "tests/support/Gzip.h"
 #include "tests/support/ShortMinute.h"

@@ -9,10 +9,10 @@
 #include "MainFrame.h"
 #include "ShellMessage.h"
 #include "SpiderApp.h"
-#include "app/engine/CrossThread.h"
 #include "app/engine/Project.h"
 #include "app/engine/SiteEdits.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/run/CrossThread.h"
 #include "inet/InetFile.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // CWebSiteThread: commands, the download-delay timer, the time limit and the reports of one crawl.
-#include "app/engine/SiteThread.h"
+#include "app/engine/run/SiteThread.h"
 
-#include "app/engine/CrossThread.h"
 #include "app/engine/Project.h"
 #include "app/engine/ScriptEngine.h"
 #include "app/engine/SiteObserver.h"
 #include "app/engine/WebSite.h"
 #include "app/engine/crawl/Sitemaps.h"
+#include "app/engine/run/CrossThread.h"
 
 #include <QEventLoop>
 #include <QObject>

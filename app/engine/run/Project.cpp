@@ -3,7 +3,7 @@
 
 #include "app/engine/SiteObserver.h"
 #include "app/engine/SiteRules.h"
-#include "app/engine/SiteThread.h"
+#include "app/engine/run/SiteThread.h"
 #include "core/PathWithin.h"
 #include "inet/InetFile.h"
 

@@ -1,5 +1,5 @@
 // SessionTime: a site's session timed from its first file to its end, against its time limit.
-#include "app/engine/SessionTime.h"
+#include "app/engine/run/SessionTime.h"
 
 #include "app/engine/WebSite.h"
 

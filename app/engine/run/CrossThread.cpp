@@ -3,7 +3,7 @@
 // Qt's event queues lock inside Qt's own library; unless Qt itself is built for ThreadSanitizer
 // those locks are invisible to it, and every queued call would look like a race. The calls
 // below tell it about the order the queues guarantee, and nothing more.
-#include "app/engine/CrossThread.h"
+#include "app/engine/run/CrossThread.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,5 +1,5 @@
 // ProjectRunner: the run of a project as both front ends drive it, and the end-of-crawl rules.
-#include "app/engine/ProjectRunner.h"
+#include "app/engine/run/ProjectRunner.h"
 
 #include "app/engine/Project.h"
 #include "app/engine/SiteState.h"
