@@ -2,8 +2,8 @@
 // line of every page (without and with case) and the page titles; also the longest hold of the
 // site's lock, as a crawl running beside the search would feel it.
 #include "app/engine/Project.h"
-#include "app/engine/ProjectSearch.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/access/ProjectSearch.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,9 +4,9 @@
 #include "MapSession.h"
 
 #include "app/engine/Project.h"
-#include "app/engine/SiteChoices.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/access/SiteChoices.h"
 #include "app/persist/NamedSettings.h"
 #include "app/persist/ProjectFile.h"
 #include "app/persist/UserPlaces.h"

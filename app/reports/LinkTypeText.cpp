@@ -2,8 +2,8 @@
 #include "app/reports/LinkTypeText.h"
 
 #include "app/engine/FileType.h"
-#include "app/engine/LinkClass.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/access/LinkClass.h"
 
 std::string LinkTypeText(const WebSite& site, const LinkNode& link) {
     const LinkClass sort = ClassifyLink(site, link);

@@ -2,9 +2,9 @@
 #include "app/reports/Reports.h"
 
 #include "app/engine/Project.h"
-#include "app/engine/SiteChoices.h"
-#include "app/engine/SiteSummary.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/access/SiteChoices.h"
+#include "app/engine/access/SiteSummary.h"
 #include "app/reports/ReportBuilders.h"
 #include "core/File.h"
 

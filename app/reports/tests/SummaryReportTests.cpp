@@ -2,7 +2,7 @@
 #include "ReportFixture.h"
 
 #include "app/engine/SiteFile.h"
-#include "app/engine/SiteSummary.h"
+#include "app/engine/access/SiteSummary.h"
 #include "app/reports/ElapsedTime.h"
 #include "app/reports/Reports.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/engine/SiteSnapshot.h"
-#include "app/engine/SiteSummary.h"
+#include "app/engine/access/SiteSummary.h"
 
 #include <QDialog>
 

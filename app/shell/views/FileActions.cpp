@@ -10,8 +10,8 @@
 #include "ShellMessage.h"
 #include "SpiderApp.h"
 #include "app/engine/Project.h"
-#include "app/engine/SiteEdits.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/access/SiteEdits.h"
 #include "app/engine/run/CrossThread.h"
 #include "inet/InetFile.h"
 

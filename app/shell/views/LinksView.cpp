@@ -9,7 +9,7 @@
 #include "ProjectBar.h"
 #include "SpiderApp.h"
 #include "app/engine/Project.h"
-#include "app/engine/SiteEdits.h"
+#include "app/engine/access/SiteEdits.h"
 #include "inet/InetFile.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "MainFrame.h"
 #include "StyledList.h"
-#include "app/engine/SiteBrowse.h"
+#include "app/engine/access/SiteBrowse.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 // SiteChoices: mode and scope tables, the starting URL check and new sites, apart from any
 // user interface.
-#include "app/engine/SiteChoices.h"
+#include "app/engine/access/SiteChoices.h"
 
 #include "app/engine/Project.h"
 #include "app/engine/SiteRules.h"

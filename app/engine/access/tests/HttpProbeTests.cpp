@@ -1,6 +1,6 @@
 // The text the HTTP tools make of an answer: server line, head section and page text, and the
 // URL test that decides whether anything is fetched.
-#include "app/engine/HttpProbe.h"
+#include "app/engine/access/HttpProbe.h"
 
 #include <gtest/gtest.h>
 

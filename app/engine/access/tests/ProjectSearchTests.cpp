@@ -2,8 +2,8 @@
 #include "app/engine/LinkNode.h"
 #include "app/engine/MetaInfo.h"
 #include "app/engine/Project.h"
-#include "app/engine/ProjectSearch.h"
 #include "app/engine/WebSite.h"
+#include "app/engine/access/ProjectSearch.h"
 
 #include <gtest/gtest.h>
 

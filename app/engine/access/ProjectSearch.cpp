@@ -1,5 +1,5 @@
 // ProjectSearch: copies a site's records under its lock, then matches them with the lock released.
-#include "app/engine/ProjectSearch.h"
+#include "app/engine/access/ProjectSearch.h"
 
 #include "app/engine/LinkNode.h"
 #include "app/engine/MetaInfo.h"

@@ -1,5 +1,5 @@
 // SiteBrowse: copies of a site's directories and link lists, for front ends that browse results.
-#include "app/engine/SiteBrowse.h"
+#include "app/engine/access/SiteBrowse.h"
 
 #include "app/engine/FileType.h"
 #include "app/engine/LinkNode.h"

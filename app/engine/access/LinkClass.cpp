@@ -1,5 +1,5 @@
 // LinkClass: the classification of a link record shared by the reports and the link lists.
-#include "app/engine/LinkClass.h"
+#include "app/engine/access/LinkClass.h"
 
 #include "app/engine/FileType.h"
 #include "app/engine/LinkNode.h"

@@ -1,5 +1,5 @@
 // SiteEdits: include and exclude rules added from a file list, and downloads on demand.
-#include "app/engine/SiteEdits.h"
+#include "app/engine/access/SiteEdits.h"
 
 #include "app/engine/FileNode.h"
 #include "app/engine/LinkNode.h"

@@ -1,5 +1,5 @@
 // SiteSummary: counting files by category and links by kind for the summary reports.
-#include "app/engine/SiteSummary.h"
+#include "app/engine/access/SiteSummary.h"
 
 #include "app/engine/FileNode.h"
 #include "app/engine/FileType.h"

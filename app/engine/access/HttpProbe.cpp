@@ -1,5 +1,5 @@
 // HttpProbe: fetches one URL for the HTTP tools and turns the answer into the text they show.
-#include "app/engine/HttpProbe.h"
+#include "app/engine/access/HttpProbe.h"
 
 #include "app/engine/parse/HtmlScan.h"
 #include "core/String.h"
