@@ -2,8 +2,8 @@
 // worker.
 #include "MapSession.h"
 
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/run/CrossThread.h"
 #include "app/engine/run/SiteThread.h"
 #include "app/persist/ProjectFile.h"

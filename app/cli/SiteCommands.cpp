@@ -3,10 +3,10 @@
 #include "Commands.h"
 #include "MapSession.h"
 
-#include "app/engine/Project.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
 #include "app/engine/access/SiteChoices.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "app/persist/NamedSettings.h"
 #include "app/persist/ProjectFile.h"
 #include "app/persist/UserPlaces.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "ConfigSettings.h"
-#include "app/engine/SiteSnapshot.h"
 #include "app/engine/access/SiteBrowse.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 #include <QMainWindow>
 #include <QMap>

@@ -4,7 +4,7 @@
 
 #include "ConfigSettings.h"
 #include "LinkmoorVersion.h"
-#include "app/engine/FileType.h"
+#include "app/engine/model/FileType.h"
 #include "app/engine/run/ProjectRunner.h"
 
 #include <QSettings>

@@ -1,11 +1,11 @@
 // Whole projects on worker threads: thread limits, retiring, pausing, reports on the main
 // thread, and the polite crawling that spans sites: a shared pace per host, and sitemaps.
 #include "../server/TestServer.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteObserver.h"
-#include "app/engine/WebSite.h"
 #include "app/engine/access/SiteEdits.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteObserver.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/run/CrossThread.h"
 #include "app/engine/run/ProjectRunner.h"
 #include "app/engine/run/SiteThread.h"

@@ -1,9 +1,9 @@
 // LinkClass: the classification of a link record shared by the reports and the link lists.
 #include "app/engine/access/LinkClass.h"
 
-#include "app/engine/FileType.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/WebSite.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
 

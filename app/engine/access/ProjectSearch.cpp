@@ -1,10 +1,10 @@
 // ProjectSearch: copies a site's records under its lock, then matches them with the lock released.
 #include "app/engine/access/ProjectSearch.h"
 
-#include "app/engine/LinkNode.h"
-#include "app/engine/MetaInfo.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "core/Ascii.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // SiteBrowse: copies of a site's directories and link lists, for front ends that browse results.
 #include "app/engine/access/SiteBrowse.h"
 
-#include "app/engine/FileType.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/MetaInfo.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
 

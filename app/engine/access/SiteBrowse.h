@@ -2,8 +2,8 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
-#include "app/engine/SiteSnapshot.h"
 #include "app/engine/access/LinkClass.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 #include <chrono>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // user interface.
 #include "app/engine/access/SiteChoices.h"
 
-#include "app/engine/Project.h"
-#include "app/engine/SiteRules.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteRules.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
 

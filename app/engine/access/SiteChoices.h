@@ -3,7 +3,7 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/WebSite.h"
 
 #include <string>
 #include <string_view>

@@ -1,11 +1,11 @@
 // SiteEdits: include and exclude rules added from a file list, and downloads on demand.
 #include "app/engine/access/SiteEdits.h"
 
-#include "app/engine/FileNode.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/run/SiteThread.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"

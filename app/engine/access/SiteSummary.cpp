@@ -1,13 +1,13 @@
 // SiteSummary: counting files by category and links by kind for the summary reports.
 #include "app/engine/access/SiteSummary.h"
 
-#include "app/engine/FileNode.h"
-#include "app/engine/FileType.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteFile.h"
-#include "app/engine/SiteState.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteFile.h"
+#include "app/engine/model/SiteState.h"
+#include "app/engine/model/WebSite.h"
 #include "inet/InetFile.h"
 
 namespace {

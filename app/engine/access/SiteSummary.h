@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
-#include "app/engine/SiteSnapshot.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The crawl loop: take the next file, process it, count it, and decide when the site is done.
-#include "app/engine/EngineText.h"
-#include "app/engine/FileNode.h"
-#include "app/engine/ScriptEngine.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/EngineText.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/ScriptEngine.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "core/Ascii.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Local names of links: relative links between local copies and file names for dynamic pages.
-#include "app/engine/EngineText.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
 #include "app/engine/crawl/LocalPath.h"
+#include "app/engine/model/EngineText.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "core/Ascii.h"
 
 #include <algorithm>

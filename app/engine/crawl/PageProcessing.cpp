@@ -1,10 +1,10 @@
 // Page processing: fetch with retries, record, parse, save or localize one file; probes and
 // fetches.
-#include "app/engine/EngineText.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/Politeness.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/EngineText.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Politeness.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "core/HtmlEscape.h"
 #include "core/ReplacingFile.h"
 

@@ -1,8 +1,8 @@
 // What shapes a crawl before it starts: robots.txt exclude rules and the ToDo file of extra URLs.
-#include "app/engine/EngineText.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/EngineText.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "core/Ascii.h"
 
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 // The site log: plain lines in the site's local folder, each write optionally told to the front
 // end.
-#include "app/engine/Project.h"
-#include "app/engine/SiteObserver.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteObserver.h"
+#include "app/engine/model/WebSite.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 #include "app/engine/crawl/Sitemaps.h"
 #include "app/engine/parse/CharacterReferences.h"
 
-#include "app/engine/EngineText.h"
-#include "app/engine/FileNode.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/EngineText.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/WebSite.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"
 

@@ -1,8 +1,8 @@
 // WebSite keywords: whether a page talks about what the site is restricted to.
-#include "app/engine/EngineText.h"
-#include "app/engine/MetaInfo.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/EngineText.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/parse/HtmlScan.h"
 #include "app/engine/parse/PageCharset.h"
 #include "core/Ascii.h"

@@ -1,12 +1,12 @@
 // Link resolution: every link found on a page is cleaned, resolved, classified, then kept or
 // discarded.
-#include "app/engine/EngineText.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/ScriptEngine.h"
-#include "app/engine/SiteObserver.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/EngineText.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/ScriptEngine.h"
+#include "app/engine/model/SiteObserver.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "core/Ascii.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // WebSite parsing: runs the scanners over the fetched page, with the keyword test and the log.
-#include "app/engine/EngineText.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/EngineText.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/parse/CharacterReferences.h"
 #include "app/engine/parse/CssLinks.h"
 #include "app/engine/parse/ExtraLinkPasses.h"

@@ -1,9 +1,9 @@
 // HtmlScan: marker searches over a page's folded copy, cutting bounded values out of the body.
 #include "app/engine/parse/HtmlScan.h"
 
-#include "app/engine/FileNode.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/MetaInfo.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/MetaInfo.h"
 #include "app/engine/parse/LinkValue.h"
 #include "app/engine/parse/StartTags.h"
 #include "core/Ascii.h"

@@ -4,8 +4,8 @@
 
 #include "app/engine/parse/CharacterReferences.h"
 
-#include "app/engine/FileNode.h"
-#include "app/engine/MetaInfo.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/MetaInfo.h"
 #include "app/engine/parse/HtmlScan.h"
 #include "core/Ascii.h"
 #include "inet/InetFile.h"

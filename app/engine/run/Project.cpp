@@ -1,8 +1,8 @@
 // Project: its site list, guarded for the workers that add sites while others read it.
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 
-#include "app/engine/SiteObserver.h"
-#include "app/engine/SiteRules.h"
+#include "app/engine/model/SiteObserver.h"
+#include "app/engine/model/SiteRules.h"
 #include "app/engine/run/SiteThread.h"
 #include "core/PathWithin.h"
 #include "inet/InetFile.h"

@@ -1,8 +1,8 @@
 // ProjectRunner: the run of a project as both front ends drive it, and the end-of-crawl rules.
 #include "app/engine/run/ProjectRunner.h"
 
-#include "app/engine/Project.h"
-#include "app/engine/SiteState.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteState.h"
 #include "inet/InetFile.h"
 
 #include <QTimer>

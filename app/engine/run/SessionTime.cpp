@@ -1,7 +1,7 @@
 // SessionTime: a site's session timed from its first file to its end, against its time limit.
 #include "app/engine/run/SessionTime.h"
 
-#include "app/engine/WebSite.h"
+#include "app/engine/model/WebSite.h"
 
 #include <atomic>
 

@@ -1,11 +1,11 @@
 // CWebSiteThread: commands, the download-delay timer, the time limit and the reports of one crawl.
 #include "app/engine/run/SiteThread.h"
 
-#include "app/engine/Project.h"
-#include "app/engine/ScriptEngine.h"
-#include "app/engine/SiteObserver.h"
-#include "app/engine/WebSite.h"
 #include "app/engine/crawl/Sitemaps.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/ScriptEngine.h"
+#include "app/engine/model/SiteObserver.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/run/CrossThread.h"
 
 #include <QEventLoop>

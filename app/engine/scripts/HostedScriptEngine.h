@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
-#include "app/engine/ScriptEngine.h"
+#include "app/engine/model/ScriptEngine.h"
 
 #include <memory>
 #include <string>

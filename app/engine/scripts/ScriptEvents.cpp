@@ -1,10 +1,10 @@
 // Finding and firing a site's script events: the calls, their log lines and their steering results.
-#include "app/engine/EngineText.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/ScriptEngine.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/EngineText.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/ScriptEngine.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/scripts/HostedScriptEngine.h"
 
 #include "core/Ascii.h"

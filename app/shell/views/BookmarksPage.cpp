@@ -5,7 +5,7 @@
 #include "ImageList.h"
 #include "MainFrame.h"
 #include "SpiderApp.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "inet/InetFile.h"
 
 #include <QKeyEvent>

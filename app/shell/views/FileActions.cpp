@@ -9,9 +9,9 @@
 #include "MainFrame.h"
 #include "ShellMessage.h"
 #include "SpiderApp.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
 #include "app/engine/access/SiteEdits.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/run/CrossThread.h"
 #include "inet/InetFile.h"
 

@@ -8,8 +8,8 @@
 #include "ListExport.h"
 #include "ProjectBar.h"
 #include "SpiderApp.h"
-#include "app/engine/Project.h"
 #include "app/engine/access/SiteEdits.h"
+#include "app/engine/model/Project.h"
 #include "inet/InetFile.h"
 
 #include <QAction>

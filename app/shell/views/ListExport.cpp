@@ -3,7 +3,7 @@
 
 #include "ShellMessage.h"
 #include "SpiderApp.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "app/reports/TextExport.h"
 
 bool ExportListTo(QWidget* parent, const QString& path, const std::string& text) {

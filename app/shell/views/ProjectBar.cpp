@@ -9,8 +9,8 @@
 #include "ShellMessage.h"
 #include "SpiderApp.h"
 #include "TasksPage.h"
-#include "app/engine/FileType.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/Project.h"
 #include "uictl/DialogExt.h"
 #include "uictl/ORVTabCtrl.h"
 

@@ -7,7 +7,7 @@
 #include "MainFrame.h"
 #include "ProjectTreeModel.h"
 #include "SpiderApp.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "inet/InetFile.h"
 
 #include <QAction>

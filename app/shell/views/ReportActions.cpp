@@ -9,8 +9,8 @@
 #include "dialogs/ExportOptionsDlg.h"
 #include "dialogs/SiteChoiceDlg.h"
 
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/reports/Reports.h"
 #include "app/reports/TextExport.h"
 

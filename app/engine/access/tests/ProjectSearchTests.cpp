@@ -1,9 +1,9 @@
 // Searching a project's records and local copies: kinds, parts, case, filter, lines and stopping.
-#include "app/engine/LinkNode.h"
-#include "app/engine/MetaInfo.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
 #include "app/engine/access/ProjectSearch.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Browsing copies of a site's tree: rows by directory, files by reference, paths from the root.
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
 #include "app/engine/access/SiteBrowse.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Site choices shared by the desktop program and linkmoor-cli: new sites with their duplicate,
 // URL and template rules, rules edited by text, and sites named by a user.
-#include "app/engine/Project.h"
-#include "app/engine/SiteRules.h"
 #include "app/engine/access/SiteChoices.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteRules.h"
 
 #include "tests/support/ListNames.h"
 

@@ -1,10 +1,10 @@
 // Rules added from a file list, downloads on demand and what opening a file reads of it.
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
 #include "app/engine/access/SiteBrowse.h"
 #include "app/engine/access/SiteEdits.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "tests/server/TestServer.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The steps around a crawl: robots.txt rules, ToDo files, retries and saving, and the loop's
 // limits.
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "tests/server/TestServer.h"
 #include "tests/support/FileSizeLimit.h"
 

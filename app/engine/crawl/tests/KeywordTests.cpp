@@ -1,8 +1,8 @@
 // Keyword filtering: which pages pass a site's keywords, how markup is reduced, fetched first
 // pages.
-#include "app/engine/MetaInfo.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/parse/HtmlScan.h"
 #include "tests/server/TestServer.h"
 

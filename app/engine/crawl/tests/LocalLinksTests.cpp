@@ -1,7 +1,7 @@
 // Local copies: every link a page's copy is given leads to the file its target is saved as.
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Sitemaps as servers write them: indexes, namespaces, CDATA, text lists, gzip and broken files.
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
 #include "app/engine/crawl/Sitemaps.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "tests/server/TestServer.h"
 #include "tests/support/Gzip.h"
 

@@ -1,10 +1,10 @@
 // Link resolution: how each kind of link on a page is resolved, recorded, queued or discarded.
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteObserver.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
 #include "app/engine/crawl/LocalPath.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteObserver.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The passes for today's markup: srcset candidates, <source src>, url() and @import in style
 // sheets, style elements and style attributes, and how a page's links come out of them.
-#include "app/engine/LinkNode.h"
-#include "app/engine/LinkPosition.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/LinkPosition.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/parse/CssLinks.h"
 #include "app/engine/parse/ExtraLinkPasses.h"
 #include "app/engine/parse/SrcsetLinks.h"

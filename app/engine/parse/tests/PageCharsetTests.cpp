@@ -1,11 +1,11 @@
 // Character sets: which one a page declares, how its texts read as UTF-8, and crawls of pages in
 // older sets with the setting on and off.
-#include "app/engine/LinkNode.h"
-#include "app/engine/MetaInfo.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteFile.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteFile.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/parse/HtmlScan.h"
 #include "app/engine/parse/PageCharset.h"
 #include "tests/server/TestServer.h"

@@ -1,9 +1,9 @@
 // Page scanning: which values, positions, titles, bases, meta tags and anchor texts a page yields.
-#include "app/engine/LinkNode.h"
-#include "app/engine/LinkPosition.h"
-#include "app/engine/MetaInfo.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/LinkPosition.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/parse/HtmlScan.h"
 
 #include <gtest/gtest.h>

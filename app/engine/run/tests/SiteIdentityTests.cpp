@@ -1,6 +1,6 @@
 // Site identities and snapshots: lasting ids, published copies, and lookups that never wait long.
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Script events without a script language: LoadScript's log lines, the arguments built, the
 // steering results and the content handed to ONFILEPROCESSED, through a recording engine.
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/ScriptEngine.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/ScriptEngine.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "app/engine/scripts/HostedScriptEngine.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Polite crawling: the waits a busy server asks for with Retry-After, and the shared pace of the
-// requests that go to one host.
+// requests that go to one host. Kept with the model: the project holds the pace of its hosts, and a
+// site's client is paced from the moment it is set up.
 #pragma once
 
 #include "LinkmoorEngineExport.h"

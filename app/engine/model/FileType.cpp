@@ -1,5 +1,5 @@
 // FileType records and the ordered, lockable list that finds them by extension.
-#include "app/engine/FileType.h"
+#include "app/engine/model/FileType.h"
 
 #include "core/Ascii.h"
 

@@ -1,10 +1,10 @@
 // Polite crawling: Retry-After read and waited for, and the pace of requests per host.
-#include "app/engine/Politeness.h"
+#include "app/engine/model/Politeness.h"
 
-#include "app/engine/EngineText.h"
-#include "app/engine/Project.h"
-#include "app/engine/ResponseHeaders.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/EngineText.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/ResponseHeaders.h"
+#include "app/engine/model/WebSite.h"
 #include "inet/InetFile.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // The crawl's records: defaults, ordering rules and ownership in their lists.
-#include "app/engine/DirNode.h"
-#include "app/engine/FileNode.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/LinkPosition.h"
-#include "app/engine/MetaInfo.h"
-#include "app/engine/SiteFile.h"
-#include "app/engine/SiteRules.h"
+#include "app/engine/model/DirNode.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/LinkPosition.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/SiteFile.h"
+#include "app/engine/model/SiteRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // File type records and lists: reset, image indexes, ordered lookup and the desktop's registration.
-#include "app/engine/FileType.h"
+#include "app/engine/model/FileType.h"
 
 #include <gtest/gtest.h>
 

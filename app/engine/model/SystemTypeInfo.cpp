@@ -1,6 +1,6 @@
 // What the desktop knows of an extension: the shared MIME database and the XDG default
 // applications.
-#include "app/engine/FileType.h"
+#include "app/engine/model/FileType.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
-#include "app/engine/ServiceTypes.h"
+#include "app/engine/model/ServiceTypes.h"
 #include "core/List.h"
 #include "core/RecordStore.h"
 

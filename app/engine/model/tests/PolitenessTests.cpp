@@ -1,8 +1,8 @@
 // Polite crawling: Retry-After read in its forms and waited for within bounds, stoppable waits,
 // and the pace of requests to one host.
-#include "app/engine/Politeness.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Politeness.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "tests/server/TestServer.h"
 #include "tests/support/ShortMinute.h"
 

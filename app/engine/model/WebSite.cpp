@@ -1,9 +1,9 @@
 // WebSite: construction with defaults, URL normalisation, reset, unload and settings copying.
-#include "app/engine/WebSite.h"
+#include "app/engine/model/WebSite.h"
 
-#include "app/engine/Politeness.h"
-#include "app/engine/ScriptEngine.h"
-#include "app/engine/SiteRules.h"
+#include "app/engine/model/Politeness.h"
+#include "app/engine/model/ScriptEngine.h"
+#include "app/engine/model/SiteRules.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,9 +1,11 @@
 // Project: the web sites crawled together, their template, bookmarks and automation switches.
+// Declared with the model, which the crawl reads; defined in run/Project.cpp, as the project also
+// starts and ends the site threads.
 #pragma once
 
 #include "LinkmoorEngineExport.h"
-#include "app/engine/Politeness.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Politeness.h"
+#include "app/engine/model/WebSite.h"
 #include "core/List.h"
 #include "core/String.h"
 

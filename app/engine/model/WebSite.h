@@ -1,15 +1,17 @@
 // WebSite: one site to map, with its settings, its rules and everything its crawl has found.
+// One class whose members are defined by role: the model's here (WebSite.cpp, WebSiteFiles.cpp),
+// the crawl's in crawl/, its script events in scripts/ and its session's time in run/.
 #pragma once
 
 #include "LinkmoorEngineExport.h"
-#include "app/engine/DirNode.h"
-#include "app/engine/FileNode.h"
-#include "app/engine/FileType.h"
-#include "app/engine/LinkPosition.h"
-#include "app/engine/SiteFile.h"
-#include "app/engine/SiteSnapshot.h"
-#include "app/engine/SiteState.h"
-#include "app/engine/WebSiteSettings.h"
+#include "app/engine/model/DirNode.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/LinkPosition.h"
+#include "app/engine/model/SiteFile.h"
+#include "app/engine/model/SiteSnapshot.h"
+#include "app/engine/model/SiteState.h"
+#include "app/engine/model/WebSiteSettings.h"
 #include "core/File.h"
 #include "core/List.h"
 #include "inet/InetFile.h"

@@ -1,7 +1,7 @@
 // ResponseHeaders: parsing a raw header block into name and value pairs stored back to back.
-#include "app/engine/ResponseHeaders.h"
+#include "app/engine/model/ResponseHeaders.h"
 
-#include "app/engine/Politeness.h"
+#include "app/engine/model/Politeness.h"
 #include "core/Ascii.h"
 #include "core/RecordStore.h"
 #include "core/String.h"

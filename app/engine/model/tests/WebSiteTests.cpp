@@ -1,7 +1,7 @@
 // WebSite: normalised URLs, defaults, reset and unload, and the file list and directory tree.
-#include "app/engine/Project.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 
 #include "tests/support/ListNames.h"
 

@@ -1,7 +1,7 @@
 // The file list and directory tree of a web site: queueing files once, filing processed ones.
-#include "app/engine/EngineText.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/EngineText.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 
 #include "core/Ascii.h"
 

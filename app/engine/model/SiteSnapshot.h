@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
-#include "app/engine/SiteState.h"
+#include "app/engine/model/SiteState.h"
 
 #include <ctime>
 #include <string>

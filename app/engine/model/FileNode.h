@@ -2,8 +2,8 @@
 #pragma once
 
 #include "LinkmoorEngineExport.h"
-#include "app/engine/ResponseHeaders.h"
-#include "app/engine/ServiceTypes.h"
+#include "app/engine/model/ResponseHeaders.h"
+#include "app/engine/model/ServiceTypes.h"
 #include "core/List.h"
 #include "core/RecordStore.h"
 
