@@ -1,6 +1,6 @@
 // Queues N distinct URLs in random order into one web site's file list, then finds each once,
 // for N = 20,000 and 200,000: the time per URL should stay flat as the site grows.
-#include "app/engine/WebSite.h"
+#include "app/engine/model/WebSite.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 // Saves a project of one mapped site while nothing else runs: an automatic save holds the site's
 // lock for about this long, so it is how long a crawl waits once every autosaveminutes.
-#include "app/engine/FileNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/persist/ProjectFile.h"
 
 #include <chrono>

@@ -3,8 +3,8 @@
 // all of them in the root.
 #include "MainFrame.h"
 #include "SpiderApp.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "views/ExplorerModel.h"
 #include "views/ExplorerView.h"
 #include "views/ProjectBar.h"

@@ -1,9 +1,9 @@
 // Builds a 20,000-page localized project on disk and times the engine's project search: every
 // line of every page (without and with case) and the page titles; also the longest hold of the
 // site's lock, as a crawl running beside the search would feel it.
-#include "app/engine/Project.h"
-#include "app/engine/ProjectSearch.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/access/ProjectSearch.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 
 #include <atomic>
 #include <chrono>

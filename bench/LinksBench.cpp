@@ -2,9 +2,9 @@
 // (offscreen): the copy under the site's lock, the rows, a sort and the memory the copy takes.
 #include "MainFrame.h"
 #include "SpiderApp.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "views/LinksModel.h"
 #include "views/LinksView.h"
 

@@ -1,9 +1,9 @@
 // Loads project files that grow in two ways: one attribute of 1 MB and 8 MB, and one site of
 // extensionless files (as a link trap leaves them) in one folder and spread over a tree. Reading
 // time should grow with the file's size, not with its square.
-#include "app/engine/Project.h"
-#include "app/engine/SiteFile.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteFile.h"
+#include "app/engine/model/WebSite.h"
 #include "app/persist/ProjectFile.h"
 
 #include <sched.h>

@@ -1,7 +1,7 @@
 // linkmoor-cli diff: what changed between two crawls, with an exit status CI can act on.
 #include "Commands.h"
 
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "app/persist/ProjectFile.h"
 #include "app/reports/ProjectDiff.h"
 

@@ -1,8 +1,8 @@
 // linkmoor-cli export: reads the options of every export kind and writes the text ones itself.
 #include "Commands.h"
 
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/persist/ProjectFile.h"
 #include "app/reports/DelimitedText.h"
 #include "app/reports/Reports.h"

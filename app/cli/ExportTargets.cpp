@@ -3,7 +3,7 @@
 #include "Commands.h"
 
 #include "LinkmoorVersion.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "app/persist/ProjectFile.h"
 #include "app/reports/DatabaseExport.h"
 #include "app/reports/Reports.h"

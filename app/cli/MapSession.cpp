@@ -2,10 +2,10 @@
 // worker.
 #include "MapSession.h"
 
-#include "app/engine/CrossThread.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteThread.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
+#include "app/engine/run/CrossThread.h"
+#include "app/engine/run/SiteThread.h"
 #include "app/persist/ProjectFile.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // MapSession: maps a project from the command line, following its threads until none is left.
 #pragma once
 
-#include "app/engine/ProjectRunner.h"
-#include "app/engine/SiteObserver.h"
-#include "app/engine/SiteSnapshot.h"
+#include "app/engine/model/SiteObserver.h"
+#include "app/engine/model/SiteSnapshot.h"
+#include "app/engine/run/ProjectRunner.h"
 
 #include <atomic>
 #include <string>

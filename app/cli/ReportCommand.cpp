@@ -1,8 +1,8 @@
 // linkmoor-cli report: writes HTML reports of a saved project into its project folder.
 #include "Commands.h"
 
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/persist/ProjectFile.h"
 #include "app/reports/Reports.h"
 #include "app/server/InternalServer.h"

@@ -1,9 +1,9 @@
 // linkmoor-cli serve: browses a project's local copies through the internal server until Ctrl-C.
 #include "Commands.h"
 
-#include "app/engine/FileType.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/persist/ProjectFile.h"
 #include "app/persist/UserPlaces.h"
 #include "app/server/InternalServer.h"

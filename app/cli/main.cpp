@@ -3,9 +3,9 @@
 #include "MapSession.h"
 
 #include "LinkmoorVersion.h"
-#include "app/engine/FileType.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/persist/FileTypesFile.h"
 #include "app/persist/KeyringPasswordStore.h"
 #include "app/persist/ProjectFile.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "LinkmoorPersistExport.h"
-#include "app/engine/FileType.h"
+#include "app/engine/model/FileType.h"
 #include "core/File.h"
 
 #include <string>

@@ -2,8 +2,8 @@
 // only when every one of them, and the rules between settings, hold.
 #include "app/persist/NamedSettings.h"
 
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/persist/ProjectFile.h"
 #include "app/persist/SettingFields.h"
 #include "core/Ascii.h"

@@ -2,7 +2,7 @@
 // whole on every save through a temporary file.
 #include "app/persist/ProjectFile.h"
 
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "app/persist/ElementWriter.h"
 #include "app/persist/SettingFields.h"
 #include "app/persist/WebSiteFile.h"

@@ -2,8 +2,8 @@
 // a user may give them; the file readers and writers and the named settings share these tables.
 #pragma once
 
-#include "app/engine/Project.h"
-#include "app/engine/WebSiteSettings.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSiteSettings.h"
 
 #include <climits>
 #include <span>

@@ -2,11 +2,11 @@
 // file list and directory tree operations while the site is in its reading state.
 #include "app/persist/WebSiteFile.h"
 
-#include "app/engine/EngineText.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/MetaInfo.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteRules.h"
+#include "app/engine/model/EngineText.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteRules.h"
 #include "app/persist/ElementWriter.h"
 #include "app/persist/FileTypesFile.h"
 #include "app/persist/SettingFields.h"

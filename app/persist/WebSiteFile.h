@@ -2,7 +2,7 @@
 #pragma once
 
 #include "LinkmoorPersistExport.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/WebSite.h"
 #include "core/File.h"
 
 class Project;

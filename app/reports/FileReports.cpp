@@ -1,7 +1,7 @@
 // FileReports: the files, page errors and keyword matches reports.
-#include "app/engine/FileNode.h"
-#include "app/engine/SiteFile.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/SiteFile.h"
+#include "app/engine/model/WebSite.h"
 #include "app/reports/HtmlText.h"
 #include "app/reports/ReportBuilders.h"
 

@@ -1,7 +1,7 @@
 // JsonText: JSON escaping over text made valid UTF-8 first.
 #include "app/reports/JsonText.h"
 
-#include "app/engine/PageCharset.h"
+#include "app/engine/parse/PageCharset.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // LinkReports: the links, broken links, external links, discarded links and e-mail reports.
-#include "app/engine/LinkNode.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/WebSite.h"
 #include "app/reports/HtmlText.h"
 #include "app/reports/LinkTypeText.h"
 #include "app/reports/ReportBuilders.h"

@@ -1,9 +1,9 @@
 // LinkTypeText: classifies a link record the way the link views name it.
 #include "app/reports/LinkTypeText.h"
 
-#include "app/engine/FileType.h"
-#include "app/engine/LinkClass.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/access/LinkClass.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/WebSite.h"
 
 std::string LinkTypeText(const WebSite& site, const LinkNode& link) {
     const LinkClass sort = ClassifyLink(site, link);

@@ -1,12 +1,12 @@
 // ProjectDiff: matching two crawls' pages and links, and the three ways of writing what changed.
 #include "app/reports/ProjectDiff.h"
 
-#include "app/engine/FileNode.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/PageCharset.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteFile.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/parse/PageCharset.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteFile.h"
+#include "app/engine/model/WebSite.h"
 #include "app/reports/JsonText.h"
 #include "app/reports/LinkTypeText.h"
 #include "inet/InetFile.h"

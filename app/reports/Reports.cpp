@@ -1,10 +1,10 @@
 // Reports: the frame every report shares, from choosing the sites to writing the file.
 #include "app/reports/Reports.h"
 
-#include "app/engine/Project.h"
-#include "app/engine/SiteChoices.h"
-#include "app/engine/SiteSummary.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/access/SiteChoices.h"
+#include "app/engine/access/SiteSummary.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/reports/ReportBuilders.h"
 #include "core/File.h"
 

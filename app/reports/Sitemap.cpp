@@ -1,12 +1,12 @@
 // Sitemap: choosing the pages, escaping their URLs and cutting the set into files and an index.
 #include "app/reports/Sitemap.h"
 
-#include "app/engine/FileNode.h"
-#include "app/engine/MetaInfo.h"
-#include "app/engine/Politeness.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteFile.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/Politeness.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteFile.h"
+#include "app/engine/model/WebSite.h"
 #include "core/Ascii.h"
 
 #include <cstdio>

@@ -1,10 +1,10 @@
 // SummaryReports: the project summary and the web site summary.
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/access/SiteSummary.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/reports/ElapsedTime.h"
 #include "app/reports/HtmlText.h"
 #include "app/reports/ReportBuilders.h"
-#include "app/engine/SiteSummary.h"
 
 namespace {
 

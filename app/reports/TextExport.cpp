@@ -1,11 +1,11 @@
 // TextExport: the page, link and list exports.
 #include "app/reports/TextExport.h"
 
-#include "app/engine/FileNode.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteFile.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteFile.h"
+#include "app/engine/model/WebSite.h"
 #include "app/reports/DelimitedText.h"
 #include "app/reports/JsonText.h"
 #include "app/reports/LinkTypeText.h"

@@ -2,9 +2,9 @@
 #include "AppState.h"
 
 #include "FindThread.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteEdits.h"
-#include "app/engine/SiteThread.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/access/SiteEdits.h"
+#include "app/engine/run/SiteThread.h"
 #include "app/persist/UserPlaces.h"
 #include "app/server/InternalServer.h"
 

@@ -5,8 +5,8 @@
 
 #include "ConfigSettings.h"
 #include "LinkmoorVersion.h"
-#include "app/engine/FileType.h"
-#include "app/engine/ProjectRunner.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/run/ProjectRunner.h"
 
 #include <QSettings>
 #include <QString>

@@ -1,7 +1,7 @@
 // CFindThread: runs one project search off the window's thread and hands its rows over in batches.
 #pragma once
 
-#include "app/engine/ProjectSearch.h"
+#include "app/engine/access/ProjectSearch.h"
 
 #include <QThread>
 

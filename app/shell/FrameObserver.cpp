@@ -1,8 +1,8 @@
 // FrameObserver: waits for the window on state changes and new sites, posts and folds the rest.
 #include "FrameObserver.h"
 
-#include "app/engine/CrossThread.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/run/CrossThread.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QMetaObject>
 #include <QThread>

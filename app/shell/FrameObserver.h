@@ -1,8 +1,8 @@
 // FrameObserver: the crawl's reports, carried to the window's thread as site events.
 #pragma once
 
-#include "app/engine/SiteObserver.h"
-#include "app/engine/SiteSnapshot.h"
+#include "app/engine/model/SiteObserver.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 #include <atomic>
 #include <functional>

@@ -1,7 +1,7 @@
 // ImageList: fixed images from the desktop's icon theme with style fallbacks; type icons by name.
 #include "ImageList.h"
 
-#include "app/engine/FileType.h"
+#include "app/engine/model/FileType.h"
 #include "inet/InetFile.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "ScriptConsent.h"
 
 #include "ShellMessage.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 
 #include "MainFrame.h"
 #include "ShellMessage.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/WebSite.h"
 #include "app/persist/FileTypesFile.h"
 #include "app/persist/KeyringPasswordStore.h"
 #include "app/persist/UserPlaces.h"

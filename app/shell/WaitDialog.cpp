@@ -1,7 +1,7 @@
 // CWaitDialog: closes once the threads have started or stopped, or have all settled.
 #include "WaitDialog.h"
 
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 
 #include <QProgressBar>
 #include <QTimerEvent>

@@ -3,7 +3,7 @@
 // page that ends in a 404, a page and an image moved within the site, and titles, meta tags and
 // link texts written with character references after a charset tag.
 #include "FixtureCrawl.h"
-#include "app/engine/MetaInfo.h"
+#include "app/engine/model/MetaInfo.h"
 #include "app/reports/Reports.h"
 
 #include <fstream>

@@ -2,10 +2,10 @@
 #pragma once
 
 #include "../server/TestServer.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 #include "app/persist/FileTypesFile.h"
 #include "app/persist/ProjectFile.h"
 

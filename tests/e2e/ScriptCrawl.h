@@ -3,14 +3,14 @@
 #pragma once
 
 #include "../server/TestServer.h"
-#include "app/engine/CrossThread.h"
-#include "app/engine/Project.h"
-#include "app/engine/ProjectRunner.h"
-#include "app/engine/ScriptEngine.h"
-#include "app/engine/SiteObserver.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/SiteThread.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/ScriptEngine.h"
+#include "app/engine/model/SiteObserver.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
+#include "app/engine/run/CrossThread.h"
+#include "app/engine/run/ProjectRunner.h"
+#include "app/engine/run/SiteThread.h"
 #include "app/persist/FileTypesFile.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Script events steering real crawls of the fixture site, with VBScript files.
 #include "ScriptCrawl.h"
 
-#include "app/engine/HostedScriptEngine.h"
+#include "app/engine/scripts/HostedScriptEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // ShortMinute: a minute of the sites' time limit made as short as a test needs, for its lifetime.
 #pragma once
 
-#include "app/engine/SessionTime.h"
+#include "app/engine/model/SessionTime.h"
 
 #include <chrono>
 

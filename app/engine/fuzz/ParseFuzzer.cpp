@@ -1,9 +1,9 @@
 // Page scanning fuzzer: arbitrary bytes as the body of an HTML page and of a text file of a site.
-#include "app/engine/FileType.h"
-#include "app/engine/HtmlScan.h"
-#include "app/engine/PageCharset.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
+#include "app/engine/parse/HtmlScan.h"
+#include "app/engine/parse/PageCharset.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
 // Settings by name: each kind of value accepted and refused with the setting named, all or
 // nothing, the rules between settings, sites reset by a primary change, and project settings.
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "app/persist/NamedSettings.h"
 #include "app/persist/ProjectFile.h"
 

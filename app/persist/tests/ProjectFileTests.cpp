@@ -1,9 +1,9 @@
 // Project and template files: lossless round trips, reading defaults, folder moves, passwords
 // kept out of the file, and saves that fail without harming the previous file.
-#include "app/engine/LinkNode.h"
-#include "app/engine/MetaInfo.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteRules.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteRules.h"
 #include "app/persist/ProjectFile.h"
 #include "app/persist/WebSiteFile.h"
 

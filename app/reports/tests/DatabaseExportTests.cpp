@@ -2,10 +2,10 @@
 // a crawl, replacing or keeping earlier ones, hostile values, and all or nothing.
 #include "ReportFixture.h"
 
-#include "app/engine/FileNode.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/MetaInfo.h"
-#include "app/engine/SiteFile.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/SiteFile.h"
 #include "app/reports/DatabaseExport.h"
 #include "inet/InetFile.h"
 #include "odbc/Database.h"

@@ -1,9 +1,9 @@
 // JSON Lines exports and sitemaps: what data tools and search engines read of a crawl.
 #include "ReportFixture.h"
 
-#include "app/engine/FileNode.h"
-#include "app/engine/MetaInfo.h"
-#include "app/engine/SiteFile.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/MetaInfo.h"
+#include "app/engine/model/SiteFile.h"
 #include "app/reports/JsonText.h"
 #include "app/reports/Sitemap.h"
 #include "app/reports/TextExport.h"

@@ -2,9 +2,9 @@
 // ways of writing it.
 #include "ReportFixture.h"
 
-#include "app/engine/FileNode.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/SiteFile.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/SiteFile.h"
 #include "app/reports/ProjectDiff.h"
 #include "inet/InetFile.h"
 

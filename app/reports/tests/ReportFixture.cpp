@@ -1,11 +1,11 @@
 // ReportFixture: builds the project every report and export test reads.
 #include "ReportFixture.h"
 
-#include "app/engine/FileNode.h"
-#include "app/engine/LinkNode.h"
-#include "app/engine/SiteFile.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/SiteState.h"
+#include "app/engine/model/FileNode.h"
+#include "app/engine/model/LinkNode.h"
+#include "app/engine/model/SiteFile.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/SiteState.h"
 #include "inet/InetFile.h"
 
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // ReportFixture: a small mapped project built in code, with every kind of record the reports show.
 #pragma once
 
-#include "app/engine/FileType.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 
 #include <gtest/gtest.h>
 

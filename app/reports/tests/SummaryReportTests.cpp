@@ -1,8 +1,8 @@
 // The report frame, the project summary and the web site summary.
 #include "ReportFixture.h"
 
-#include "app/engine/SiteFile.h"
-#include "app/engine/SiteSummary.h"
+#include "app/engine/access/SiteSummary.h"
+#include "app/engine/model/SiteFile.h"
 #include "app/reports/ElapsedTime.h"
 #include "app/reports/Reports.h"
 

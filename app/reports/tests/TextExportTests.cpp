@@ -1,7 +1,7 @@
 // The page, link and list exports, read back as tables through an RFC 4180 reader.
 #include "ReportFixture.h"
 
-#include "app/engine/LinkNode.h"
+#include "app/engine/model/LinkNode.h"
 #include "app/reports/DelimitedText.h"
 #include "app/reports/TextExport.h"
 #include "inet/InetFile.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ConfigSettings.h"
-#include "app/engine/SiteSnapshot.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 class CChildView;
 class Project;

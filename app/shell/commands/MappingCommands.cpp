@@ -11,8 +11,8 @@
 #include "ScriptConsent.h"
 #include "ShellMessage.h"
 #include "WaitDialog.h"
-#include "app/engine/Project.h"
-#include "app/engine/ProjectRunner.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/run/ProjectRunner.h"
 
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 // closed with the window; the project file's life cycle behind them.
 #pragma once
 
-#include "app/engine/SiteSnapshot.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 #include <QString>
 

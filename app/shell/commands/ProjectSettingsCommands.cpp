@@ -8,7 +8,7 @@
 #include "MainFrame.h"
 #include "ProjectFileCommands.h"
 #include "SiteCommands.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "dialogs/DialogContext.h"
 #include "dialogs/NewProjectDlg.h"
 #include "dialogs/ProjectSummaryDlg.h"

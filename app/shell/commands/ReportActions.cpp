@@ -10,8 +10,8 @@
 #include "views/ChildView.h"
 #include "views/ViewHost.h"
 
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/reports/Reports.h"
 #include "app/reports/TextExport.h"
 

@@ -3,7 +3,7 @@
 // types and its own files.
 #pragma once
 
-#include "app/engine/SiteSnapshot.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 #include <QString>
 

@@ -5,8 +5,8 @@
 #include "ShellMessage.h"
 #include "TextEntryDlg.h"
 #include "WebSiteSettingsDlg.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

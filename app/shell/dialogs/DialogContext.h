@@ -2,7 +2,7 @@
 // for.
 #pragma once
 
-#include "app/engine/SiteSnapshot.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // CExportOptionsDlg: the options of the page and link exports: site, category, fields, delimiter.
 #pragma once
 
-#include "app/engine/SiteSnapshot.h"
+#include "app/engine/model/SiteSnapshot.h"
 #include "app/reports/TextExport.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 #include "FilePropertiesDlg.h"
 
 #include "ImageList.h"
-#include "app/engine/FileType.h"
+#include "app/engine/model/FileType.h"
 #include "inet/InetFile.h"
 
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 // CFilePropertiesDlg: everything the crawl recorded about one file, as a list of properties.
 #pragma once
 
-#include "app/engine/SiteBrowse.h"
+#include "app/engine/access/SiteBrowse.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 // FileTypeFields: object names let the tests and the help tips find each field.
 #include "FileTypeFields.h"
 
-#include "app/engine/FileType.h"
+#include "app/engine/model/FileType.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -6,7 +6,7 @@
 #include "NewFileTypeDlg.h"
 #include "SelectFileTypesDlg.h"
 #include "ShellMessage.h"
-#include "app/engine/FileType.h"
+#include "app/engine/model/FileType.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 
 #include "ConfigSettings.h"
 #include "ShellMessage.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

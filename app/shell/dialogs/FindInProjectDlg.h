@@ -1,7 +1,7 @@
 // CFindInProjectDlg: what to search for, where and how; checked before the search may start.
 #pragma once
 
-#include "app/engine/ProjectSearch.h"
+#include "app/engine/access/ProjectSearch.h"
 #include "uictl/DialogExt.h"
 
 class Project;

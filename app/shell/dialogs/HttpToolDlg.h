@@ -2,7 +2,7 @@
 // page text), fetched without holding up the window.
 #pragma once
 
-#include "app/engine/HttpProbe.h"
+#include "app/engine/access/HttpProbe.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 
 #include "HelpTipDlg.h"
 #include "WebSiteSettingsDlg.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -4,7 +4,7 @@
 
 #include "ImageList.h"
 #include "ShellMessage.h"
-#include "app/engine/FileType.h"
+#include "app/engine/model/FileType.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "ShellMessage.h"
 #include "SiteListPanel.h"
 #include "SiteScope.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "app/persist/ProjectFile.h"
 
 #include <QCheckBox>

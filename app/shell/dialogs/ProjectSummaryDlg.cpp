@@ -3,8 +3,8 @@
 
 #include "ImageList.h"
 #include "SiteChoiceDlg.h"
-#include "app/engine/FileType.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/Project.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

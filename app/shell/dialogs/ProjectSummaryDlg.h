@@ -1,8 +1,8 @@
 // CProjectSummaryDlg: files by category and links by kind, for one web site or all of them.
 #pragma once
 
-#include "app/engine/SiteSnapshot.h"
-#include "app/engine/SiteSummary.h"
+#include "app/engine/access/SiteSummary.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 #include <QDialog>
 

@@ -3,8 +3,8 @@
 
 #include "HelpTipDlg.h"
 #include "ShellMessage.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QCheckBox>
 #include <QComboBox>

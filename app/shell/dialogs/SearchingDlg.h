@@ -1,7 +1,7 @@
 // CSearchingDlg: shows a search under way, fills Find Results as rows arrive and offers Cancel.
 #pragma once
 
-#include "app/engine/ProjectSearch.h"
+#include "app/engine/access/ProjectSearch.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 #include "SelectFileTypesDlg.h"
 
 #include "ImageList.h"
-#include "app/engine/FileType.h"
+#include "app/engine/model/FileType.h"
 
 #include <QDialogButtonBox>
 #include <QTreeWidget>

@@ -1,7 +1,7 @@
 // CSiteAdvancedPage: loads the opt-in settings for today's web and stores them on OK.
 #include "SiteAdvancedPage.h"
 
-#include "app/engine/WebSite.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 // CSiteChoiceDlg: asks which web site, or all of them, a report or an export covers.
 #pragma once
 
-#include "app/engine/SiteSnapshot.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 #include <QDialog>
 

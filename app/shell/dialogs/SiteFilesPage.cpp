@@ -4,8 +4,8 @@
 #include "DefaultFilesDlg.h"
 #include "LeaveWatcher.h"
 #include "LogFileSettingsDlg.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

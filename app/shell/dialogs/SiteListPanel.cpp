@@ -3,8 +3,8 @@
 
 #include "ShellMessage.h"
 #include "WebSiteDlg.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

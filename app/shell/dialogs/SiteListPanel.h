@@ -2,7 +2,7 @@
 #pragma once
 
 #include "DialogContext.h"
-#include "app/engine/SiteSnapshot.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 #include <QWidget>
 

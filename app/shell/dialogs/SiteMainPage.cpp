@@ -5,8 +5,8 @@
 #include "LeaveWatcher.h"
 #include "ShellMessage.h"
 #include "SiteScopeGroup.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -3,9 +3,9 @@
 
 #include "ShellMessage.h"
 #include "TextEntryDlg.h"
-#include "app/engine/SiteChoices.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/access/SiteChoices.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // SiteScope: the engine's site choices in the text form the site dialogs show and edit.
 #pragma once
 
-#include "app/engine/SiteChoices.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/access/SiteChoices.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,8 +4,8 @@
 #include "LeaveWatcher.h"
 #include "ScriptEventDlg.h"
 #include "ShellMessage.h"
-#include "app/engine/SiteRules.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/SiteRules.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 
 #include "LeaveWatcher.h"
 #include "ShellMessage.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QCheckBox>
 #include <QComboBox>

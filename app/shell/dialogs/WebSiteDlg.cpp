@@ -4,7 +4,7 @@
 #include "HelpTipDlg.h"
 #include "ShellMessage.h"
 #include "SiteScopeGroup.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/WebSite.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -11,7 +11,7 @@
 #include "SiteRulesPage.h"
 #include "SiteScriptsPage.h"
 #include "SiteSpiderPage.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/WebSite.h"
 #include "uictl/TabbedCtrl.h"
 #include "views/DesktopOpen.h"
 

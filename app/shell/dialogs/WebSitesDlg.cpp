@@ -4,7 +4,7 @@
 #include "HelpTipDlg.h"
 #include "ShellMessage.h"
 #include "SiteListPanel.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

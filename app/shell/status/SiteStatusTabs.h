@@ -1,9 +1,9 @@
 // CSiteStatusTabs: the web site status tabs docked under the views: sites, errors and link lists.
 #pragma once
 
-#include "app/engine/ProjectSearch.h"
-#include "app/engine/SiteBrowse.h"
-#include "app/engine/SiteSnapshot.h"
+#include "app/engine/access/ProjectSearch.h"
+#include "app/engine/access/SiteBrowse.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 #include <QIcon>
 #include <QMenu>

@@ -1,7 +1,7 @@
 // CSpiderStatusBar: state, activity, files, bytes, links and errors of the open project.
 #include "status/SpiderStatusBar.h"
 
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

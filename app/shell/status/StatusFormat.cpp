@@ -1,8 +1,8 @@
 // StatusFormat: the sums and texts of the status bar and the Web Sites list.
 #include "status/StatusFormat.h"
 
-#include "app/engine/Project.h"
-#include "app/engine/SiteState.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/SiteState.h"
 
 QString StateWordText(ProjectStateWord word) {
     switch (word) {

@@ -1,7 +1,7 @@
 // StatusFormat: the sums and texts of the status bar and the Web Sites list, free of widgets.
 #pragma once
 
-#include "app/engine/SiteSnapshot.h"
+#include "app/engine/model/SiteSnapshot.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 // user.
 #include "ImageList.h"
 #include "ShellMessage.h"
-#include "app/engine/FileType.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/persist/ProjectFile.h"
 #include "dialogs/DialogContext.h"
 #include "dialogs/NewProjectDlg.h"

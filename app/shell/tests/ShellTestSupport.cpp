@@ -6,8 +6,8 @@
 #include "../../../tests/server/TestServer.h"
 #include "MainFrame.h"
 #include "SpiderApp.h"
-#include "app/engine/Project.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/model/WebSite.h"
 #include "app/persist/ProjectFile.h"
 
 #include <QAbstractItemView>

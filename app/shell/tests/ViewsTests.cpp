@@ -5,7 +5,7 @@
 #include "MainFrame.h"
 #include "ShellTestSupport.h"
 #include "SpiderApp.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "commands/ProjectFileCommands.h"
 #include "commands/SiteCommands.h"
 #include "inet/InetFile.h"

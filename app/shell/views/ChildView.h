@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ConfigSettings.h"
-#include "app/engine/SiteBrowse.h"
+#include "app/engine/access/SiteBrowse.h"
 
 #include <QString>
 #include <QWidget>

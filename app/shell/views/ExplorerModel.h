@@ -1,7 +1,7 @@
 // ExplorerModel: the rows of one directory of a site for the Explorer view, filled from copies.
 #pragma once
 
-#include "app/engine/SiteBrowse.h"
+#include "app/engine/access/SiteBrowse.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

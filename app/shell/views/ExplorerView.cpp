@@ -6,7 +6,7 @@
 #include "FileActions.h"
 #include "ListExport.h"
 #include "ViewHost.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "inet/InetFile.h"
 
 #include <QAction>

@@ -9,10 +9,10 @@
 #include "DesktopOpen.h"
 #include "ShellMessage.h"
 #include "ViewHost.h"
-#include "app/engine/CrossThread.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteEdits.h"
-#include "app/engine/WebSite.h"
+#include "app/engine/run/CrossThread.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/access/SiteEdits.h"
+#include "app/engine/model/WebSite.h"
 #include "inet/InetFile.h"
 
 #include <QDir>

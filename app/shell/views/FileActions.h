@@ -1,7 +1,7 @@
 // FileActions: what every list of files offers on its selected files, alike from every list.
 #pragma once
 
-#include "app/engine/SiteBrowse.h"
+#include "app/engine/access/SiteBrowse.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // LinksModel: the rows of a link list for the Links view, over one compact copy of the list.
 #pragma once
 
-#include "app/engine/SiteBrowse.h"
+#include "app/engine/access/SiteBrowse.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

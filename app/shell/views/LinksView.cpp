@@ -7,8 +7,8 @@
 #include "LinksModel.h"
 #include "ListExport.h"
 #include "ViewHost.h"
-#include "app/engine/Project.h"
-#include "app/engine/SiteEdits.h"
+#include "app/engine/model/Project.h"
+#include "app/engine/access/SiteEdits.h"
 #include "inet/InetFile.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "ChildView.h"
 #include "StyledList.h"
-#include "app/engine/SiteBrowse.h"
+#include "app/engine/access/SiteBrowse.h"
 
 #include <optional>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "ListExport.h"
 
 #include "ShellMessage.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "app/reports/TextExport.h"
 
 bool ExportListTo(QWidget* parent, const QString& path, const std::string& text) {

@@ -10,8 +10,8 @@
 #include "ShellMessage.h"
 #include "TasksPage.h"
 #include "ViewHost.h"
-#include "app/engine/FileType.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/Project.h"
 #include "uictl/DialogExt.h"
 #include "uictl/ORVTabCtrl.h"
 

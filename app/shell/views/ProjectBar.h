@@ -1,7 +1,7 @@
 // CProjectBar: the pages beside the views: tasks, the project tree, bookmarks and help.
 #pragma once
 
-#include "app/engine/SiteBrowse.h"
+#include "app/engine/access/SiteBrowse.h"
 
 #include <QModelIndex>
 #include <QWidget>

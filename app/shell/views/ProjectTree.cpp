@@ -8,7 +8,7 @@
 #include "FileActions.h"
 #include "ProjectTreeModel.h"
 #include "ViewHost.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 #include "inet/InetFile.h"
 
 #include <QAction>

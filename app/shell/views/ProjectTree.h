@@ -1,7 +1,7 @@
 // CProjectTree: the Project page: the project's tree, what selecting an item opens, its pop-ups.
 #pragma once
 
-#include "app/engine/SiteBrowse.h"
+#include "app/engine/access/SiteBrowse.h"
 
 #include <QTreeView>
 

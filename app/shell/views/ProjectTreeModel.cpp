@@ -2,8 +2,8 @@
 #include "ProjectTreeModel.h"
 
 #include "ImageList.h"
-#include "app/engine/FileType.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/FileType.h"
+#include "app/engine/model/Project.h"
 #include "inet/InetFile.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // ProjectTreeModel: the project, its web sites, directories and pages, copied in as items open.
 #pragma once
 
-#include "app/engine/SiteBrowse.h"
+#include "app/engine/access/SiteBrowse.h"
 
 #include <QAbstractItemModel>
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "CommandIds.h"
 #include "ImageList.h"
 #include "ViewHost.h"
-#include "app/engine/Project.h"
+#include "app/engine/model/Project.h"
 
 #include <QAction>
 #include <QFileInfo>

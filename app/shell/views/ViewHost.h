@@ -2,7 +2,7 @@
 // holds them. The frame implements it; nothing under views/ knows the frame itself.
 #pragma once
 
-#include "app/engine/SiteBrowse.h"
+#include "app/engine/access/SiteBrowse.h"
 
 #include <QString>
 

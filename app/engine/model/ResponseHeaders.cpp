@@ -1,0 +1,284 @@
+// ResponseHeaders: parsing a raw header block into name and value pairs stored back to back.
+#include "app/engine/model/ResponseHeaders.h"
+
+#include "app/engine/model/Politeness.h"
+#include "core/Ascii.h"
+#include "core/RecordStore.h"
+#include "core/String.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool IsStatusLine(std::string_view line) {
+    return line.size() >= 5 && line.substr(0, 5) == "HTTP/";
+}
+
+// Names most servers send, each stored as the byte of its place here (1 on). Spelled exactly:
+// another spelling is kept as its own bytes.
+constexpr std::string_view kCommonNames[] = {
+    "Server",
+    "Date",
+    "Content-Type",
+    "Content-Length",
+    "Last-Modified",
+    "Connection",
+    "ETag",
+    "Accept-Ranges",
+    "Cache-Control",
+    "Expires",
+    "Vary",
+    "Keep-Alive",
+    "Location",
+    "Content-Encoding",
+    "Transfer-Encoding",
+    "Set-Cookie",
+    "X-Powered-By",
+    "Age",
+    "Pragma",
+    "server",
+    "date",
+    "content-type",
+    "content-length",
+    "last-modified",
+    "etag",
+    "cache-control",
+    "vary",
+    "accept-ranges",
+    "expires",
+    "age",
+};
+constexpr size_t kCodes = std::size(kCommonNames);
+static_assert(kCodes < 0x1F);
+// Values have marks of their own, read only where a value starts.
+// Ahead of a value: the three bytes after it are the place of a shared text.
+constexpr char kSharedValue = 0x1D;
+// Ahead of a value: the five bytes after it are a date's seconds, low byte first.
+constexpr char kDateValue = 0x1E;
+// Ahead of a name whose first byte could be read as a code, or of a value whose first byte
+// could be read as one of the two above.
+constexpr char kLiteral = 0x1F;
+constexpr size_t kPlaceBytes = 3;
+constexpr size_t kSecondsBytes = 5;
+// Longer values are seldom the same from file to file.
+constexpr size_t kSharedValueLength = 64;
+
+bool IsCode(char c) {
+    return c > 0 && c <= static_cast<char>(kCodes);
+}
+
+bool NamedAmong(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Headers whose values most files of a server share.
+bool RepeatsAcrossFiles(std::string_view name) {
+    return NamedAmong(name, {"Server", "Content-Type", "Connection", "Accept-Ranges",
+                             "Cache-Control", "Vary", "Keep-Alive", "Content-Encoding",
+                             "Transfer-Encoding", "X-Powered-By", "Pragma", "server",
+                             "content-type", "cache-control", "vary", "accept-ranges"});
+}
+
+bool HoldsDate(std::string_view name) {
+    return NamedAmong(name,
+                      {"Date", "Last-Modified", "Expires", "date", "last-modified", "expires"});
+}
+
+constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr size_t kDateLength = 29; // "Sun, 06 Nov 1994 08:49:37 GMT"
+
+// The date in the one form HTTP servers are to send; false outside years 1000 to 9999.
+bool WriteDate(uint64_t seconds, char (&out)[32]) {
+    const auto time = static_cast<time_t>(seconds);
+    std::tm tm{};
+    if (!gmtime_r(&time, &tm) || tm.tm_year + 1900 < 1000 || tm.tm_year + 1900 > 9999) return false;
+    std::snprintf(out, sizeof out, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday],
+                  tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+                  tm.tm_sec);
+    return true;
+}
+
+// The seconds of a date written exactly as WriteDate writes it, so it reads back byte for
+// byte; any other spelling is kept as text.
+std::optional<uint64_t> SecondsOf(std::string_view value) {
+    if (value.size() != kDateLength) return std::nullopt;
+    const std::time_t seconds = politeness::HttpDate(value);
+    char written[32];
+    if (seconds < 0 || !WriteDate(static_cast<uint64_t>(seconds), written) || value != written)
+        return std::nullopt;
+    return static_cast<uint64_t>(seconds);
+}
+
+// Header text is kept without NUL bytes, which end a name or a value in the block.
+std::string WithoutNul(std::string_view text) {
+    std::string kept;
+    for (char c : text)
+        if (c != '\0') kept += c;
+    return kept;
+}
+
+uint64_t ReadBytes(const char* at, size_t bytes) {
+    uint64_t number = 0;
+    for (size_t i = bytes; i-- > 0;)
+        number = number << 8 | static_cast<unsigned char>(at[i]);
+    return number;
+}
+
+void WriteBytes(std::string& out, uint64_t number, size_t bytes) {
+    for (size_t i = 0; i < bytes; ++i, number >>= 8)
+        out += static_cast<char>(number & 0xFF);
+}
+
+// The name at at, and where its value starts.
+std::pair<std::string_view, size_t> NameAt(const char* block, size_t at) {
+    if (IsCode(block[at])) return {kCommonNames[block[at] - 1], at + 1};
+    if (block[at] == kLiteral) ++at;
+    std::string_view name(block + at);
+    return {name, at + name.size() + 1};
+}
+
+// Where the pair after the value at at starts.
+size_t ValueEnd(const char* block, size_t at) {
+    switch (block[at]) {
+    case kSharedValue:
+        return at + 1 + kPlaceBytes;
+    case kDateValue:
+        return at + 1 + kSecondsBytes;
+    case kLiteral:
+        ++at;
+        break;
+    default:
+        break;
+    }
+    return at + std::char_traits<char>::length(block + at) + 1;
+}
+
+std::string_view ValueAt(const char* block, size_t at, char (&date)[32]) {
+    switch (block[at]) {
+    case kSharedValue:
+        return SharedTextAt(static_cast<uint32_t>(ReadBytes(block + at + 1, kPlaceBytes)));
+    case kDateValue:
+        if (!WriteDate(ReadBytes(block + at + 1, kSecondsBytes), date)) date[0] = 0;
+        return date;
+    case kLiteral:
+        return block + at + 1;
+    default:
+        return block + at;
+    }
+}
+
+} // namespace
+
+ResponseHeaders::Header ResponseHeaders::Iterator::operator*() const {
+    const auto [name, valueAt] = NameAt(block, at);
+    return {name, ValueAt(block, valueAt, date)};
+}
+
+ResponseHeaders::Iterator& ResponseHeaders::Iterator::operator++() {
+    at = ValueEnd(block, NameAt(block, at).second);
+    return *this;
+}
+
+void ResponseHeaders::Encode(std::string& out, std::string_view name, std::string_view value) {
+    const auto* known = std::find(std::begin(kCommonNames), std::end(kCommonNames), name);
+    if (known != std::end(kCommonNames)) {
+        out += static_cast<char>(known - std::begin(kCommonNames) + 1);
+    } else {
+        const std::string kept = WithoutNul(name);
+        if (!kept.empty() && (IsCode(kept.front()) || kept.front() == kLiteral)) out += kLiteral;
+        out += kept;
+        out += '\0';
+    }
+    const std::string kept = WithoutNul(value);
+    if (known != std::end(kCommonNames)) {
+        if (HoldsDate(name)) {
+            if (const auto seconds = SecondsOf(kept)) {
+                out += kDateValue;
+                WriteBytes(out, *seconds, kSecondsBytes);
+                return;
+            }
+        } else if (RepeatsAcrossFiles(name) && !kept.empty() && kept.size() <= kSharedValueLength) {
+            if (const long place = ShareText(kept); place >= 0) {
+                out += kSharedValue;
+                WriteBytes(out, static_cast<uint64_t>(place), kPlaceBytes);
+                return;
+            }
+        }
+    }
+    if (!kept.empty() &&
+        (kept.front() == kSharedValue || kept.front() == kDateValue || kept.front() == kLiteral))
+        out += kLiteral;
+    out += kept;
+    out += '\0';
+}
+
+ResponseHeaders::~ResponseHeaders() {
+    Clear();
+}
+
+void ResponseHeaders::Keep(const std::string& encoded, long headers) {
+    Clear();
+    size = static_cast<uint32_t>(encoded.size());
+    count = static_cast<uint32_t>(headers);
+    if (size == 0) return;
+    block = NewRecordBytes(size);
+    std::memcpy(block, encoded.data(), size);
+}
+
+void ResponseHeaders::Assign(std::string_view raw) {
+    std::string encoded;
+    long headers = 0;
+    // A followed redirect leaves its own response ahead of the last one.
+    for (size_t at = 0; at < raw.size();) {
+        size_t end = raw.find('\n', at);
+        if (end == std::string_view::npos) end = raw.size();
+        std::string_view line = raw.substr(at, end - at);
+        at = end + 1;
+        if (IsStatusLine(line)) {
+            encoded.clear();
+            headers = 0;
+            continue;
+        }
+        const size_t colon = line.find(':');
+        if (colon == std::string_view::npos || colon == 0) continue;
+        Encode(encoded, Trimmed(line.substr(0, colon)), Trimmed(line.substr(colon + 1)));
+        ++headers;
+    }
+    Keep(encoded, headers);
+}
+
+void ResponseHeaders::Append(std::string_view name, std::string_view value) {
+    std::string encoded(block ? block : "", size);
+    Encode(encoded, name, value);
+    Keep(encoded, count + 1);
+}
+
+void ResponseHeaders::Clear() {
+    DeleteRecordBytes(block, size);
+    block = nullptr;
+    size = count = 0;
+}
+
+std::string ResponseHeaders::Find(std::string_view name) const {
+    for (const auto& [key, value] : *this)
+        if (key.size() == name.size() &&
+            AsciiCompareNoCaseN(key.data(), name.data(), key.size()) == 0)
+            return std::string(value);
+    return {};
+}
