@@ -5,7 +5,6 @@
 #include "app/engine/model/Project.h"
 #include "app/engine/model/WebSite.h"
 #include "app/engine/run/CrossThread.h"
-#include "app/engine/run/SiteThread.h"
 #include "app/persist/ProjectFile.h"
 
 #include <QCoreApplication>
@@ -213,7 +212,7 @@ int MapSession::Run(bool restart) {
     if (progress) progress->stop();
     runner.Stop();
     // Ended threads delete themselves through the event loop.
-    for (int wait = 0; wait < 500 && CWebSiteThread::LiveCount() > 0; ++wait) {
+    for (int wait = 0; wait < 500 && ProjectRunner::LiveWorkers() > 0; ++wait) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(10);
     }

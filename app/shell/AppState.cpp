@@ -2,9 +2,8 @@
 #include "AppState.h"
 
 #include "FindThread.h"
-#include "app/engine/model/Project.h"
 #include "app/engine/access/SiteEdits.h"
-#include "app/engine/run/SiteThread.h"
+#include "app/engine/model/Project.h"
 #include "app/persist/UserPlaces.h"
 #include "app/server/InternalServer.h"
 
@@ -33,7 +32,7 @@ void AppState::DeleteProject() {
     // Nothing of the old project is served while it is taken down.
     ServeOpenProject();
     auto inUse = [] {
-        return CWebSiteThread::LiveCount() > 0 || SiteEdits::DownloadsInFlight() > 0;
+        return ProjectRunner::LiveWorkers() > 0 || SiteEdits::DownloadsInFlight() > 0;
     };
     if (!old->IsIdle() || inUse()) {
         // A worker may be inside a call to the window right now; it must be

@@ -3,6 +3,7 @@
 
 #include "app/engine/model/Project.h"
 #include "app/engine/model/SiteState.h"
+#include "app/engine/run/SiteThread.h"
 #include "inet/InetFile.h"
 
 #include <QTimer>
@@ -40,6 +41,10 @@ void ProjectRunner::SetThreadLimit(long threads) {
 
 bool ProjectRunner::IsRunning() const {
     return project.IsRunning();
+}
+
+long ProjectRunner::LiveWorkers() {
+    return CWebSiteThread::LiveCount();
 }
 
 void ProjectRunner::Started(bool any) {

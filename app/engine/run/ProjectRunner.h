@@ -66,6 +66,9 @@ public:
 
     bool IsPaused() const { return paused; }
     bool IsRunning() const;
+    // Site threads of every project whose objects still exist: a stopped thread ends through
+    // its event loop, and what it crawled must outlive it.
+    static long LiveWorkers();
 
     // Call whenever a worker reports a state change or a new web site: retires ended threads,
     // starts more unless paused, and ends the run when none is left.
