@@ -51,9 +51,14 @@ Files are served as a real server does: a directory asked for without its
 "/" is redirected to it, and a file asked for with a "/" after its name is
 not found.
 Other paths:
-  /__stats    [reset=1 times=1]  JSON {"requests": n, "connections": m} counted since start or
-                         the last reset; /__stats requests themselves are not counted;
-                         times=1 adds "times": [...], the arrival of each request in seconds
+  /__stats    [reset=1 times=1 spans=1]
+                         JSON {"requests": n, "connections": m, "in_flight": i, "peak": p}
+                         counted since start or the last reset: requests and connections
+                         taken, requests being answered now, and the most answered at once;
+                         /__stats requests themselves are not counted; times=1 adds
+                         "times": [...], the arrival of each request in seconds; spans=1 adds
+                         "spans": [[arrived, answered, path], ...], answered null while the
+                         answer is still going out
 Every response carries "X-Test-Connection: N", the number of its connection,
 so a test can see whether its requests shared one connection.
 
@@ -88,6 +93,9 @@ class Stats:
         self.connections = 0
         self.next_connection = 0
         self.times = []
+        self.spans = []
+        self.in_flight = 0
+        self.peak = 0
         self.asked = {}
 
     def connection(self):
@@ -96,10 +104,22 @@ class Stats:
             self.next_connection += 1
             return self.next_connection
 
-    def request(self):
+    def request(self, path):
+        """Counts a request being answered; returns its span, for answered()."""
         with self.lock:
             self.requests += 1
-            self.times.append(time.time())
+            now = time.time()
+            self.times.append(now)
+            span = [now, None, path]
+            self.spans.append(span)
+            self.in_flight += 1
+            self.peak = max(self.peak, self.in_flight)
+            return span
+
+    def answered(self, span):
+        with self.lock:
+            span[1] = time.time()
+            self.in_flight -= 1
 
     def ask(self, key):
         """How many times key has been asked for, this time included."""
@@ -107,15 +127,20 @@ class Stats:
             self.asked[key] = self.asked.get(key, 0) + 1
             return self.asked[key]
 
-    def snapshot(self, reset, times=False):
+    def snapshot(self, reset, times=False, spans=False):
         with self.lock:
-            result = {"requests": self.requests, "connections": self.connections}
+            result = {"requests": self.requests, "connections": self.connections,
+                      "in_flight": self.in_flight, "peak": self.peak}
             if times:
                 result["times"] = list(self.times)
+            if spans:
+                result["spans"] = [list(span) for span in self.spans]
             if reset:
                 self.requests = 0
                 self.connections = 0
                 self.times = []
+                self.spans = []
+                self.peak = self.in_flight
             return result
 
 
@@ -195,10 +220,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         query = dict(urllib.parse.parse_qsl(parts.query, keep_blank_values=True))
         if path == "/__stats":
             body = json.dumps(self.server.stats.snapshot(query.get("reset") == "1",
-                                                         query.get("times") == "1"))
+                                                         query.get("times") == "1",
+                                                         query.get("spans") == "1"))
             self.respond(200, [("Content-Type", "application/json")], body)
             return
-        self.server.stats.request()
+        span = self.server.stats.request(self.path)
+        try:
+            self.answer(path, parts, query)
+        finally:
+            self.server.stats.answered(span)
+
+    def answer(self, path, parts, query):
         if path.startswith("/__case/"):
             # "/__case/echo/" and "/__case/echo.htm" reach the same case, so
             # a test can ask for a directory-like or a file-like URL.
