@@ -296,6 +296,33 @@ TEST(WebSiteLinks, AutomaticWebSites) {
     EXPECT_EQ(project.FindWebSite("http://third.example", true), nullptr) << "limit reached";
 }
 
+// The site made for an external link gets the file the link resolves to, however it was written.
+TEST(WebSiteLinks, AutomaticWebSitesTakeTheResolvedUrl) {
+    struct Case {
+        const char* base; // the page's base, or none
+        const char* link;
+        const char* site;
+        const char* file;
+    } cases[] = {
+        {nullptr, "//cdn.example/lib/x.htm", "http://cdn.example", "lib/x.htm"},
+        {nullptr, "http://o.example:80/b/../r.htm?a=1&amp;b=2", "http://o.example",
+         "r.htm?a=1&b=2"},
+        {"http://base.example/d/", "e.htm", "http://base.example", "d/e.htm"},
+    };
+    for (const auto& c : cases) {
+        Project project;
+        auto* finder = new WebSite(&project, "http://h/a/", false);
+        finder->settings.autowebsites = true;
+        project.AddWebSite(finder);
+        FileNode* page = finder->AddFileNode("http://h/a/p.htm");
+        if (c.base) page->SetBase(c.base);
+        finder->ProcessLink(page, c.link, false, 0);
+        auto* other = project.FindWebSite(c.site, true);
+        ASSERT_NE(other, nullptr) << c.link;
+        EXPECT_NE(other->filelist.FindNode(c.file, 1, 0), nullptr) << c.link;
+    }
+}
+
 TEST(WebSiteLinks, OddHostsMakeNoWebSite) {
     const char* odd[] = {
         "http:///x.htm",    "http://:8080/x.htm", "http://@/x.htm",   "http://user@:81/x",
@@ -350,6 +377,8 @@ TEST(WebSiteLinks, ExternalImages) {
     EXPECT_EQ(images->filelist.count, 1) << "only the one file is fetched";
     EXPECT_NE(images->filelist.FindNode("pics/a.gif", 1, 0), nullptr);
     EXPECT_EQ(project.FindWebSite("http://text.example", true), nullptr);
+    finder->ProcessLink(page, "//img.example/pics/b.gif", false, 0);
+    EXPECT_NE(images->filelist.FindNode("pics/b.gif", 1, 0), nullptr) << "scheme-relative";
 }
 
 TEST(WebSiteLinks, SiteLog) {
