@@ -4,6 +4,7 @@
 
 #include "app/engine/FileType.h"
 #include "app/engine/HtmlScan.h"
+#include "app/engine/Project.h"
 
 #include <QStringDecoder>
 
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -56,6 +58,32 @@ inline std::string ReadScratch(const std::string& path) {
 
 inline std::string_view Bytes(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
+}
+
+// Stops the run unless the two texts are the same, showing the first line where they differ.
+inline void TrapUnlessSame(std::string_view first, std::string_view second) {
+    if (first == second) return;
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at])
+        ++at;
+    const size_t start = first.rfind('\n', at == 0 ? 0 : at - 1);
+    const size_t from = start == std::string_view::npos ? 0 : start + 1;
+    auto lineAt = [from](std::string_view text) {
+        return std::string(text.substr(from, text.find('\n', from) - from));
+    };
+    std::fprintf(stderr, "first:  %s\nsecond: %s\n", lineAt(first).c_str(), lineAt(second).c_str());
+    __builtin_trap();
+}
+
+// Does every site of the project have a root URL that names a server? The files of a site are
+// kept relative to its root, so only such a site can give its files back as it read them.
+inline bool RootsNameServers(const Project& project) {
+    for (Node* n = project.websites.head; n; n = n->next) {
+        std::string_view host;
+        const char* root = static_cast<WebSite*>(n)->rooturl.GetString();
+        if (!root || !InetFile::HostOf(root, host) || host.empty()) return false;
+    }
+    return true;
 }
 
 // Whether text is well-formed UTF-8, as Qt's decoder judges it.

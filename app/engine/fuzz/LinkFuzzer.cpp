@@ -4,6 +4,7 @@
 #include "app/engine/Project.h"
 #include "app/engine/SiteRules.h"
 #include "app/engine/fuzz/FuzzSupport.h"
+#include "core/Ascii.h"
 
 #include <string>
 
@@ -32,10 +33,12 @@ bool IsWebUrl(const char* url) {
 }
 
 // A link kept for the web names a server that can exist, by a path a browser would ask for.
+// Script links ("javascript:", anything holding "script:") are kept as written.
 void CheckKept(const List& links) {
     for (Node* n = links.head; n; n = n->next) {
         const char* url = static_cast<LinkNode*>(n)->GetName();
-        if (!url || !IsWebUrl(url)) continue;
+        if (!url || !IsWebUrl(url) || AsciiFindNoCase(url, "script:") != std::string_view::npos)
+            continue;
         std::string_view host;
         if (!InetFile::HostOf(url, host) || !InetFile::IsHostNameValid(host) || HasDotSegment(url))
             __builtin_trap();

@@ -26,6 +26,22 @@ bool Below(const std::string& path, const std::string& folder) {
     return true;
 }
 
+// Is url a file of the site at root: the same scheme, host as written and port, and a path that
+// continues the root's at a "/"?
+bool Inside(const char* url, const char* root) {
+    unsigned long service[2] = {0, 0};
+    String server[2], object[2];
+    unsigned short port[2] = {0, 0};
+    if (!InetFile::ParseURL(url, service[0], server[0], object[0], port[0]) ||
+        !InetFile::ParseURL(root, service[1], server[1], object[1], port[1]) ||
+        service[0] != service[1] || !(server[0] == server[1]) || port[0] != port[1])
+        return false;
+    const std::string_view path = object[0].GetString();
+    std::string_view folder = object[1].GetString();
+    if (folder.ends_with('/')) folder.remove_suffix(1);
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
 std::string Str(const String& text) {
     return text.GetString() ? text.GetString() : "";
 }
@@ -66,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             url = Str(
                 site->BuildFileURL(url.c_str(), InetFile::GetServiceType(kRoots[switches % 3])));
         // The site's own files stay in its folder; any other server's in the local root.
-        const bool internal = !InetFile::IsLinkExternal(url.c_str(), site->rooturl.GetString());
+        const bool internal = Inside(url.c_str(), site->rooturl.GetString());
         const std::string& within = internal ? folder : root;
         String path;
         if (site->GetLocalFilePath(url.c_str(), path)) {

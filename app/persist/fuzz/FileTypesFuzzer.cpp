@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long readAgain = 0;
     const std::string saved = SavedAgain(path, first, read);
     // A type list saved is read back as it was.
-    if (SavedAgain(first, second, readAgain) != saved || readAgain != read) __builtin_trap();
+    fuzz::TrapUnlessSame(saved, SavedAgain(first, second, readAgain));
+    if (readAgain != read) __builtin_trap();
 
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find('\n', at), text.size());

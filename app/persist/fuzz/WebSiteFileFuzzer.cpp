@@ -8,12 +8,14 @@
 
 namespace {
 
-// The sites of the list at from, written to to; the text written.
-std::string Rewritten(const std::string& from, const std::string& to, long& count) {
+// The sites of the list at from, written to to; the text written. servers tells whether every
+// site read has a root that names a server.
+std::string Rewritten(const std::string& from, const std::string& to, long& count, bool& servers) {
     Project project;
     File in;
     if (!in.OpenReadFile(from.c_str())) __builtin_trap();
     count = ReadWebSiteList(in, project);
+    servers = fuzz::RootsNameServers(project);
     in.Close();
     File out;
     if (!out.OpenWriteFile(to.c_str())) __builtin_trap();
@@ -31,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string second = fuzz::ScratchFolder() + "/second.txt";
     long read = 0;
     long readAgain = 0;
-    const std::string written = Rewritten(path, first, read);
+    bool servers = false;
+    const std::string written = Rewritten(path, first, read, servers);
+    if (!servers) return 0;
     // What a site block keeps, it gives back as it was written.
-    if (Rewritten(first, second, readAgain) != written || readAgain != read) __builtin_trap();
+    fuzz::TrapUnlessSame(written, Rewritten(first, second, readAgain, servers));
+    if (readAgain != read) __builtin_trap();
     return 0;
 }
