@@ -158,6 +158,13 @@ void WebSite::GetLocalLinkName(const char* link, String& out) {
         std::string f = isQueryPage ? queryPage : Str(fileName);
         size_t at = f.empty() ? std::string::npos : t.find(f);
         std::string prefix = (at != std::string::npos && at > 0) ? t.substr(0, at) : "";
+        if (f.empty()) {
+            // A folder or a server with parameters ("a/?page=2", "h?x=1"): the parameters name
+            // its page, which stays in the folder; without them every such page had one name.
+            const size_t query = t.find('?');
+            prefix = t.substr(0, query);
+            f = t.substr(query);
+        }
         result = prefix + EncodeParameters(f);
     }
     FileType* type = FindFileType(t.c_str(), false);
@@ -210,8 +217,13 @@ bool WebSite::GetLocalPath(const char* fileUrl, String& path) {
     if (settings.localizefiles) {
         String stripped;
         InetFile::StripServiceType(fileUrl, stripped);
+        // "h?x=1" is the server's own page, "h/?x=1", not a page "h" of the local root.
+        std::string serverPath = Str(stripped);
+        const size_t pathStart = serverPath.find_first_of("/?#");
+        if (pathStart != std::string::npos && serverPath[pathStart] != '/')
+            serverPath.insert(pathStart, "/");
         String local;
-        GetLocalLinkName(stripped.GetString(), local);
+        GetLocalLinkName(serverPath.c_str(), local);
         relative = Str(local);
         // The server folder is host.port in both modes.
         std::string hostPort = Str(server) + ":" + std::to_string(port);

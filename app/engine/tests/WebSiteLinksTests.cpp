@@ -465,6 +465,29 @@ TEST(WebSiteLinks, LocalPathsStayBelowTheRoot) {
     EXPECT_FALSE(orphan.GetLocalPath("http://h/a/b.htm", path)) << "no project, no local root";
 }
 
+// In a localized copy a folder's page with parameters is a page of that folder, one per query.
+TEST(WebSiteLinks, LocalizedFolderPagesWithParameters) {
+    Project project;
+    project.localpath = "/tmp/web";
+    WebSite site(&project, "http://h/a/", false);
+    site.settings.localizefiles = true;
+    struct Case {
+        const char* url;
+        const char* path;
+    } cases[] = {
+        {"http://h/a/?p=2", "/tmp/web/h/a/@p=2/.htm"},
+        {"http://h/a/?p=3", "/tmp/web/h/a/@p=3/.htm"},
+        {"http://h/a/b/?q=a/b:c", "/tmp/web/h/a/b/@q=a%2Fb%3Ac/.htm"},
+        {"http://h/?x=1", "/tmp/web/h/@x=1/.htm"},
+        {"http://h?x=1", "/tmp/web/h/@x=1/.htm"},
+    };
+    for (const auto& c : cases) {
+        String path("");
+        EXPECT_TRUE(site.GetLocalFilePath(c.url, path)) << c.url;
+        EXPECT_EQ(Str(path), c.path) << c.url;
+    }
+}
+
 // Crawler traps: each limit keeps a link exactly at it, discards one past it, and 0 turns it off.
 TEST(WebSiteLinks, TrapLimits) {
     const std::string name(100, 'x');
