@@ -75,6 +75,17 @@ inline void TrapUnlessSame(std::string_view first, std::string_view second) {
     __builtin_trap();
 }
 
+// Does text hold a control code other than a tab or a line end? The element files cannot keep
+// one: it is dropped when the value is written, so what it was read into changes once.
+inline bool HoldsControlCodes(std::string_view text) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 || byte == '\t' || byte == '\n') continue;
+        if (byte != '\r' || at + 1 >= text.size() || text[at + 1] != '\n') return true;
+    }
+    return false;
+}
+
 // Does every site of the project have a root URL that names a server? The files of a site are
 // kept relative to its root, so only such a site can give its files back as it read them.
 inline bool RootsNameServers(const Project& project) {

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string first = fuzz::ScratchFolder() + "/first.lmp";
     const std::string second = fuzz::ScratchFolder() + "/second.lmp";
     if (!SaveProject(project, first.c_str())) __builtin_trap();
-    if (!fuzz::RootsNameServers(project)) return 0;
+    if (!fuzz::RootsNameServers(project) || fuzz::HoldsControlCodes(fuzz::Bytes(data, size)))
+        return 0;
     fuzz::TrapUnlessSame(WithoutSaveDate(fuzz::ReadScratch(first)),
                          SavedAgain(first.c_str(), second.c_str()));
     return 0;

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long readAgain = 0;
     bool servers = false;
     const std::string written = Rewritten(path, first, read, servers);
-    if (!servers) return 0;
+    if (!servers || fuzz::HoldsControlCodes(fuzz::Bytes(data, size))) return 0;
     // What a site block keeps, it gives back as it was written.
     fuzz::TrapUnlessSame(written, Rewritten(first, second, readAgain, servers));
     if (readAgain != read) __builtin_trap();
