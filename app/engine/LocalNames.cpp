@@ -225,9 +225,10 @@ bool WebSite::GetLocalPath(const char* fileUrl, String& path) {
         String local;
         GetLocalLinkName(serverPath.c_str(), local);
         relative = Str(local);
-        // The server folder is host.port in both modes.
+        // The server folder is host.port in both modes, and the host alone for port 80, however
+        // the URL writes it.
         std::string hostPort = Str(server) + ":" + std::to_string(port);
-        if (port != 80 && relative.compare(0, hostPort.size(), hostPort) == 0)
+        if (relative.compare(0, hostPort.size(), hostPort) == 0)
             relative = ServerDirectory(server, port) + relative.substr(hostPort.size());
     } else if (std::string(fileUrl).find('?') != std::string::npos) {
         return GetLocalParamPath(fileUrl, path);

@@ -465,8 +465,9 @@ TEST(WebSiteLinks, LocalPathsStayBelowTheRoot) {
     EXPECT_FALSE(orphan.GetLocalPath("http://h/a/b.htm", path)) << "no project, no local root";
 }
 
-// In a localized copy a folder's page with parameters is a page of that folder, one per query.
-TEST(WebSiteLinks, LocalizedFolderPagesWithParameters) {
+// In a localized copy a folder's page with parameters is a page of that folder, one per query,
+// and a server's folder is the same whether the URL writes its port or not.
+TEST(WebSiteLinks, LocalizedNamesStayInTheirServersFolder) {
     Project project;
     project.localpath = "/tmp/web";
     WebSite site(&project, "http://h/a/", false);
@@ -480,6 +481,8 @@ TEST(WebSiteLinks, LocalizedFolderPagesWithParameters) {
         {"http://h/a/b/?q=a/b:c", "/tmp/web/h/a/b/@q=a%2Fb%3Ac/.htm"},
         {"http://h/?x=1", "/tmp/web/h/@x=1/.htm"},
         {"http://h?x=1", "/tmp/web/h/@x=1/.htm"},
+        {"http://h:80/a/b.htm", "/tmp/web/h/a/b.htm"},
+        {"http://h:8080/a/b.htm", "/tmp/web/h.8080/a/b.htm"},
     };
     for (const auto& c : cases) {
         String path("");
