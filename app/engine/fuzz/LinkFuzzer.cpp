@@ -40,8 +40,11 @@ void CheckKept(const List& links) {
         if (!url || !IsWebUrl(url) || AsciiFindNoCase(url, "script:") != std::string_view::npos)
             continue;
         std::string_view host;
-        if (!InetFile::HostOf(url, host) || !InetFile::IsHostNameValid(host) || HasDotSegment(url))
+        if (!InetFile::HostOf(url, host) || !InetFile::IsHostNameValid(host) ||
+            HasDotSegment(url)) {
+            std::fprintf(stderr, "kept: %s\n", url);
             __builtin_trap();
+        }
     }
 }
 
@@ -50,9 +53,10 @@ void CheckQueued(WebSite& site) {
     for (Node* n = site.filelist.head; n; n = n->next) {
         auto* entry = static_cast<SiteFile*>(n);
         const String url = site.BuildFileURL(entry->GetName(), entry->servicetype);
-        if (InetFile::IsLinkExternal(url.GetString(), site.rooturl.GetString()) ||
-            HasDotSegment(url.GetString()))
+        if (InetFile::IsLinkExternal(url.GetString(), site.rooturl.GetString())) {
+            std::fprintf(stderr, "queued by %s: %s\n", site.rooturl.GetString(), url.GetString());
             __builtin_trap();
+        }
     }
 }
 

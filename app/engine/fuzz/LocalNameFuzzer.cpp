@@ -85,8 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool internal = Inside(url.c_str(), site->rooturl.GetString());
         const std::string& within = internal ? folder : root;
         String path;
-        if (site->GetLocalFilePath(url.c_str(), path)) {
-            if (!Below(Str(path), within) || Str(path) == log) __builtin_trap();
+        const bool saved = site->GetLocalFilePath(url.c_str(), path);
+        if (saved && (!Below(Str(path), within) || Str(path) == log)) {
+            std::fprintf(stderr, "%s saved as %s, outside %s\n", url.c_str(), Str(path).c_str(),
+                         within.c_str());
+            __builtin_trap();
         }
         if (site->GetLocalParamPath(url.c_str(), path) && !Below(Str(path), root)) __builtin_trap();
         String local;
