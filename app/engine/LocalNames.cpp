@@ -5,6 +5,7 @@
 #include "app/engine/WebSite.h"
 #include "core/Ascii.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -217,8 +218,12 @@ bool WebSite::GetLocalPath(const char* fileUrl, String& path) {
     if (settings.localizefiles) {
         String stripped;
         InetFile::StripServiceType(fileUrl, stripped);
+        // The server as the URL splits it: without a user name ("user:pw@h/x" is h's), and
         // "h?x=1" is the server's own page, "h/?x=1", not a page "h" of the local root.
         std::string serverPath = Str(stripped);
+        const size_t authorityEnd = std::min(serverPath.find_first_of("/?#"), serverPath.size());
+        const size_t user = serverPath.rfind('@', authorityEnd);
+        if (user != std::string::npos && user < authorityEnd) serverPath.erase(0, user + 1);
         const size_t pathStart = serverPath.find_first_of("/?#");
         if (pathStart != std::string::npos && serverPath[pathStart] != '/')
             serverPath.insert(pathStart, "/");

@@ -466,7 +466,7 @@ TEST(WebSiteLinks, LocalPathsStayBelowTheRoot) {
 }
 
 // In a localized copy a folder's page with parameters is a page of that folder, one per query,
-// and a server's folder is the same whether the URL writes its port or not.
+// and a server's folder is the same whether the URL writes its port or a user name or not.
 TEST(WebSiteLinks, LocalizedNamesStayInTheirServersFolder) {
     Project project;
     project.localpath = "/tmp/web";
@@ -483,6 +483,8 @@ TEST(WebSiteLinks, LocalizedNamesStayInTheirServersFolder) {
         {"http://h?x=1", "/tmp/web/h/@x=1/.htm"},
         {"http://h:80/a/b.htm", "/tmp/web/h/a/b.htm"},
         {"http://h:8080/a/b.htm", "/tmp/web/h.8080/a/b.htm"},
+        {"http://user:pw@h/a/b.htm", "/tmp/web/h/a/b.htm"},
+        {"http://@h:8080/a/?p=2", "/tmp/web/h.8080/a/@p=2/.htm"},
     };
     for (const auto& c : cases) {
         String path("");
