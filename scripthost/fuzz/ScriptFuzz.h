@@ -5,6 +5,7 @@
 #include "scripthost/CScriptEngine.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,7 +15,7 @@
 namespace fuzz {
 
 // Long enough for any real event routine, short enough to run many inputs.
-constexpr int kCallMilliseconds = 100;
+constexpr int kCallMilliseconds = 25;
 
 // The names the text declares after keyword ("Sub ", "function "), in any case; the first few.
 inline std::vector<std::string> Routines(std::string_view text,
@@ -65,7 +66,12 @@ inline void RunScript(const char* language, std::string_view text,
     for (const std::string& routine : Routines(text, keywords))
         for (const auto& args : calls) {
             long result = 0;
+            const auto start = std::chrono::steady_clock::now();
             engine.ExecuteSub(routine.c_str(), args, result);
+            // A script that ran into the limit once would only run into it again.
+            if (std::chrono::steady_clock::now() - start >=
+                std::chrono::milliseconds(kCallMilliseconds))
+                return;
         }
 }
 
