@@ -4,6 +4,7 @@
 #include "app/engine/Project.h"
 #include "app/engine/ProjectSearch.h"
 #include "app/engine/WebSite.h"
+#include "bench/TwoCores.h"
 
 #include <atomic>
 #include <chrono>
@@ -121,6 +122,7 @@ void Measure(const Project& project, WebSite* site, const char* label, ProjectSe
 } // namespace
 
 int main(int argc, char** argv) {
+    PinToTwoCores();
     const long pages = argc > 1 ? std::atol(argv[1]) : 20000;
     char pattern[] = "/tmp/find-bench-XXXXXX";
     const std::string root = mkdtemp(pattern);
