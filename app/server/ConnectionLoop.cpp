@@ -16,9 +16,6 @@
 
 namespace {
 
-// Connections taken from the backlog at one wake, so one loop does not take a crowd from the
-// others.
-constexpr int kAcceptsAtOnce = 64;
 constexpr int kEventsAtOnce = 128;
 
 // Markers of the two descriptors every loop watches beside its connections.
@@ -146,13 +143,15 @@ unsigned long ConnectionLoop::Run() {
     }
 }
 
+// One connection at a wake: the listening socket wakes the loop again at once while more wait,
+// and a crowd is shared with the other loops instead of asked for until none is left.
 bool ConnectionLoop::Accept() {
-    for (int i = 0; i < kAcceptsAtOnce; ++i) {
+    for (;;) {
         const int handle =
             ::accept4(share.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (handle >= 0) {
             Admit(handle);
-            continue;
+            return true;
         }
         switch (errno) {
         case EAGAIN:
@@ -172,7 +171,6 @@ bool ConnectionLoop::Accept() {
             return false;
         }
     }
-    return true;
 }
 
 // Out of descriptors or memory: the oldest waiting connection makes room, so the backlog moves on
@@ -198,9 +196,8 @@ void ConnectionLoop::Admit(int handle) {
     connection.handle = handle;
     ++share.waiting;
     connection.deadline = Clock::now() + std::chrono::milliseconds(share.requestTimeoutMs);
-    // Most clients have sent their request by the time it is accepted: read at once rather than
-    // after another wait.
-    Readable(connection);
+    // Its request seldom has arrived yet: reading now would mostly find nothing.
+    Watch(connection, EPOLLIN);
 }
 
 void ConnectionLoop::Readable(Connection& connection) {
