@@ -7,8 +7,10 @@ links to missing pages), serves it with nginx (one worker) on 127.0.0.1, and tim
   linkmoor-cli quick ... --mode localize --run  against  wget -k, wget2 -k (8 threads)
   and curl fetching every URL the site reaches, one after another over one connection
 and a project of 4 sites of N/4 pages each, mapped with 4 threads, against one
-site of N/4 pages. Prints files per second (each tool's distinct URLs fetched), every
-ratio, the peak resident memory per file, and, for two sizes, how the time per file grows.
+site of N/4 pages. Every tool crawls the whole site (linkmoor-cli with maxfiles=0). Prints
+files per second (each tool's distinct URLs fetched), every ratio, the peak resident memory
+of each tool's own process (/usr/bin/time) per file, and, for two sizes, how the time per file
+grows. Runs on two cores where the machine has more.
 
 Usage: crawlbench.py CLI [--sizes 2000,20000] [--runs 1] [--keep]
        (--sizes 2000,100000 for the scale goal)
