@@ -55,7 +55,7 @@ public:
     InternalServer& operator=(const InternalServer&) = delete;
     virtual ~InternalServer();
 
-    // ---- Settings, read when a connection is accepted ----
+    // ---- Settings, read anew for every request ----
     // The first port tried; after Start, the port obtained.
     void SetPort(unsigned short value) { port = value; }
     unsigned short GetPort() const { return port; }
@@ -92,8 +92,6 @@ public:
     bool IsRunning() const { return running; }
 
     // ---- Request handling, public for the tests ----
-    // Has the request arrived whole: its headers ended, or it is as large as a request may be?
-    static bool RequestComplete(const std::string& request);
     // Where the first request's headers end (past their empty line), or npos.
     static size_t RequestEnd(std::string_view request);
     // True when the content type of path's extension is "text/html". framing gives the status

@@ -509,10 +509,6 @@ size_t InternalServer::RequestEnd(std::string_view request) {
     return std::string_view::npos;
 }
 
-bool InternalServer::RequestComplete(const std::string& request) {
-    return request.size() >= kMaxRequest || RequestEnd(request) != std::string_view::npos;
-}
-
 bool RequestContext::IsSiteFolder(std::string_view name) const {
     if (name.empty() || !siteFolders) return false;
     for (const std::string& folder : *siteFolders)
