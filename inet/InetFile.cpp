@@ -439,6 +439,12 @@ size_t InetFile::Transfer::OnBody(char* buffer, size_t size, size_t count, void*
             return 0;
         }
     }
+    // A link check wants no body at all: a redirect's is read, being small, so it can be
+    // followed.
+    if (t->body == Body::Drain && t->self->probe != Probe::None && !t->redirect) {
+        t->aborted = true;
+        return 0;
+    }
     if (t->body == Body::Drain) {
         t->drained += n;
         if (t->drained > kDrainLimit) {
@@ -587,6 +593,32 @@ void InetFile::ResetFetchFields(const char* address) {
     lastModified = "";
     bodyTaken = false;
     arrived = 0;
+    hops.clear();
+}
+
+bool InetFile::RedirectsBack(const std::string& first, const std::string& to) const {
+    if (to == first) return true;
+    for (const RedirectHop& hop : hops)
+        if (hop.location == to) return true;
+    return false;
+}
+
+void InetFile::SetMethod() {
+    CURL* h = static_cast<CURL*>(handle);
+    if (probe == Probe::Head) {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        headSet = true;
+    } else if (headSet) {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        headSet = false;
+    }
+}
+
+int InetFile::CheckFile(const char* address, bool head) {
+    probe = head ? Probe::Head : Probe::Get;
+    const int result = FetchChecked(address, false, 0, 0, Mode::Binary, nullptr);
+    probe = Probe::None;
+    return result;
 }
 
 bool InetFile::EnsureHandle() {
@@ -696,6 +728,8 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
     t.mode = mode;
     t.http = service == kServiceHttp || service == kServiceHttps;
     t.readBody = readBody;
+    // A check reports a 401 as it is: it asks nobody for a password.
+    t.authDone = probe != Probe::None;
     t.minSize = minSize;
     t.limit = static_cast<unsigned long>(SizeLimit(maxSize));
     t.requested = target;
@@ -723,7 +757,7 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
     const char* const kStopped = "Error: Fetch stopped on request";
 
     std::string authorization;
-    long hops = 0;
+    long followed = 0;
     for (;;) {
         if (AbortRequested()) return fail(kAborted, kStopped);
         curl_slist* list = nullptr;
@@ -740,6 +774,7 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
             if (!authorization.empty()) list = curl_slist_append(list, authorization.c_str());
         }
         t.StartRequest();
+        SetMethod();
         curl_easy_setopt(h, CURLOPT_URL, t.current.c_str());
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.errorBuffer);
@@ -759,15 +794,15 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
         // body went no longer matters, unless a redirect is still to follow.
         if (rc != CURLE_OK && (t.body != Transfer::Body::Drain || t.redirect)) {
             if (t.overdue) {
-                return fail(kInetError, "Error: (28 - Fetch took longer than " +
-                                            std::to_string(t.deadlineSeconds) + " seconds)\n");
+                return fail(kTimedOut, "Error: (28 - Fetch took longer than " +
+                                           std::to_string(t.deadlineSeconds) + " seconds)\n");
             }
             if (rc == CURLE_UNSUPPORTED_PROTOCOL)
                 return fail(kCouldNotOpen, "Error: Could Not Open File");
             char text[CURL_ERROR_SIZE + 64];
             std::snprintf(text, sizeof text, "Error: (%d - %s)\n", static_cast<int>(rc),
                           t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(rc));
-            return fail(kInetError, text);
+            return fail(rc == CURLE_OPERATION_TIMEDOUT ? kTimedOut : kInetError, text);
         }
         if (t.body == Transfer::Body::Undecided) t.DecideBody();
 
@@ -810,19 +845,23 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
                 return 0;
             }
             const std::string to = next;
+            const bool loop = RedirectsBack(target, to);
+            hops.push_back({status, to});
             // Another server is the owner's to judge: it may be outside what
-            // the owner may reach, or its rules may keep it out.
-            if (!SameServer(t.current, to)) {
+            // the owner may reach, or its rules may keep it out. A check follows none itself.
+            if (probe != Probe::None || !SameServer(t.current, to)) {
                 location = to.c_str();
                 redirected = true;
                 length = 0;
                 return 0;
             }
-            if (hops == kMaxRedirects) {
-                return fail(kInetError, "Error: (47 - Maximum (" + std::to_string(kMaxRedirects) +
-                                            ") redirects followed)\n");
+            if (loop) return fail(kRedirectLoop, "Error: Redirect loop at " + to);
+            if (followed == kMaxRedirects) {
+                return fail(kTooManyRedirects, "Error: (47 - Maximum (" +
+                                                   std::to_string(kMaxRedirects) +
+                                                   ") redirects followed)\n");
             }
-            ++hops;
+            ++followed;
             t.requested = to;
             t.current = EscapeForWire(to);
             continue;
@@ -855,8 +894,8 @@ int InetFile::Fetch(const char* address, bool readBody, long minSize, long maxSi
         }
         // A redirect followed is still a redirect: the body belongs to the
         // final URL, and the caller must know which one.
-        followedRedirects = hops > 0;
-        if (hops > 0 && !redirected) {
+        followedRedirects = followed > 0;
+        if (followed > 0 && !redirected) {
             location = t.requested.c_str();
             redirected = true;
         }
