@@ -160,6 +160,7 @@ WebSite::CrawlResult WebSite::Crawl(bool single) {
         return CrawlResult::Error;
     }
     state = kStateMapping;
+    ProbeSoft404();
     currentfile = NextFileOrLinksLeft();
     while (currentfile) {
         SiteFile* entry = currentfile;
@@ -238,6 +239,12 @@ WebSite::CrawlResult WebSite::Crawl(bool single) {
         if (settings.downloaddelay != 0 || single) return CrawlResult::FileDone;
         currentfile = NextFileOrLinksLeft();
     }
+    if (stoprequest) {
+        state = kStatePaused;
+        stoprequest = false;
+        return CrawlResult::Paused;
+    }
+    FinishLinkChecks();
     if (stoprequest) {
         state = kStatePaused;
         stoprequest = false;
