@@ -83,6 +83,11 @@ void InternalServer::SetProject(const std::string& root, bool allowListings,
     allowDirListings = allowListings;
 }
 
+void InternalServer::SetStaticSite(const std::string& folder) {
+    std::lock_guard<std::mutex> guard(lock);
+    staticRoot = folder;
+}
+
 void InternalServer::SetContentTypes(ContentTypeLookup lookup) {
     std::lock_guard<std::mutex> guard(lock);
     contentTypes = std::move(lookup);
@@ -159,6 +164,7 @@ RequestContext InternalServer::MakeContext(int handle) {
     context.allowDirListings = allowDirListings;
     context.docRoot = docRoot;
     context.contentTypes = contentTypes;
+    context.staticRoot = staticRoot;
     return context;
 }
 

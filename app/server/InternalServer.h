@@ -62,6 +62,10 @@ public:
     void SetProject(const std::string& localRoot, bool allowDirListings,
                     std::vector<std::string> siteFolders);
     void ClearProject();
+    // Serves folder as the root of a web site, as a web server would: a folder's index.html, a
+    // folder asked for without its "/" sent to it, and nothing above the folder. For checking a
+    // built site's links; the project's copies are not served meanwhile.
+    void SetStaticSite(const std::string& folder);
     // Consulted for the content type of every file served.
     void SetContentTypes(ContentTypeLookup lookup);
     // Before Start: how long a request may take to arrive whole, or a send may stall, before
@@ -115,6 +119,7 @@ private:
 
     std::atomic<unsigned short> port{kDefaultPort};
     std::string docRoot;
+    std::string staticRoot;
     std::string localRoot;
     std::shared_ptr<const std::vector<std::string>> siteFolders;
     bool projectOpen = false;

@@ -25,6 +25,9 @@ struct RequestContext {
     // The program's documents, served below "/linkmoordefault/".
     std::string docRoot;
     ContentTypeLookup contentTypes; // may be empty: no content types are sent
+    // A built site's folder served as the server's root, as a web server serves it, in place of
+    // a project; empty otherwise.
+    std::string staticRoot;
 
     // Is name one of the site folders? Compared without ASCII case, as host names are.
     bool IsSiteFolder(std::string_view name) const;

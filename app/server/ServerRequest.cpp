@@ -206,6 +206,16 @@ public:
         reply = ServerReply(header, file, info.st_size);
     }
 
+    // A folder asked for without its "/": where it is, as web servers answer.
+    void Redirect(const std::string& to) {
+        const std::string body = "<html><body>Moved</body></html>\r\n";
+        std::string header;
+        InternalServer::BuildResponseHeader(
+            context, to, "", 301, static_cast<long long>(body.size()), header, "text/html");
+        header.insert(header.size() - 2, "Location: " + to + "\r\n");
+        reply = ServerReply(header + body);
+    }
+
     void Listing(const std::string& path, const std::string& folder) {
         std::string body;
         DirListing::ListDirectory(&context, path, folder, body);
@@ -219,6 +229,25 @@ private:
     const RequestContext& context;
     ServerReply reply;
 };
+
+// A built site: the path below its folder as it is, a folder's index.html.
+void AnswerStatic(Responder& respond, const RequestContext& context, const std::string& path) {
+    const std::string realRoot = RealPath(context.staticRoot);
+    const std::string bare = PathPart(path);
+    std::string real;
+    if (realRoot.empty() || !ResolveBelow(context.staticRoot + bare, realRoot, real))
+        return respond.Status(404, path);
+    if (IsKind(real, S_IFDIR)) {
+        if (bare.back() != '/') return respond.Redirect(bare + "/");
+        std::string index;
+        if (!ResolveBelow(real + "/index.html", realRoot, index) || !IsKind(index, S_IFREG))
+            return respond.Status(404, path);
+        return respond.File(bare + "index.html", index, "", false);
+    }
+    // "page.html/" names no file.
+    if (bare.back() == '/') return respond.Status(404, path);
+    respond.File(bare, real, "", false);
+}
 
 void Answer(Responder& respond, const RequestContext& context, const std::string& request) {
     const size_t lineEnd = request.find_first_of("\r\n");
@@ -277,6 +306,7 @@ void Answer(Responder& respond, const RequestContext& context, const std::string
     }
 
     if (PathRefused(path, sawNul)) return respond.Status(404, path);
+    if (!context.staticRoot.empty()) return AnswerStatic(respond, context, path);
 
     std::string root;
     std::string relative;
